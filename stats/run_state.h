@@ -1,0 +1,128 @@
+// The records of one statistics run. They live from start to end; nothing is
+// allocated per line beyond the texts the run time keeps.
+#pragma once
+
+#include <array>
+
+#include "textrt/runtime.h"
+
+namespace norvane {
+
+using textrt::Single;
+using textrt::Text;
+
+// File numbers of the run.
+inline constexpr int kInputFile = 1;     // configuration, door list, each node log
+inline constexpr int kBulletinFile = 2;  // the bulletin being written
+inline constexpr int kErrorFile = 6;     // DOORS.ERR
+
+inline constexpr int kMaxDoors = 26;
+inline constexpr int kErrorLimit = 40;
+
+// The fourteen lines of the configuration file, in file order.
+struct RunConfig {
+  Single graph_scale = 0;                  // line 1
+  std::array<Text, 3> node_log;            // lines 2..4; "NONE" leaves a node out
+  Text door_list_path;                     // line 5
+  Text excluded_door;                      // line 6
+  std::array<std::array<Text, 2>, 4> bulletin_path;  // lines 7..14: [kind-1][0 plain, 1 ANSI]
+};
+
+struct DoorTable {
+  std::array<Text, kMaxDoors> door_names;  // slot d at index d-1
+  std::array<Single, kMaxDoors> door_uses{};
+  Single door_count = 0;
+  Text door_seen;
+};
+
+struct CallTotals {
+  Single total_calls = 0;
+  Single minutes_total = 0;
+  Single minutes_average = 0;
+  Single calls_300 = 0;
+  Single calls_1200 = 0;
+  Single calls_2400 = 0;
+  Single calls_9600 = 0;
+  Single bulletins_read = 0;
+  Single ansi_selected = 0;
+  Single messages_left = 0;
+  Single sysop_paged = 0;
+  Single doors_entered = 0;
+  Single downloads = 0;
+  Single uploads = 0;
+  Single abnormal_logoffs = 0;
+  Single comments_left = 0;
+  Single new_users = 0;
+  Single node_chats = 0;
+  std::array<Single, 3> node_calls{};  // nodes 1..3 at 0..2
+};
+
+struct ScanState {
+  Text log_line;
+  Single lines_read = 0;
+  Single current_node = 0;
+  Single date_found = 0;
+  Text first_log_date;
+  Text report_date;
+  Single hour_pending = 0;
+  Single speed_class = 0;
+};
+
+struct HourTally {
+  std::array<Single, 24> hour_calls{};
+  Text call_time;  // the call time text, kept between calls
+};
+
+struct RateStats {
+  Single max_1200 = 0, count_1200 = 0, sum_1200 = 0, avg_1200 = 0;
+  Single max_2400 = 0, count_2400 = 0, sum_2400 = 0, avg_2400 = 0;
+  Single max_9600 = 0, count_9600 = 0, sum_9600 = 0, avg_9600 = 0;
+  Single max_14400 = 0, count_14400 = 0, sum_14400 = 0, avg_14400 = 0;
+};
+
+struct TransferState {
+  RateStats rates;
+  Single transfer_seen = 0;
+  Text rate_text;
+  Single rate = 0;
+};
+
+enum BulletinKind { Listing = 1, HourGraph = 2, DoorGraph = 3, TransferSummary = 4 };
+
+// The ten control texts that make a bulletin plain or ANSI.
+struct BulletinStyle {
+  Text poff, clear, white, yellow, cyan, red, green, reset, column_top, column_indent;
+};
+
+struct BulletinState {
+  BulletinStyle style;
+  Single bulletin_kind = 0;
+  Single graph_mode = 0;
+  Single scale_doubled = 0;
+  Single hundreds_per_mark = 0;
+  Single bar_value = 0;
+  Single graph_count = 0;
+  Single bar_unit = 0;
+  Single bar_drawn = 0;
+  Single row_colour_toggle = 0;
+  Single column_split = 0;
+};
+
+// Everything one run holds.
+struct StatsRun {
+  explicit StatsRun(textrt::Runtime& runtime) : rt(runtime) {}
+  textrt::Runtime& rt;
+  RunConfig config;
+  DoorTable doors;
+  CallTotals totals;
+  ScanState scan;
+  HourTally hours;
+  TransferState transfers;
+  BulletinState bulletin;
+  Single error_count = 0;
+};
+
+// Exit status after the abort at the 40th failure.
+inline constexpr int kExitAborted = 1;
+
+}  // namespace norvane

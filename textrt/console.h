@@ -1,0 +1,72 @@
+// The console model: an 80x25 text screen of cells held in memory.
+//
+// The model never knows how it is shown; a ScreenPresenter (presenter.h)
+// draws it to a terminal or writes the final screen as text.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string_view>
+
+namespace textrt {
+
+inline constexpr int kRows = 25;
+inline constexpr int kColumns = 80;
+inline constexpr int kScrollRows = 24;  // rows 1..24 scroll; row 25 never moves
+
+struct Cell {
+  unsigned char byte = ' ';
+  uint8_t foreground = 7;
+  uint8_t background = 0;
+  bool operator==(const Cell&) const = default;
+};
+
+class Console {
+ public:
+  Console();
+
+  // One item of a write statement: the fit rule (an item longer than the rest
+  // of the row starts on a fresh row unless the cursor is in column 1), then
+  // its characters. CR or LF inside the item performs a line end.
+  void write_item(std::string_view item);
+
+  // Cursor to column 1 of the next row; on row 24 rows 1..24 scroll up.
+  void line_end();
+
+  // Raises 5 for a row outside 1..25 or a column outside 1..80.
+  void set_cursor(int row, int column);
+
+  // Raises 5 for a foreground outside 0..15 or a background outside 0..7.
+  void set_color(int foreground, int background);
+
+  // Blanks rows 1..24 in the current colours; cursor to row 1, column 1.
+  void clear_screen();
+
+  int row() const { return row_; }
+  int column() const { return column_; }  // 81: a character just went into column 80
+  int foreground() const { return foreground_; }
+  int background() const { return background_; }
+  const Cell& cell(int row, int column) const { return cells_[row - 1][column - 1]; }
+
+  // The bytes of a row, 80 of them, trailing blanks included.
+  std::string_view row_bytes(int row) const;
+
+  // Counts every change; a presenter compares it to know whether to redraw.
+  uint64_t version() const { return version_; }
+  bool cleared() const { return cleared_; }
+
+ private:
+  void put_char(unsigned char c);
+  void scroll();
+
+  std::array<std::array<Cell, kColumns>, kRows> cells_;
+  std::array<std::array<char, kColumns>, kRows> bytes_;
+  int row_ = 1;
+  int column_ = 1;
+  uint8_t foreground_ = 7;
+  uint8_t background_ = 0;
+  uint64_t version_ = 0;
+  bool cleared_ = false;
+};
+
+}  // namespace textrt

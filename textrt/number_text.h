@@ -1,0 +1,36 @@
+// The printed forms of numbers and the reading of numbers from text.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "textrt/single.h"
+#include "textrt/text.h"
+
+namespace textrt {
+
+// Longest `number_text` form: sign, 7 digits, point, "E+38", blank.
+inline constexpr std::size_t kNumberTextMax = 16;
+
+// The sign character (blank or "-") and the number body: at most seven
+// significant digits, rounded half up from the exact decimal value, in the
+// plain form or the exponent form ("1.234568E+07", ".25", "-.5").
+Text number_string(Single x);
+
+// `number_string` followed by one blank: the form every print of a Single takes.
+Text number_text(Single x);
+
+// Writes `number_string` of x to out (at least kNumberTextMax bytes) and
+// returns its length; no allocation. Whole numbers below 2^24 take a fast path.
+std::size_t format_number(Single x, char* out);
+
+// The sign character and the decimal digits of n (" 53", "-32768").
+Text integer_string(int32_t n);
+
+// The number at the start of t, 0 when there is none. Blanks, tabs, CR and LF
+// are ignored anywhere in it; "&H" / "&O" / "&" read base 16 / 8. Raises 6
+// when the value is beyond the Single range.
+Single parse_number(std::string_view t);
+
+}  // namespace textrt

@@ -1,0 +1,173 @@
+// The text run time of both programs: numbered files, the console, the clock,
+// the command line, starting a program, and the error trap.
+//
+// A program is a sequence of statements, each one numbered step of its
+// algorithm, written as `rt.step([&] { ... });`. A failing operation throws a
+// RuntimeError; the step catches it, so the rest of the step is skipped and
+// nothing is stored, and hands the number to the installed handler. When the
+// handler returns, the program goes on with the next step (resume next); the
+// handler may instead end the run with `end_run`. An error with no handler
+// installed, or inside the handler, ends the program with the fatal error
+// report. Steps nest: a failure inside a called routine resumes inside it.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <initializer_list>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "textrt/clock.h"
+#include "textrt/console.h"
+#include "textrt/error.h"
+#include "textrt/host_path.h"
+#include "textrt/number_text.h"
+#include "textrt/single.h"
+#include "textrt/text.h"
+
+namespace textrt {
+
+// Items of a write statement besides texts and Singles.
+struct LineEnd {};
+inline constexpr LineEnd line_end{};
+struct Integer {  // a 16- or 32-bit integer item: integer_string and one blank
+  int32_t value;
+};
+
+enum class FileMode { Input, Output };
+
+// Ends the run: thrown by end_run and the fatal error report, caught by run().
+struct EndRun {
+  int exit_status;
+};
+
+// Exit statuses of the run time's own endings.
+inline constexpr int kExitNormal = 0;
+inline constexpr int kExitFatal = 2;
+
+struct RuntimeOptions {
+  std::vector<std::string> arguments;  // argv[1..]
+  std::string module_name = "PROGRAM ";  // eight characters, fatal error report
+  bool numbered_statements = false;      // fatal report writes "line 0 of "
+  std::shared_ptr<Clock> clock;          // default LocalClock
+  EnvLookup environment;                 // default process_environment()
+  // Where the console is shown. Default: standard output, drawn live when it
+  // is a terminal, else the final screen as text at the end.
+  std::function<void(std::string_view)> output;
+  bool terminal = false;  // only with `output` set; default detects isatty(1)
+  bool real_pauses = true;  // false: pause() returns at once (tests)
+};
+
+class Runtime {
+ public:
+  explicit Runtime(RuntimeOptions options);
+  ~Runtime();
+  Runtime(const Runtime&) = delete;
+  Runtime& operator=(const Runtime&) = delete;
+
+  // Runs the program body; returns its exit status. Closes every file and
+  // shows the final screen however the body ends.
+  int run(const std::function<void()>& body);
+
+  // --- the error trap ---
+  void set_error_handler(std::function<void(int error)> handler);
+  template <class F>
+  void step(F&& f) {
+    try {
+      f();
+    } catch (const RuntimeError& e) {
+      handle_error(e.number);
+    }
+  }
+  int error_number() const { return current_error_; }
+  bool in_handler() const { return in_handler_; }
+  [[noreturn]] void end_run(int exit_status = kExitNormal);
+  // Entered for a raised error: runs the handler, or writes the fatal report.
+  void handle_error(int number);
+
+  // --- console ---
+  // One write statement to the console: items back to back, with the fit rule
+  // before each; a trailing line_end ends the line.
+  template <class... Items>
+  void write_text(const Items&... items) {
+    (console_item(items), ...);
+    after_console_write();
+  }
+  void set_cursor(double row, double column);
+  void set_color(double foreground, double background);
+  void clear_screen();
+  Console& console() { return console_; }
+
+  // --- files ---
+  // One write statement to an output file. The channel is checked first (52
+  // not open, 54 open for input) and nothing is written when it fails.
+  template <class... Items>
+  void write_file(double file_number, const Items&... items) {
+    int n = output_channel(file_number);
+    (file_item(n, items), ...);
+  }
+  // Opens `path` under number 1..255. Input: 53 not found, 76 path missing.
+  // Output: created or emptied. 52 bad number or empty path, 55 number in use
+  // or (output) the same file open under another number, 64 bad name.
+  void open_file(std::string_view path, double file_number, FileMode mode);
+  // Reads the next line into `line`, which is changed only on success. CR or
+  // CR LF ends a line; a lone LF stays in it; NUL bytes are dropped; Ctrl-Z
+  // ends the data; 62 when nothing is left, 5 for a line over 32767 bytes.
+  void read_line(double file_number, Text& line);
+  // True when no byte is left or the next is Ctrl-Z. 52 not open, 54 output.
+  bool at_end(double file_number);
+  // Writes out and closes the listed files; numbers not open are ignored.
+  void close_file(std::initializer_list<double> file_numbers);
+  void close_all_files();
+  // Length in bytes; an output file's buffer is written out first.
+  int32_t file_length(double file_number);
+  // Deletes every ordinary file matching the name (? and * in its last
+  // part). 53 when none matches, 75 when one may not be deleted.
+  void delete_files(std::string_view name);
+
+  // --- the host ---
+  // The arguments joined by single blanks, leading blanks skipped, a..z
+  // upper-cased, up to the first CR or NUL.
+  Text command_text() const;
+  Text today_text();  // "mm-dd-yyyy"
+  Text time_text();   // "hh:mm:ss", rounded by the hundredths
+  // Starts program args[0] (found on PATH) with the other args directly, no
+  // command interpreter, and waits for it; its exit status is not reported.
+  // 5 when the joined command text exceeds 124 characters or the program
+  // cannot be started.
+  void run_command(const std::vector<Text>& args);
+  // Waits `milliseconds` (at once when real pauses are off).
+  void pause(int milliseconds);
+  const EnvLookup& environment() const { return options_.environment; }
+
+ private:
+  void console_item(std::string_view t);
+  void console_item(const char* t) { console_item(std::string_view(t)); }
+  void console_item(const Text& t) { console_item(std::string_view(t)); }
+  void console_item(Single x);
+  void console_item(Integer i);
+  void console_item(LineEnd);
+  void after_console_write();
+
+  int output_channel(double file_number);
+  void file_item(int n, std::string_view t);
+  void file_item(int n, const char* t) { file_item(n, std::string_view(t)); }
+  void file_item(int n, const Text& t) { file_item(n, std::string_view(t)); }
+  void file_item(int n, Single x);
+  void file_item(int n, Integer i);
+  void file_item(int n, LineEnd);
+
+  [[noreturn]] void fatal_report(int number);
+
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+  RuntimeOptions options_;
+  Console console_;
+  std::function<void(int)> handler_;
+  bool in_handler_ = false;
+  int current_error_ = 0;
+};
+
+}  // namespace textrt
