@@ -1,0 +1,265 @@
+#include "textrt/number_text.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+
+#include "textrt/error.h"
+
+namespace textrt {
+
+namespace {
+
+constexpr uint32_t kSevenDigits = 10000000;      // 10^7
+constexpr float kExactWholeLimit = 16777216.0f;  // 2^24
+
+// The exact decimal expansion of any finite float has at most 112 significant
+// digits, so this many after the first makes the printed digits exact.
+constexpr int kExactPrecision = 120;
+
+// Writes the body of a non-zero magnitude whose first eight significant
+// digits are `eight` (10^7 <= eight < 10^8), the first one standing at the
+// power of ten `lead`. Returns the end of the written body.
+char* write_body(uint32_t eight, int lead, char* out) {
+  uint32_t kept = eight / 10 + (eight % 10 >= 5 ? 1 : 0);  // half up on the 8th digit
+  if (kept == kSevenDigits) {
+    kept /= 10;
+    ++lead;
+  }
+  int k = 7;
+  while (kept % 10 == 0) {
+    kept /= 10;
+    --k;
+  }
+  char digits[7];
+  for (int i = k - 1; i >= 0; --i) {
+    digits[i] = static_cast<char>('0' + kept % 10);
+    kept /= 10;
+  }
+  int e = lead - (k - 1);  // power of ten of the last kept digit
+  int p = e + k;           // digits before the decimal point
+  if (e >= -7 && p <= 7) {
+    if (p >= k) {
+      for (int i = 0; i < k; ++i) *out++ = digits[i];
+      for (int i = k; i < p; ++i) *out++ = '0';
+    } else if (p > 0) {
+      for (int i = 0; i < p; ++i) *out++ = digits[i];
+      *out++ = '.';
+      for (int i = p; i < k; ++i) *out++ = digits[i];
+    } else {
+      *out++ = '.';
+      for (int i = 0; i < -p; ++i) *out++ = '0';
+      for (int i = 0; i < k; ++i) *out++ = digits[i];
+    }
+    return out;
+  }
+  *out++ = digits[0];
+  if (k > 1) {
+    *out++ = '.';
+    for (int i = 1; i < k; ++i) *out++ = digits[i];
+  }
+  int exponent = p - 1;
+  *out++ = 'E';
+  *out++ = exponent < 0 ? '-' : '+';
+  exponent = std::abs(exponent);
+  *out++ = static_cast<char>('0' + exponent / 10);  // a Single's exponent has two digits
+  *out++ = static_cast<char>('0' + exponent % 10);
+  return out;
+}
+
+// The body of a whole number 1 <= n < 2^24, from its own digits.
+char* write_whole(uint32_t n, char* out) {
+  int lead = 7;
+  uint32_t eight = n;
+  while (eight < kSevenDigits) {
+    eight *= 10;
+    --lead;
+  }
+  return write_body(eight, lead, out);
+}
+
+// Any other finite non-zero magnitude: its exact decimal expansion, of which
+// the first eight significant digits are read.
+char* write_general(float magnitude, char* out) {
+  char exact[kExactPrecision + 16];
+  auto result = std::to_chars(exact, exact + sizeof exact, static_cast<double>(magnitude),
+                              std::chars_format::scientific, kExactPrecision);
+  // exact holds "d.ddd...de[+-]xx".
+  uint32_t eight = static_cast<uint32_t>(exact[0] - '0');
+  for (int i = 2; i < 9; ++i) eight = eight * 10 + static_cast<uint32_t>(exact[i] - '0');
+  const char* mark = exact + 2 + kExactPrecision;  // the 'e'
+  int lead = 0;
+  std::from_chars(mark[1] == '+' ? mark + 2 : mark + 1, result.ptr, lead);
+  return write_body(eight, lead, out);
+}
+
+// Reads the characters of a number, skipping blanks, tabs, CR and LF wherever
+// they stand. `peek` is 0 at the end of the text.
+class NumberReader {
+ public:
+  explicit NumberReader(std::string_view t) : t_(t) {}
+
+  char peek() {
+    while (at_ < t_.size() && is_ignored(t_[at_])) ++at_;
+    return at_ < t_.size() ? t_[at_] : '\0';
+  }
+  void skip() { ++at_; }
+  bool take(char upper) {
+    char c = peek();
+    if (c != upper && c != upper + ('a' - 'A')) return false;
+    skip();
+    return true;
+  }
+
+ private:
+  static bool is_ignored(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+  std::string_view t_;
+  std::size_t at_ = 0;
+};
+
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+int digit_value(char c, int base) {
+  int value = -1;
+  if (is_digit(c)) value = c - '0';
+  if (c >= 'A' && c <= 'F') value = c - 'A' + 10;
+  if (c >= 'a' && c <= 'f') value = c - 'a' + 10;
+  return value < base ? value : -1;
+}
+
+// "&H..." base 16, "&O..." or "&..." base 8, after the "&".
+Single parse_radix(NumberReader& in) {
+  int base = in.take('H') ? 16 : 8;
+  if (base == 8) in.take('O');
+  double value = 0;
+  for (int d; (d = digit_value(in.peek(), base)) >= 0; in.skip()) value = value * base + d;
+  return store(value);
+}
+
+// Enough significant digits for a correctly rounded double; any further
+// non-zero digit only breaks a tie and is kept as one more digit.
+constexpr int kMaxMantissaDigits = 800;
+constexpr int kExponentLimit = 100000;
+
+Single parse_decimal(NumberReader& in) {
+  bool negative = false;
+  if (in.peek() == '+' || in.peek() == '-') {
+    negative = in.peek() == '-';
+    in.skip();
+  }
+  // mantissa holds the significant digits M, the value is M * 10^scale.
+  char mantissa[kMaxMantissaDigits + 2];
+  int length = 0;
+  int scale = 0;
+  bool any_digit = false;
+  bool dropped = false;
+  bool after_point = false;
+  for (char c = in.peek();; c = in.peek()) {
+    if (c == '.' && !after_point) {
+      after_point = true;
+    } else if (is_digit(c)) {
+      any_digit = true;
+      if (length == 0 && c == '0') {
+        if (after_point) --scale;
+      } else if (length < kMaxMantissaDigits) {
+        mantissa[length++] = c;
+        if (after_point) --scale;
+      } else {
+        if (!after_point) ++scale;
+        dropped = dropped || c != '0';
+      }
+    } else {
+      break;
+    }
+    in.skip();
+  }
+  if (!any_digit) return 0;
+  if (in.take('E') || in.take('D')) {
+    bool negative_exponent = false;
+    if (in.peek() == '+' || in.peek() == '-') {
+      negative_exponent = in.peek() == '-';
+      in.skip();
+    }
+    int exponent = 0;
+    for (; is_digit(in.peek()); in.skip()) {
+      if (exponent < kExponentLimit) exponent = exponent * 10 + (in.peek() - '0');
+    }
+    scale += negative_exponent ? -exponent : exponent;
+  }
+  if (length == 0) return 0;
+  if (dropped) {
+    mantissa[length++] = '1';
+    --scale;
+  }
+  // Far beyond either end of the double range; the digit count cannot save it.
+  if (scale + length > 400) raise_error(kOverflow);
+  if (scale + length < -400) return 0;
+  double value = 0;
+  char text[kMaxMantissaDigits + 16];
+  std::size_t used = 0;
+  for (int i = 0; i < length; ++i) text[used++] = mantissa[i];
+  text[used++] = 'e';
+  used = static_cast<std::size_t>(std::to_chars(text + used, text + sizeof text, scale).ptr - text);
+  auto result = std::from_chars(text, text + used, value);
+  if (result.ec == std::errc::result_out_of_range) {
+    if (scale + length > 0) raise_error(kOverflow);
+    return 0;
+  }
+  return store(negative ? -value : value);
+}
+
+}  // namespace
+
+std::size_t format_number(Single x, char* out) {
+  char* end = out;
+  *end++ = std::signbit(x) && x != 0 ? '-' : ' ';
+  float magnitude = std::fabs(x);
+  if (magnitude == 0) {
+    *end++ = '0';
+  } else if (!std::isfinite(magnitude)) {
+    // Never stored (a store raises Overflow); shown rather than misread.
+    for (const char* c = std::isnan(magnitude) ? "NAN" : "INF"; *c != 0; ++c) *end++ = *c;
+  } else if (magnitude < kExactWholeLimit && magnitude == std::floor(magnitude)) {
+    end = write_whole(static_cast<uint32_t>(magnitude), end);
+  } else {
+    end = write_general(magnitude, end);
+  }
+  return static_cast<std::size_t>(end - out);
+}
+
+Text number_string(Single x) {
+  char buffer[kNumberTextMax];
+  return Text(buffer, format_number(x, buffer));
+}
+
+Text number_text(Single x) {
+  char buffer[kNumberTextMax];
+  std::size_t length = format_number(x, buffer);
+  buffer[length++] = ' ';
+  return Text(buffer, length);
+}
+
+Text integer_string(int32_t n) {
+  char buffer[16];
+  char* end = buffer + sizeof buffer;
+  char* begin = end;
+  int64_t magnitude = std::abs(static_cast<int64_t>(n));
+  do {
+    *--begin = static_cast<char>('0' + magnitude % 10);
+    magnitude /= 10;
+  } while (magnitude != 0);
+  *--begin = n < 0 ? '-' : ' ';
+  return Text(begin, static_cast<std::size_t>(end - begin));
+}
+
+Single parse_number(std::string_view t) {
+  NumberReader in(t);
+  if (in.peek() == '&') {
+    in.skip();
+    return parse_radix(in);
+  }
+  return parse_decimal(in);
+}
+
+}  // namespace textrt
