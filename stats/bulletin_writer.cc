@@ -1,18 +1,153 @@
 #include "stats/bulletin_writer.h"
 
+#include <array>
+
+#include "stats/bar_graph.h"
+#include "stats/bulletin_progress.h"
+#include "stats/graph_bulletins.h"
+#include "stats/transfer_summary.h"
+
 namespace norvane {
 
-void set_plain_style(StatsRun& run) {
-  run.bulletin.style = BulletinStyle{};
-  run.bulletin.style.clear = Text(1, '\f');
+namespace {
+
+using textrt::line_end;
+
+constexpr char kEsc[] = "\x1b";
+
+struct ListingRow {
+  const char* label;  // 17 characters
+  Single CallTotals::*count;
+  Text BulletinStyle::*colour;
+};
+
+constexpr std::array<ListingRow, 17> kListingRows = {{
+    {"Total Calls      ", &CallTotals::total_calls, &BulletinStyle::yellow},
+    {"Average Mins/Call", &CallTotals::minutes_average, &BulletinStyle::yellow},
+    {"300 Baud Calls   ", &CallTotals::calls_300, &BulletinStyle::yellow},
+    {"1200 Baud Calls  ", &CallTotals::calls_1200, &BulletinStyle::yellow},
+    {"2400 Baud Calls  ", &CallTotals::calls_2400, &BulletinStyle::yellow},
+    {"9600+ Baud Calls ", &CallTotals::calls_9600, &BulletinStyle::yellow},
+    {"Messages Left    ", &CallTotals::messages_left, &BulletinStyle::cyan},
+    {"Live Doors Run   ", &CallTotals::doors_entered, &BulletinStyle::cyan},
+    {"Sysop Paged      ", &CallTotals::sysop_paged, &BulletinStyle::cyan},
+    {"Ansi Selected    ", &CallTotals::ansi_selected, &BulletinStyle::cyan},
+    {"Bulletins Read   ", &CallTotals::bulletins_read, &BulletinStyle::cyan},
+    {"Downloads        ", &CallTotals::downloads, &BulletinStyle::red},
+    {"Uploads          ", &CallTotals::uploads, &BulletinStyle::red},
+    {"Abnormal Logoffs ", &CallTotals::abnormal_logoffs, &BulletinStyle::red},
+    {"Comments Left    ", &CallTotals::comments_left, &BulletinStyle::red},
+    {"New Users        ", &CallTotals::new_users, &BulletinStyle::red},
+    {"Node Chat Entered", &CallTotals::node_chats, &BulletinStyle::red},
+}};
+
+// A one-blank line separates the three groups of rows.
+constexpr std::size_t kGroupEnds[] = {6, 11};
+
+constexpr char kScaleNormal[] =
+    " Hundreds -->         1    2    3    4    5    6    7    8    9    10   11   12";
+constexpr char kScaleDoubled[] =
+    " Hundreds -->         2    4    6    8    10   12   14   16   18   20   22   24";
+constexpr char kRule[] =
+    "_________________|____________________________________________________________";
+static_assert(sizeof(kScaleNormal) - 1 == 79 && sizeof(kScaleDoubled) - 1 == 79);
+static_assert(sizeof(kRule) - 1 == 78);
+
+// The counts whose size doubles the scale; the others may grow past it.
+bool any_scaled_count_above(const CallTotals& t, Single limit) {
+  for (Single v : {t.total_calls, t.messages_left, t.doors_entered, t.sysop_paged, t.ansi_selected,
+                   t.bulletins_read, t.uploads, t.downloads}) {
+    if (v > limit) return true;
+  }
+  return false;
 }
 
-void set_ansi_style(StatsRun& run) { run.bulletin.style = BulletinStyle{}; }
+void write_listing_body(StatsRun& run) {
+  textrt::Runtime& rt = run.rt;
+  BulletinState& b = run.bulletin;
+  const BulletinStyle& s = b.style;
+  rt.step([&] { b.graph_mode = 1; });
+  rt.step([&] {
+    if (any_scaled_count_above(run.totals, 1100)) b.scale_doubled = 1;
+  });
+  rt.step([&] {
+    rt.write_file(kBulletinFile, s.poff, s.clear, s.white, " STATISTICS FROM ",
+                  run.scan.first_log_date, " TO ", run.scan.report_date, line_end);
+  });
+  rt.step([&] {
+    if (b.scale_doubled == 0) {
+      rt.write_file(kBulletinFile, s.cyan, kScaleNormal, line_end);
+      b.hundreds_per_mark = 1;
+    } else if (b.scale_doubled == 1) {
+      rt.write_file(kBulletinFile, s.cyan, kScaleDoubled, line_end);
+      b.hundreds_per_mark = 2;
+    }
+  });
+  rt.step([&] { rt.write_file(kBulletinFile, s.white, kRule, line_end); });
+  for (std::size_t i = 0; i < kListingRows.size(); ++i) {
+    const ListingRow& row = kListingRows[i];
+    rt.step([&] { rt.write_file(kBulletinFile, s.white, row.label, s.*row.colour); });
+    rt.step([&] { b.bar_value = run.totals.*row.count; });
+    draw_bar(run);
+    if (i + 1 == kGroupEnds[0] || i + 1 == kGroupEnds[1]) {
+      rt.step([&] { rt.write_file(kBulletinFile, " ", line_end); });
+    }
+  }
+}
+
+}  // namespace
+
+void set_plain_style(StatsRun& run) {
+  BulletinStyle& s = run.bulletin.style;
+  s.poff = "";
+  s.clear = Text(1, '\f');
+  s.white = "";
+  s.yellow = "";
+  s.cyan = "";
+  s.red = "";
+  s.green = "";
+  s.reset = "";
+  s.column_top = "";
+  s.column_indent = "";
+}
+
+void set_ansi_style(StatsRun& run) {
+  BulletinStyle& s = run.bulletin.style;
+  const Text esc = kEsc;
+  s.poff = "@POFF@";
+  s.clear = esc + "[2J";
+  s.green = esc + "[32;40;1m";
+  s.red = esc + "[31;40;1m";
+  s.white = esc + "[37;40;1m";
+  s.yellow = esc + "[33;40;1m";
+  s.cyan = esc + "[36;40;1m";
+  s.reset = esc + "[0m";
+  s.column_top = esc + "[H" + esc + "[2B";
+  s.column_indent = esc + "[40C";
+}
 
 void write_bulletin(StatsRun& run, Single kind, const Text& file_name) {
-  (void)run;
-  (void)kind;
-  (void)file_name;
+  textrt::Runtime& rt = run.rt;
+  BulletinState& b = run.bulletin;
+  b.bulletin_kind = kind;
+  rt.step([&] { run.error_count = 0; });
+  rt.step([&] { show_bulletin_start(run, file_name); });
+  rt.step([&] { rt.open_file(file_name, kBulletinFile, textrt::FileMode::Output); });
+  rt.step([&] {
+    if (b.bulletin_kind <= 1) {
+      write_listing_body(run);
+    } else if (b.bulletin_kind <= 3) {
+      write_graph_body(run);
+    }
+  });
+  rt.step([&] {
+    if (b.bulletin_kind == Single{TransferSummary}) write_transfer_summary(run);
+  });
+  rt.step([&] {
+    rt.write_file(kBulletinFile, b.style.white, " Statistics by Norvane V1.00", b.style.reset,
+                  line_end);
+  });
+  rt.step([&] { rt.close_file({kBulletinFile}); });
 }
 
 }  // namespace norvane

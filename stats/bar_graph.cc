@@ -1,0 +1,83 @@
+#include "stats/bar_graph.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <limits>
+#include <string_view>
+
+#include "stats/bulletin_progress.h"
+
+namespace norvane {
+
+namespace {
+
+constexpr char kBarCharacter = static_cast<char>(177);
+
+// A fixed block of bar characters: long bars are written from it piece by
+// piece, so memory stays flat however long the bar.
+constexpr std::size_t kPieceLength = 4096;
+const std::array<char, kPieceLength>& bar_piece() {
+  static const std::array<char, kPieceLength> piece = [] {
+    std::array<char, kPieceLength> p;
+    p.fill(kBarCharacter);
+    return p;
+  }();
+  return piece;
+}
+
+// Writes `count` bar characters to the bulletin. A failed write ends the bar
+// there: the rest of the bar is its step's remainder.
+void write_bar(textrt::Runtime& rt, uint64_t count) {
+  const std::string_view piece(bar_piece().data(), kPieceLength);
+  while (count > 0) {
+    const uint64_t n = std::min<uint64_t>(count, kPieceLength);
+    rt.write_file(kBulletinFile, piece.substr(0, n));
+    count -= n;
+  }
+}
+
+}  // namespace
+
+uint64_t bar_length(double value, double unit) {
+  if (!(unit > 0) || !(value >= 1)) return 0;
+  const double steps = std::floor((value - 1) / unit) + 1;
+  constexpr double kLimit = 18446744073709549568.0;  // largest double below 2^64
+  if (steps >= kLimit) return std::numeric_limits<uint64_t>::max();
+  return static_cast<uint64_t>(steps);
+}
+
+void draw_bar(StatsRun& run) {
+  textrt::Runtime& rt = run.rt;
+  BulletinState& b = run.bulletin;
+  Single shown = 0;
+  rt.step([&] { show_progress_dot(run); });
+  rt.step([&] { shown = b.graph_mode == 2 ? b.graph_count : b.bar_value; });
+  rt.step([&] {
+    if (b.graph_mode == 2) {
+      b.bar_unit = run.config.graph_scale;
+    } else if (b.graph_mode == 1 && b.hundreds_per_mark == 2) {
+      b.bar_unit = 40;
+    } else if (b.graph_mode == 1 && b.hundreds_per_mark == 1) {
+      b.bar_unit = 20;
+    }
+  });
+  rt.step([&] {
+    uint64_t count = bar_length(b.bar_value, b.bar_unit);
+    if (b.graph_mode > 1) count = std::min(count, kGraphBarLimit);
+    write_bar(rt, count);
+    if (b.graph_mode > 1) b.bar_drawn = static_cast<Single>(count);
+  });
+  rt.step([&] { b.bar_drawn = 0; });
+  if (b.bulletin_kind == Single{HourGraph} && shown == 0) {
+    rt.step([&] { rt.write_file(kBulletinFile, b.style.white, "No Calls", textrt::line_end); });
+    return;
+  }
+  if (b.bulletin_kind == Single{DoorGraph} && shown == 0) {
+    rt.step([&] { rt.write_file(kBulletinFile, b.style.white, "None", textrt::line_end); });
+    return;
+  }
+  rt.step([&] { rt.write_file(kBulletinFile, b.style.white, shown, textrt::line_end); });
+}
+
+}  // namespace norvane

@@ -1,0 +1,28 @@
+// The bar and count that end every row of the listing and the two graphs.
+#pragma once
+
+#include <cstdint>
+
+#include "stats/run_state.h"
+
+namespace norvane {
+
+// Most bar characters a graph row holds; listing bars have no limit.
+inline constexpr uint64_t kGraphBarLimit = 27;
+
+// The number of bar characters for `value` at `unit` value units per
+// character: floor((value - 1) / unit) + 1 for a value of at least 1, none
+// below 1, and none for a unit of 0 or below, so every bar ends. Computed in
+// double, which is exact for every Single value and unit a bar can meet;
+// counts beyond the uint64 range saturate.
+uint64_t bar_length(double value, double unit);
+
+// Completes the current row of the open bulletin: one progress dot on the
+// console, the bar (in one piece), then `white` and the count, or "No Calls"
+// (hour graph) / "None" (door graph) for a count of 0, and CR LF. Reads
+// bar_value, graph_count, graph_mode, hundreds_per_mark, bulletin_kind and
+// graph_scale. A graph_scale of 0 or below draws no bar characters; the
+// count is still written.
+void draw_bar(StatsRun& run);
+
+}  // namespace norvane
