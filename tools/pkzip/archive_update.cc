@@ -1,0 +1,150 @@
+#include "tools/pkzip/archive_update.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <zip.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <vector>
+
+#include "textrt/error.h"
+
+namespace pkzip {
+
+namespace {
+
+struct Member {
+  std::string given;  // as on the command line
+  std::string host;   // the host path it names
+  std::string entry;  // the name in the archive
+};
+
+void report(std::FILE* err, const std::string& message) {
+  std::fprintf(err, "PKZIP: %s\n", message.c_str());
+}
+
+bool resolve(const std::string& name, const textrt::EnvLookup& env, std::string& host,
+             std::FILE* err) {
+  try {
+    host = textrt::resolve_path(name, env);
+    return true;
+  } catch (const textrt::RuntimeError& e) {
+    report(err, name + ": " + std::string(textrt::error_message(e.number)));
+    return false;
+  }
+}
+
+// Makes the renamed archive durable before any file it now holds is deleted.
+void sync_to_disk(const std::string& path) {
+  int fd = ::open(path.c_str(), O_RDONLY);
+  if (fd >= 0) {
+    ::fsync(fd);
+    ::close(fd);
+  }
+  std::string folder = std::filesystem::path(path).parent_path().string();
+  fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY);
+  if (fd >= 0) {
+    ::fsync(fd);
+    ::close(fd);
+  }
+}
+
+// Checks every file before the archive is touched.
+bool collect_members(const PkzipRequest& request, const textrt::EnvLookup& env,
+                     const std::string& archive_host, std::vector<Member>& members,
+                     std::FILE* err) {
+  struct stat archive_stat {};
+  bool archive_exists = ::stat(archive_host.c_str(), &archive_stat) == 0;
+  for (const std::string& file : request.files) {
+    Member m{file, {}, entry_name_for(file)};
+    if (!resolve(file, env, m.host, err)) return false;
+    if (m.entry.empty()) {
+      report(err, "no file name in " + file);
+      return false;
+    }
+    struct stat st {};
+    if (::stat(m.host.c_str(), &st) != 0) {
+      report(err, "cannot read " + file + ": " + std::strerror(errno));
+      return false;
+    }
+    if (!S_ISREG(st.st_mode)) {
+      report(err, "cannot add " + file + ": not an ordinary file");
+      return false;
+    }
+    if (archive_exists && st.st_dev == archive_stat.st_dev && st.st_ino == archive_stat.st_ino) {
+      report(err, "cannot add " + file + " to itself");
+      return false;
+    }
+    for (const Member& earlier : members) {
+      if (earlier.entry == m.entry) {
+        report(err, "cannot add both " + earlier.given + " and " + file + " as " + m.entry);
+        return false;
+      }
+    }
+    members.push_back(std::move(m));
+  }
+  return true;
+}
+
+}  // namespace
+
+std::string entry_name_for(std::string_view file) {
+  std::size_t start = file.find_last_of("\\/");
+  start = start == std::string_view::npos ? 0 : start + 1;
+  if (start == 0 && file.size() >= 2 && file[1] == ':') start = 2;
+  return std::string(file.substr(start));
+}
+
+int update_archive(const PkzipRequest& request, const textrt::EnvLookup& env, std::FILE* err) {
+  std::string archive_host;
+  if (!resolve(request.archive, env, archive_host, err)) return kExitUnchanged;
+  std::vector<Member> members;
+  if (!collect_members(request, env, archive_host, members, err)) return kExitUnchanged;
+
+  int open_error = 0;
+  zip_t* archive = zip_open(archive_host.c_str(), ZIP_CREATE, &open_error);
+  if (archive == nullptr) {
+    zip_error_t error;
+    zip_error_init_with_code(&error, open_error);
+    report(err, "cannot open archive " + request.archive + ": " + zip_error_strerror(&error));
+    zip_error_fini(&error);
+    return kExitUnchanged;
+  }
+  for (const Member& m : members) {
+    zip_source_t* source = zip_source_file(archive, m.host.c_str(), 0, -1);
+    zip_int64_t index = -1;
+    if (source != nullptr) {
+      index = zip_file_add(archive, m.entry.c_str(), source, ZIP_FL_OVERWRITE | ZIP_FL_ENC_GUESS);
+      if (index < 0) zip_source_free(source);
+    }
+    if (index < 0 || zip_set_file_compression(archive, static_cast<zip_uint64_t>(index),
+                                              ZIP_CM_DEFLATE, 0) != 0) {
+      report(err,
+             "cannot add " + m.given + " to " + request.archive + ": " + zip_strerror(archive));
+      zip_discard(archive);
+      return kExitUnchanged;
+    }
+  }
+  if (zip_close(archive) != 0) {
+    report(err, "cannot write archive " + request.archive + ": " + zip_strerror(archive));
+    zip_discard(archive);
+    return kExitUnchanged;
+  }
+  sync_to_disk(archive_host);
+
+  if (!request.move) return kExitDone;
+  int status = kExitDone;
+  for (const Member& m : members) {
+    if (::unlink(m.host.c_str()) != 0) {
+      report(err, "added " + m.given + " to " + request.archive +
+                      " but cannot delete it: " + std::strerror(errno));
+      status = kExitNotDeleted;
+    }
+  }
+  return status;
+}
+
+}  // namespace pkzip

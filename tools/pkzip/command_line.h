@@ -1,0 +1,20 @@
+// PKZIP's command line: PKZIP [-m] ARCHIVE FILE...
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace pkzip {
+
+struct PkzipRequest {
+  bool move = false;  // -m: delete each file once the archive is written
+  std::string archive;
+  std::vector<std::string> files;
+};
+
+// Options come first; the first argument not beginning with "-" is the
+// archive, every later one a file. Returns what is wrong with the command
+// line, or the empty text when `request` was filled.
+std::string parse_command_line(const std::vector<std::string>& arguments, PkzipRequest& request);
+
+}  // namespace pkzip

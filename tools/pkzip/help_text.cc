@@ -1,0 +1,25 @@
+#include "tools/pkzip/help_text.h"
+
+namespace pkzip {
+
+const textrt::ProgramInfo kProgramInfo = {
+    "Usage: PKZIP [-m] ARCHIVE FILE...\n"
+    "Adds each FILE to the ZIP archive ARCHIVE under its own name (the name after\n"
+    "the last \\ or /), compressed with deflate, replacing an entry of the same\n"
+    "name and creating ARCHIVE when it does not exist. The archive is written\n"
+    "beside the old one and moved into place only when complete, so a failure\n"
+    "leaves the old archive as it was.\n"
+    "\n"
+    "  -m   move: delete each FILE once the archive has been written\n"
+    "\n"
+    "Options come before ARCHIVE. Names may be DOS names: \\ separates like /,\n"
+    "X: names the folder in the environment variable DOSDRIVE_X, and letter case\n"
+    "does not matter for files that exist.\n"
+    "\n"
+    "Exit status: 0 done; 1 nothing changed (a name, a file or the archive could\n"
+    "not be used or written); 2 wrong command line; 3 the archive was written but\n"
+    "a FILE could not be deleted.\n",
+    "PKZIP 1.0 (kesti's archiver)",
+};
+
+}  // namespace pkzip

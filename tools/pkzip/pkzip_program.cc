@@ -1,0 +1,23 @@
+#include "tools/pkzip/pkzip_program.h"
+
+#include "textrt/program_info.h"
+#include "tools/pkzip/archive_update.h"
+#include "tools/pkzip/command_line.h"
+#include "tools/pkzip/help_text.h"
+
+namespace pkzip {
+
+int run_pkzip(const std::vector<std::string>& arguments, const textrt::EnvLookup& env,
+              std::FILE* out, std::FILE* err) {
+  if (textrt::handle_info_arguments(arguments, kProgramInfo, out)) return kExitDone;
+  PkzipRequest request;
+  std::string problem = parse_command_line(arguments, request);
+  if (!problem.empty()) {
+    std::fprintf(err, "PKZIP: %s\nUsage: PKZIP [-m] ARCHIVE FILE...  (PKZIP --help for more)\n",
+                 problem.c_str());
+    return kExitUsage;
+  }
+  return update_archive(request, env, err);
+}
+
+}  // namespace pkzip

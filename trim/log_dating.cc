@@ -1,0 +1,62 @@
+#include "trim/log_dating.h"
+
+#include <array>
+
+namespace kesti {
+
+using textrt::line_end;
+using textrt::parse_number;
+using textrt::store;
+using textrt::text_mid;
+
+namespace {
+
+constexpr std::array<int, 12> kMonthStartDays = {0,   31,  59,  90,  120, 151,
+                                                 181, 212, 243, 273, 304, 334};
+
+}  // namespace
+
+bool is_date_line(std::string_view date_field) {
+  return date_field.size() >= 6 && date_field[2] == '-' && date_field[5] == '-';
+}
+
+int month_start_days(int month) { return kMonthStartDays[month - 1]; }
+
+void look_up_month(Single month, Single& month_offset) {
+  for (int m = 1; m <= 12; ++m) {
+    if (month == static_cast<Single>(m)) {
+      month_offset = static_cast<Single>(month_start_days(m));
+      return;
+    }
+  }
+}
+
+Single day_number(Single year, Single month_offset, Single day) {
+  return store(double{year} * 365 - 32850 + month_offset + day);
+}
+
+void judge_date_line(textrt::Runtime& rt, TrimRun& run) {
+  Single log_day = 0, log_month = 0, log_year = 0;
+  Single today_day = 0, today_month = 0, today_year = 0;
+  rt.step([&] { rt.set_cursor(5, 1); });
+  rt.step([&] { rt.write_text(run.date_field, line_end); });
+  rt.step([&] {
+    log_day = parse_number(text_mid(run.date_field, 4, 2));
+    log_month = parse_number(text_mid(run.date_field, 1, 2));
+    log_year = parse_number(text_mid(run.date_field, 7, 2));
+    today_day = parse_number(text_mid(run.today_mdy, 4, 2));
+    today_month = parse_number(text_mid(run.today_mdy, 1, 2));
+    today_year = parse_number(text_mid(run.today_mdy, 7, 2));
+  });
+  rt.step([&] { look_up_month(log_month, run.month_offset); });
+  rt.step([&] { run.log_days = day_number(log_year, run.month_offset, log_day); });
+  rt.step([&] { look_up_month(today_month, run.month_offset); });
+  rt.step([&] { run.today_days = day_number(today_year, run.month_offset, today_day); });
+  rt.step([&] {
+    double back = double{run.today_days} - run.log_days;
+    if (back < kMonthDays) run.save_flag = 2;
+    if (back == kMonthDays) run.save_flag = 1;
+  });
+}
+
+}  // namespace kesti

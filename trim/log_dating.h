@@ -1,0 +1,31 @@
+// Dating the date lines of a callers log against today, by the program's own
+// day count: 365 days a year, no leap days, two-digit years.
+#pragma once
+
+#include <string_view>
+
+#include "textrt/runtime.h"
+#include "trim/trim_run.h"
+
+namespace kesti {
+
+// True for a line whose 3rd and 6th characters are both "-" (mm-dd-yy);
+// nothing else of the line is looked at.
+bool is_date_line(std::string_view date_field);
+
+// The days of the year before the first of `month`, 1..12.
+int month_start_days(int month);
+
+// When `month` is one of the whole numbers 1 to 12, sets `month_offset` to its
+// month_start_days; otherwise leaves it as it was (the last valid offset).
+void look_up_month(Single month, Single& month_offset);
+
+// Days since 01-01-1990, which counts 1: year * 365 - 32850 + offset + day.
+// Years below 90 give negative numbers.
+Single day_number(Single year, Single month_offset, Single day);
+
+// Shows the date field on row 5, dates it and today, and sets save_flag to 2
+// for a difference below one month, to 1 for exactly one month.
+void judge_date_line(textrt::Runtime& rt, TrimRun& run);
+
+}  // namespace kesti

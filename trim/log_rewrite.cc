@@ -1,0 +1,87 @@
+#include "trim/log_rewrite.h"
+
+#include <string>
+
+namespace kesti {
+
+using textrt::FileMode;
+using textrt::Integer;
+using textrt::line_end;
+using textrt::Runtime;
+using textrt::store;
+using textrt::text_find;
+using textrt::text_join;
+using textrt::text_left;
+using textrt::whole_number;
+
+namespace {
+
+const std::string kBlank36(36, ' ');
+constexpr char kReading[] = "          Reading: ";
+constexpr char kWriting[] = "          Writing                             ";
+
+// The name before the first ".", or the whole name with `extension` when
+// there is none or it stands first.
+Text name_with(std::string_view log_name, std::string_view dot_extension,
+               std::string_view whole_extension) {
+  int16_t dot = text_find(log_name, ".");
+  if (dot >= 2) return text_join(text_left(log_name, dot - 1), dot_extension);
+  return text_join(log_name, whole_extension);
+}
+
+}  // namespace
+
+Text new_log_name_for(std::string_view log_name) { return name_with(log_name, ".new", ".NEW"); }
+
+Text zip_name_for(std::string_view log_name) { return name_with(log_name, ".ZIP ", ".ZIP "); }
+
+std::vector<Text> archive_command_for(std::string_view zip_name,
+                                      std::string_view archive_part_name) {
+  std::string_view archive = zip_name.substr(0, zip_name.size() - 1);
+  return {"PKZIP", "-m", Text(archive), Text(archive_part_name)};
+}
+
+void flush_copy_lines(Runtime& rt, TrimRun& run) {
+  rt.step([&] { rt.set_cursor(6, 1); });
+  rt.step([&] { rt.write_text(kReading, Integer{rt.file_length(kNewLogFile)}); });
+  rt.step([&] { rt.set_cursor(7, 1); });
+  rt.step([&] { rt.write_text(kWriting); });
+  for (int i = 1; i < whole_number(run.copy_next); ++i) {
+    rt.step([&] { rt.write_file(kNewLogFile, run.copy_lines[i - 1], line_end); });
+  }
+  rt.step([&] { run.copy_next = 1; });
+  rt.step([&] { rt.set_cursor(7, 1); });
+  rt.step([&] { rt.write_text(kBlank36); });
+}
+
+void trim_log(Runtime& rt, TrimRun& run) {
+  rt.step([&] { rt.set_cursor(6, 1); });
+  for (int i = 0; i < 5; ++i) rt.step([&] { rt.write_text(kBlank36, line_end); });
+  rt.step([&] { rt.set_cursor(4, 1); });
+  rt.step([&] { rt.write_text(run.archive_part_name, " closed.", line_end); });
+  rt.step([&] { rt.set_cursor(5, 1); });
+  rt.step([&] { rt.write_text("Input file length: ", store(rt.file_length(kLogFile)), line_end); });
+  rt.step([&] {
+    run.new_log_name = new_log_name_for(run.log_name);
+    run.zip_name = zip_name_for(run.log_name);
+  });
+  rt.step([&] { rt.open_file(run.new_log_name, kNewLogFile, FileMode::Output); });
+  rt.step([&] { rt.write_file(kNewLogFile, run.current_line, line_end); });
+  rt.step([&] { run.copy_next = 1; });
+  bool log_ended = false;
+  while (!log_ended) {
+    rt.step([&] { rt.read_line(kLogFile, run.copy_lines[whole_number(run.copy_next) - 1]); });
+    rt.step([&] { run.copy_next = store(run.copy_next + 1.0); });
+    rt.step([&] {
+      if (run.copy_next == kCopyCapacity + 1) flush_copy_lines(rt, run);
+    });
+    rt.step([&] { log_ended = rt.at_end(kLogFile); });
+  }
+  flush_copy_lines(rt, run);
+  rt.step([&] { run.archive_command = archive_command_for(run.zip_name, run.archive_part_name); });
+  rt.step([&] { rt.close_all_files(); });
+  rt.step([&] { rt.run_command(run.archive_command); });
+  rt.end_run();
+}
+
+}  // namespace kesti

@@ -1,0 +1,28 @@
+// The trimming run: start, the scan of the callers log, the endings other
+// than the trim, and the error trap.
+#pragma once
+
+#include "textrt/runtime.h"
+#include "trim/trim_run.h"
+
+namespace kesti {
+
+inline constexpr char kModuleName[] = "KESTI   ";
+inline constexpr int kExitError = 1;  // the run stopped on a run-time error
+
+// The program body: reads the log named on the command line until a date
+// line decides, and trims it or ends. Never returns; every ending ends the run.
+void kesti_program(textrt::Runtime& rt, TrimRun& run);
+
+// Writes held_lines 1..held_count to the archive-part file and empties the
+// table, with "File Status: W" on row 11.
+void flush_held_lines(textrt::Runtime& rt, TrimRun& run);
+
+// The short wait before an ending and after an error message.
+void pause(textrt::Runtime& rt);
+
+// Runs the program under a run time built from `options`; returns the exit
+// status: 1 after an error, 0 otherwise.
+int run_kesti(textrt::RuntimeOptions options);
+
+}  // namespace kesti
