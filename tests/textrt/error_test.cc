@@ -1,0 +1,58 @@
+#include "textrt/error.h"
+
+#include <gtest/gtest.h>
+
+namespace textrt {
+namespace {
+
+TEST(ErrorTest, RaiseThrowsTheNumber) {
+  try {
+    raise_error(kInputPastEnd);
+    FAIL() << "raise_error returned";
+  } catch (const RuntimeError& e) {
+    EXPECT_EQ(e.number, 62);
+  }
+}
+
+TEST(ErrorTest, MessageTexts) {
+  struct Case {
+    int number;
+    const char* message;
+  };
+  const Case cases[] = {
+      {5, "Illegal function call"},
+      {6, "Overflow"},
+      {7, "Out of memory"},
+      {11, "Division by zero"},
+      {14, "Out of string space"},
+      {25, "Device fault"},
+      {52, "Bad file name or number"},
+      {53, "File not found"},
+      {54, "Bad file mode"},
+      {55, "File already open"},
+      {57, "Device I/O error"},
+      {61, "Disk full"},
+      {62, "Input past end of file"},
+      {64, "Bad file name"},
+      {67, "Too many files"},
+      {68, "Device unavailable"},
+      {70, "Permission denied"},
+      {71, "Disk not ready"},
+      {72, "Disk-media error"},
+      {75, "Path/File access error"},
+      {76, "Path not found"},
+      // Numbers without a text of their own.
+      {0, "Unprintable error"},
+      {1, "Unprintable error"},
+      {12, "Unprintable error"},
+      {63, "Unprintable error"},
+      {255, "Unprintable error"},
+      {-6, "Unprintable error"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(error_message(c.number), c.message) << "error " << c.number;
+  }
+}
+
+}  // namespace
+}  // namespace textrt
