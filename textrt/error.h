@@ -5,8 +5,8 @@
 
 namespace textrt {
 
-// A failing operation throws this; the trap (trap.h) catches it at the end of
-// the failing statement, so the statement stores no result.
+// A failing operation throws this; Runtime::step (runtime.h) catches it at
+// the end of the failing statement, so the statement stores no result.
 struct RuntimeError {
   int number;
 };
