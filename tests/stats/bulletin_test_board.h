@@ -1,0 +1,113 @@
+// A statistics run with no log behind it, for writing bulletins from counts
+// set by the test: the run lives in a fresh temporary directory, the console
+// is the in-memory model, and the bulletin files are read back as bytes.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "stats/bulletin_writer.h"
+#include "stats/run_state.h"
+
+namespace norvane::testing {
+
+inline const std::string kCrLf = "\r\n";
+inline const std::string kEsc = "\x1b";
+inline const std::string kWhite = kEsc + "[37;40;1m";
+inline const std::string kYellow = kEsc + "[33;40;1m";
+inline const std::string kCyan = kEsc + "[36;40;1m";
+inline const std::string kRed = kEsc + "[31;40;1m";
+inline const std::string kGreen = kEsc + "[32;40;1m";
+inline const std::string kReset = kEsc + "[0m";
+inline const std::string kAnsiStart = "@POFF@" + kEsc + "[2J";
+inline const std::string kColumnTop = kEsc + "[H" + kEsc + "[2B";
+inline const std::string kColumnIndent = kEsc + "[40C";
+
+// `n` bar characters (byte 177).
+inline std::string bars(std::size_t n) { return std::string(n, static_cast<char>(177)); }
+
+// The colours of one copy: empty in the plain copy.
+struct Colours {
+  std::string white, yellow, cyan, red, green, reset;
+};
+inline const Colours kPlainColours{};
+inline const Colours kAnsiColours{kWhite, kYellow, kCyan, kRed, kGreen, kReset};
+
+inline std::string footer(const Colours& c) {
+  return c.white + " Statistics by Norvane V1.00" + c.reset + kCrLf;
+}
+
+// The file split at each CR LF; the CR LF are dropped and a last piece
+// without one is kept.
+inline std::vector<std::string> split_lines(const std::string& bytes) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  for (std::size_t at; (at = bytes.find(kCrLf, start)) != std::string::npos; start = at + 2) {
+    lines.push_back(bytes.substr(start, at - start));
+  }
+  if (start < bytes.size()) lines.push_back(bytes.substr(start));
+  return lines;
+}
+
+class BulletinBoard : public ::testing::Test {
+ protected:
+  BulletinBoard() : rt_(options()), run_(rt_) {}
+
+  void SetUp() override {
+    previous_ = std::filesystem::current_path();
+    char pattern[] = "/tmp/norvane-bulletins-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    dir_ = pattern;
+    std::filesystem::current_path(dir_);
+  }
+
+  void TearDown() override {
+    std::filesystem::current_path(previous_);
+    std::filesystem::remove_all(dir_);
+  }
+
+  static textrt::RuntimeOptions options() {
+    textrt::RuntimeOptions o;
+    o.output = [](std::string_view) {};
+    o.terminal = false;
+    o.real_pauses = false;
+    return o;
+  }
+
+  // Writes bulletin `kind` to `name` in the run time's program body and
+  // returns the file's bytes.
+  std::string write(BulletinKind kind, const std::string& name) {
+    rt_.run([&] { write_bulletin(run_, static_cast<Single>(kind), name); });
+    return read(name);
+  }
+  std::string write_plain(BulletinKind kind, const std::string& name = "PLAIN.BUL") {
+    set_plain_style(run_);
+    return write(kind, name);
+  }
+  std::string write_ansi(BulletinKind kind, const std::string& name = "ANSI.BUL") {
+    set_ansi_style(run_);
+    return write(kind, name);
+  }
+
+  std::string read(const std::string& name) const {
+    std::ifstream in(dir_ / name, std::ios::binary);
+    EXPECT_TRUE(in.good()) << name;
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+
+  bool exists(const std::string& name) const { return std::filesystem::exists(dir_ / name); }
+
+  textrt::Runtime rt_;
+  StatsRun run_;
+  std::filesystem::path dir_;
+  std::filesystem::path previous_;
+};
+
+}  // namespace norvane::testing
