@@ -75,6 +75,7 @@ class Runtime {
   void set_error_handler(std::function<void(int error)> handler);
   template <class F>
   void step(F&& f) {
+    ++steps_entered_;
     try {
       f();
     } catch (const RuntimeError& e) {
@@ -168,6 +169,7 @@ class Runtime {
   std::function<void(int)> handler_;
   bool in_handler_ = false;
   int current_error_ = 0;
+  uint32_t steps_entered_ = 0;  // the fatal report's code address
 };
 
 }  // namespace textrt

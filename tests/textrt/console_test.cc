@@ -1,0 +1,220 @@
+#include "textrt/console.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "runtime_test_support.h"
+#include "textrt/error.h"
+
+namespace {
+
+using textrt::Console;
+using textrt_test::error_of;
+
+std::string row_text(const Console& c, int row) { return std::string(c.row_bytes(row)); }
+
+std::string padded(const std::string& s) { return s + std::string(80 - s.size(), ' '); }
+
+TEST(ConsoleTest, StartsBlankInGreyOnBlackAtTheTopLeft) {
+  Console c;
+  EXPECT_EQ(c.row(), 1);
+  EXPECT_EQ(c.column(), 1);
+  EXPECT_EQ(c.foreground(), 7);
+  EXPECT_EQ(c.background(), 0);
+  for (int r = 1; r <= 25; ++r) EXPECT_EQ(row_text(c, r), std::string(80, ' '));
+  EXPECT_EQ(c.cell(25, 80), (textrt::Cell{' ', 7, 0}));
+}
+
+struct FitCase {
+  int row, column;
+  std::string item;
+  int first_row, first_column;  // where the item's first character lands
+  int end_row, end_column;      // the cursor afterwards
+};
+
+class FitRuleTest : public testing::TestWithParam<FitCase> {};
+
+TEST_P(FitRuleTest, ItemStartsOnAFreshRowOnlyWhenItDoesNotFit) {
+  const FitCase& k = GetParam();
+  Console c;
+  c.set_cursor(k.row, k.column);
+  c.write_item(k.item);
+  EXPECT_EQ(c.row(), k.end_row);
+  EXPECT_EQ(c.column(), k.end_column);
+  if (!k.item.empty()) {
+    EXPECT_EQ(c.cell(k.first_row, k.first_column).byte, static_cast<unsigned char>(k.item.front()));
+  }
+  if (k.first_row != k.row) {
+    EXPECT_EQ(row_text(c, k.row), std::string(80, ' '));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FitRuleTest,
+    testing::Values(FitCase{5, 75, " 12345 ", 6, 1, 6, 8},   // 7 > 6 columns left
+                    FitCase{5, 75, "ABCDEF", 5, 75, 5, 81},  // exactly fits: pending wrap
+                    FitCase{5, 75, "", 5, 75, 5, 75},        // the empty text never moves
+                    FitCase{20, 41, std::string(78, 'x'), 21, 1, 21, 79},
+                    FitCase{3, 80, "X", 3, 80, 3, 81}, FitCase{3, 80, "XY", 4, 1, 4, 3},
+                    // From column 1 nothing is moved; the 81st character wraps.
+                    FitCase{1, 1, std::string(81, 'w'), 1, 1, 2, 2}));
+
+TEST(ConsoleTest, PendingWrapMovesOnBeforeTheNextCharacter) {
+  Console c;
+  c.set_cursor(7, 80);
+  c.write_item("A");
+  EXPECT_EQ(c.column(), 81);
+  c.write_item("B");  // no column left: a fresh row first
+  EXPECT_EQ(c.cell(8, 1).byte, 'B');
+  EXPECT_EQ(c.row(), 8);
+  EXPECT_EQ(c.column(), 2);
+}
+
+TEST(ConsoleTest, EightyCharactersAndALineEndFillOneRow) {
+  Console c;
+  c.write_item(std::string(80, '='));
+  c.line_end();
+  EXPECT_EQ(c.row(), 2);
+  EXPECT_EQ(c.column(), 1);
+  EXPECT_EQ(row_text(c, 1), std::string(80, '='));
+  EXPECT_EQ(row_text(c, 2), std::string(80, ' '));
+}
+
+TEST(ConsoleTest, ItemFromColumn41WithLineEndLeavesCursorTwoRowsDown) {
+  Console c;
+  c.set_cursor(20, 41);
+  c.write_item(std::string(78, 'q'));
+  c.line_end();
+  EXPECT_EQ(c.row(), 22);
+  EXPECT_EQ(c.column(), 1);
+  EXPECT_EQ(row_text(c, 21), padded(std::string(78, 'q')));
+}
+
+TEST(ConsoleTest, LineEndOnRow24ScrollsRowsOneTo24AndLeavesRow25) {
+  Console c;
+  c.set_cursor(25, 1);
+  c.write_item("STATUS");
+  for (int r = 1; r <= 24; ++r) {
+    c.set_cursor(r, 1);
+    c.write_item("R" + std::to_string(r));
+  }
+  c.line_end();
+  EXPECT_EQ(c.row(), 24);
+  EXPECT_EQ(c.column(), 1);
+  EXPECT_EQ(row_text(c, 1), padded("R2"));
+  EXPECT_EQ(row_text(c, 23), padded("R24"));
+  EXPECT_EQ(row_text(c, 24), std::string(80, ' '));
+  EXPECT_EQ(row_text(c, 25), padded("STATUS"));
+
+  // Wrapping on row 24 scrolls too, and row 25 still does not move.
+  c.set_cursor(24, 80);
+  c.write_item("ab");
+  EXPECT_EQ(row_text(c, 22), padded("R24"));
+  EXPECT_EQ(row_text(c, 24), padded("ab"));
+  EXPECT_EQ(row_text(c, 25), padded("STATUS"));
+}
+
+TEST(ConsoleTest, LineEndOnRow25DoesNotTouchRow25) {
+  Console c;
+  c.set_cursor(25, 1);
+  c.write_item("S");
+  c.line_end();
+  EXPECT_EQ(c.row(), 24);
+  EXPECT_EQ(row_text(c, 25), padded("S"));
+}
+
+TEST(ConsoleTest, CarriageReturnAndLineFeedInATextEndTheLine) {
+  Console c;
+  c.write_item("AB\rCD\nEF");
+  c.write_item("1\r\n2");  // each of the two bytes is a line end
+  EXPECT_EQ(row_text(c, 1), padded("AB"));
+  EXPECT_EQ(row_text(c, 2), padded("CD"));
+  EXPECT_EQ(row_text(c, 3), padded("EF1"));
+  EXPECT_EQ(row_text(c, 4), std::string(80, ' '));
+  EXPECT_EQ(row_text(c, 5), padded("2"));
+}
+
+TEST(ConsoleTest, OnlyWrittenCharactersTakeTheCurrentColours) {
+  Console c;
+  c.set_cursor(3, 1);
+  c.write_item("abc");
+  c.set_color(14, 1);
+  c.set_cursor(3, 2);
+  c.write_item("X");
+  EXPECT_EQ(c.cell(3, 1), (textrt::Cell{'a', 7, 0}));
+  EXPECT_EQ(c.cell(3, 2), (textrt::Cell{'X', 14, 1}));
+  EXPECT_EQ(c.cell(3, 3), (textrt::Cell{'c', 7, 0}));
+}
+
+TEST(ConsoleTest, ClearScreenBlanksRowsOneTo24InTheCurrentColours) {
+  Console c;
+  c.write_item("top");
+  c.set_cursor(25, 1);
+  c.write_item("bottom");
+  c.set_color(15, 1);
+  c.clear_screen();
+  EXPECT_TRUE(c.cleared());
+  EXPECT_EQ(c.row(), 1);
+  EXPECT_EQ(c.column(), 1);
+  EXPECT_EQ(c.cell(1, 1), (textrt::Cell{' ', 15, 1}));
+  EXPECT_EQ(c.cell(24, 80), (textrt::Cell{' ', 15, 1}));
+  EXPECT_EQ(row_text(c, 25), padded("bottom"));
+}
+
+TEST(ConsoleTest, CursorAndColourOutsideTheScreenOrPaletteRaise5) {
+  struct Case {
+    int a, b;
+    bool cursor;
+    int error;
+  };
+  const Case cases[] = {
+      {0, 1, true, 5},   {26, 1, true, 5},  {1, 0, true, 5},   {1, 81, true, 5},
+      {25, 80, true, 0}, {1, 1, true, 0},   {16, 0, false, 5}, {-1, 0, false, 5},
+      {0, 8, false, 5},  {0, -1, false, 5}, {15, 7, false, 0}, {0, 0, false, 0},
+  };
+  for (const Case& k : cases) {
+    Console c;
+    c.set_cursor(4, 9);
+    c.set_color(3, 2);
+    int error = error_of([&] { k.cursor ? c.set_cursor(k.a, k.b) : c.set_color(k.a, k.b); });
+    EXPECT_EQ(error, k.error) << (k.cursor ? "cursor " : "colour ") << k.a << "," << k.b;
+    if (error != 0) {  // nothing changed
+      EXPECT_EQ(c.row(), 4);
+      EXPECT_EQ(c.column(), 9);
+      EXPECT_EQ(c.foreground(), 3);
+      EXPECT_EQ(c.background(), 2);
+    }
+  }
+}
+
+TEST(ConsoleTest, WriteStatementFitsNumbersWithTheirTrailingBlank) {
+  textrt_test::CapturedRuntime cr;
+  textrt::Runtime& rt = *cr.rt;
+  rt.set_cursor(5, 75);
+  rt.write_text(textrt::Single(12345));
+  EXPECT_EQ(rt.console().row(), 6);
+  EXPECT_EQ(rt.console().column(), 8);
+  EXPECT_EQ(row_text(rt.console(), 6), padded(" 12345 "));
+
+  rt.set_cursor(8, 1);
+  rt.write_text(textrt::Single(3), "cps", textrt::Integer{-5}, textrt::line_end);
+  EXPECT_EQ(row_text(rt.console(), 8), padded(" 3 cps-5 "));
+  EXPECT_EQ(rt.console().row(), 9);
+  EXPECT_EQ(rt.console().column(), 1);
+}
+
+TEST(ConsoleTest, RuntimeRoundsCursorAndColourArgumentsHalfToEven) {
+  textrt_test::CapturedRuntime cr;
+  textrt::Runtime& rt = *cr.rt;
+  rt.set_cursor(2.5, 3.5);
+  EXPECT_EQ(rt.console().row(), 2);
+  EXPECT_EQ(rt.console().column(), 4);
+  rt.set_color(14.4, 0.5);
+  EXPECT_EQ(rt.console().foreground(), 14);
+  EXPECT_EQ(rt.console().background(), 0);
+  EXPECT_EQ(error_of([&] { rt.set_cursor(70000, 1); }), 6);
+  EXPECT_EQ(error_of([&] { rt.set_cursor(0.4, 1); }), 5);
+}
+
+}  // namespace

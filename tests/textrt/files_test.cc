@@ -1,0 +1,304 @@
+// Numbered files: reading lines, writing, opening, closing and deleting.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <string>
+#include <vector>
+
+#include "runtime_test_support.h"
+
+namespace {
+
+using textrt::FileMode;
+using textrt::Integer;
+using textrt::line_end;
+using textrt::Runtime;
+using textrt::Single;
+using textrt::Text;
+using textrt_test::CapturedRuntime;
+using textrt_test::error_of;
+using textrt_test::ScratchDir;
+
+using namespace std::string_literals;
+
+struct ReadCase {
+  std::string name;
+  std::string bytes;
+  std::vector<std::string> lines;
+};
+
+class ReadLineTest : public testing::TestWithParam<ReadCase> {};
+
+// Reads with the loop the programs use: test for the end, then read.
+TEST_P(ReadLineTest, ReadsEachLineOnceThenRaises62) {
+  const ReadCase& k = GetParam();
+  ScratchDir dir;
+  dir.write("LOG", k.bytes);
+  CapturedRuntime cr;
+  Runtime& rt = *cr.rt;
+  rt.open_file(dir / "LOG", 1, FileMode::Input);
+  std::vector<std::string> lines;
+  Text line = "untouched";
+  while (!rt.at_end(1) && lines.size() <= k.lines.size()) {
+    rt.read_line(1, line);
+    lines.push_back(line);
+  }
+  EXPECT_EQ(lines, k.lines);
+  line = "kept";
+  EXPECT_EQ(error_of([&] { rt.read_line(1, line); }), 62);
+  EXPECT_EQ(line, "kept");
+  EXPECT_TRUE(rt.at_end(1));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ByteSequences, ReadLineTest,
+    testing::Values(ReadCase{"CrLf", "A\r\nB", {"A", "B"}}, ReadCase{"LoneCr", "A\rB", {"A", "B"}},
+                    ReadCase{"LoneLfStays", "A\nB\r\n", {"A\nB"}},
+                    ReadCase{"EmptyLine", "A\r\n\r\n", {"A", ""}},
+                    ReadCase{"CtrlZEndsData",
+                             "AB\x1a"
+                             "CD",
+                             {"AB"}},
+                    ReadCase{"CtrlZAfterCr", "A\r\x1a\r\n", {"A"}},
+                    ReadCase{"OnlyCtrlZ", "\x1a", {}}, ReadCase{"Empty", "", {}},
+                    ReadCase{"NulDropped", "A\0B\r\n\0\r\n"s, {"AB", ""}},
+                    ReadCase{"CrAfterLfStays", "A\n\rB\r\n", {"A\n\rB"}},
+                    ReadCase{"CrAfterRunOfLfStays", "A\n\n\rB\rC", {"A\n\n\rB", "C"}},
+                    ReadCase{"LfOnlyFileIsOneLine", "A\nB\nC\n", {"A\nB\nC\n"}},
+                    ReadCase{"CrCr", "A\r\rB", {"A", "", "B"}},
+                    ReadCase{"HighBytesAndTabs", "\xb3\t\xfe\x80\r\n", {"\xb3\t\xfe\x80"}}),
+    [](const auto& param_info) { return param_info.param.name; });
+
+TEST(ReadLineTest, LinesUpTo32767BytesAndError5Beyond) {
+  ScratchDir dir;
+  std::string longest(32767, 'x');
+  dir.write("LOG", std::string(300, 'p') + "\r\n" + longest + "\r\n" + longest + "yz\r\nnext\r\n");
+  CapturedRuntime cr;
+  Runtime& rt = *cr.rt;
+  rt.open_file(dir / "LOG", 1, FileMode::Input);
+  Text line;
+  rt.read_line(1, line);
+  EXPECT_EQ(line, std::string(300, 'p'));  // longer than one 255-byte piece
+  rt.read_line(1, line);
+  EXPECT_EQ(line, longest);
+  EXPECT_EQ(error_of([&] { rt.read_line(1, line); }), 5);
+  EXPECT_EQ(line, longest);  // unchanged by the failing read
+}
+
+TEST(ReadLineTest, LineEndSplitAcrossTheReadBuffer) {
+  ScratchDir dir;
+  std::string bytes;
+  for (int i = 0; i < 655; ++i) bytes += std::string(98, 'y') + "\r\n";
+  bytes += std::string(35, 'z') + "\r\n" + "END";  // this CR is byte 65535, its LF 65536
+  dir.write("LOG", bytes);
+  CapturedRuntime cr;
+  Runtime& rt = *cr.rt;
+  rt.open_file(dir / "LOG", 1, FileMode::Input);
+  Text line;
+  int count = 0;
+  while (!rt.at_end(1)) {
+    rt.read_line(1, line);
+    ++count;
+    if (count <= 655) {
+      ASSERT_EQ(line, std::string(98, 'y'));
+    } else if (count == 656) {
+      EXPECT_EQ(line, std::string(35, 'z'));
+    }
+  }
+  EXPECT_EQ(count, 657);
+  EXPECT_EQ(line, "END");
+}
+
+TEST(FileChannelTest, WrongModeOrNumberRaisesItsError) {
+  ScratchDir dir;
+  dir.write("IN", "data\r\n");
+  CapturedRuntime cr;
+  Runtime& rt = *cr.rt;
+  rt.open_file(dir / "IN", 1, FileMode::Input);
+  rt.open_file(dir / "OUT", 2, FileMode::Output);
+  Text line;
+  EXPECT_EQ(error_of([&] { rt.read_line(2, line); }), 62);
+  EXPECT_EQ(error_of([&] { rt.at_end(2); }), 54);
+  EXPECT_EQ(error_of([&] { rt.read_line(3, line); }), 52);
+  EXPECT_EQ(error_of([&] { rt.at_end(3); }), 52);
+  EXPECT_EQ(error_of([&] { rt.write_file(1, "x"); }), 54);
+  EXPECT_EQ(error_of([&] { rt.write_file(3, "x"); }), 52);
+  EXPECT_EQ(error_of([&] { rt.write_file(0, "x"); }), 52);
+  EXPECT_EQ(error_of([&] { rt.write_file(256, "x"); }), 52);
+  EXPECT_EQ(error_of([&] { rt.file_length(3); }), 52);
+  rt.close_all_files();
+  EXPECT_EQ(dir.read("IN"), "data\r\n");
+  EXPECT_EQ(dir.read("OUT"), "");
+}
+
+TEST(FileWriteTest, ItemsGoBackToBackAndLinesEndWithCrLf) {
+  ScratchDir dir;
+  CapturedRuntime cr;
+  Runtime& rt = *cr.rt;
+  rt.open_file(dir / "OUT", 2, FileMode::Output);
+  rt.write_file(2, "X");
+  rt.write_file(2, "Y", line_end);
+  rt.write_file(2, Single(3), "cps", line_end);
+  rt.write_file(2, Integer{-5}, Integer{0}, Single(12.5f), line_end);
+  rt.write_file(2, std::string(100, 'w'), std::string(100, 'w'));  // no width limit
+  rt.close_file({2});
+  EXPECT_EQ(dir.read("OUT"), "XY\r\n 3 cps\r\n-5  0  12.5 \r\n" + std::string(200, 'w'));
+  EXPECT_TRUE(cr.shown.empty());  // file statements never reach the console
+}
+
+TEST(FileWriteTest, LongOutputAndLengthCountPendingBytes) {
+  ScratchDir dir;
+  CapturedRuntime cr;
+  Runtime& rt = *cr.rt;
+  rt.open_file(dir / "BIG", 2, FileMode::Output);
+  std::string expected;
+  for (int i = 0; i < 3000; ++i) {
+    std::string row = "row " + std::to_string(i) + std::string(i % 97, '.');
+    rt.write_file(2, row, line_end);
+    expected += row + "\r\n";
+  }
+  EXPECT_EQ(rt.file_length(2), static_cast<int32_t>(expected.size()));
+  rt.write_file(2, "tail");
+  rt.close_file({2});
+  EXPECT_EQ(dir.read("BIG"), expected + "tail");
+
+  rt.open_file(dir / "BIG", 1, FileMode::Input);
+  EXPECT_EQ(rt.file_length(1), static_cast<int32_t>(expected.size() + 4));
+}
+
+TEST(FileWriteTest, OpeningForOutputEmptiesAnExistingFile) {
+  ScratchDir dir;
+  dir.write("OLD", "old contents\r\n");
+  CapturedRuntime cr;
+  Runtime& rt = *cr.rt;
+  rt.open_file(dir / "OLD", 2, FileMode::Output);
+  rt.close_file({2, 7, 200});  // numbers not open are ignored
+  EXPECT_TRUE(dir.exists("OLD"));
+  EXPECT_EQ(dir.read("OLD"), "");
+  rt.open_file(dir / "OLD", 2, FileMode::Output);  // the number is free again
+}
+
+TEST(FileWriteTest, DiskFullRaises61WhenTheBufferGoesOut) {
+  struct stat st;
+  if (stat("/dev/full", &st) != 0) GTEST_SKIP() << "no /dev/full";
+  CapturedRuntime cr;
+  Runtime& rt = *cr.rt;
+  rt.open_file("/dev/full", 2, FileMode::Output);
+  rt.write_file(2, "does not fit", line_end);
+  EXPECT_EQ(error_of([&] { rt.close_file({2}); }), 61);
+  EXPECT_EQ(error_of([&] { rt.write_file(2, "x"); }), 52);  // closed all the same
+}
+
+struct OpenCase {
+  std::string name;
+  std::string path;  // relative to the scratch directory unless empty
+  double number;
+  FileMode mode;
+  int error;
+};
+
+class OpenErrorTest : public testing::TestWithParam<OpenCase> {};
+
+TEST_P(OpenErrorTest, RaisesAndLeavesTheNumberFree) {
+  const OpenCase& k = GetParam();
+  ScratchDir dir;
+  dir.write("HERE.TXT", "x");
+  dir.write("SUB/INNER.TXT", "x");
+  CapturedRuntime cr;
+  Runtime& rt = *cr.rt;
+  std::string path = k.path.empty() ? "" : dir / k.path;
+  EXPECT_EQ(error_of([&] { rt.open_file(path, k.number, k.mode); }), k.error);
+  if (k.number >= 1 && k.number <= 255) {
+    rt.open_file(dir / "HERE.TXT", k.number, FileMode::Input);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, OpenErrorTest,
+    testing::Values(OpenCase{"Missing", "NOPE.TXT", 1, FileMode::Input, 53},
+                    OpenCase{"MissingDirectory", "NODIR/HERE.TXT", 1, FileMode::Input, 76},
+                    OpenCase{"MissingDirectoryOutput", "NODIR/NEW.TXT", 2, FileMode::Output, 76},
+                    OpenCase{"FileAsDirectory", "HERE.TXT/X", 1, FileMode::Input, 76},
+                    OpenCase{"BadName", "A<B", 1, FileMode::Input, 64},
+                    OpenCase{"EmptyPath", "", 1, FileMode::Input, 52},
+                    OpenCase{"NumberZero", "HERE.TXT", 0, FileMode::Input, 52},
+                    OpenCase{"Number256", "HERE.TXT", 256, FileMode::Input, 52},
+                    OpenCase{"DirectoryInput", "SUB", 1, FileMode::Input, 75},
+                    OpenCase{"DirectoryOutput", "SUB", 2, FileMode::Output, 75}),
+    [](const auto& param_info) { return param_info.param.name; });
+
+TEST(OpenTest, NumberInUseRaises55) {
+  ScratchDir dir;
+  dir.write("A", "a");
+  dir.write("B", "b");
+  CapturedRuntime cr;
+  Runtime& rt = *cr.rt;
+  rt.open_file(dir / "A", 1, FileMode::Input);
+  EXPECT_EQ(error_of([&] { rt.open_file(dir / "B", 1, FileMode::Input); }), 55);
+  EXPECT_EQ(error_of([&] { rt.open_file(dir / "NEW", 1, FileMode::Output); }), 55);
+  EXPECT_FALSE(dir.exists("NEW"));
+}
+
+// A log open for reading must survive an output open of a name that reaches
+// the same file, however it is spelled.
+TEST(OpenTest, OutputOfAFileOpenUnderAnotherNumberRaises55) {
+  ScratchDir dir;
+  dir.write("CALLER.LOG", "line one\r\n");
+  CapturedRuntime cr;
+  Runtime& rt = *cr.rt;
+  rt.open_file(dir / "CALLER.LOG", 1, FileMode::Input);
+  for (std::string other : {"CALLER.LOG", "caller.log", "./Caller.Log"}) {
+    EXPECT_EQ(error_of([&] { rt.open_file(dir / other, 2, FileMode::Output); }), 55) << other;
+  }
+  rt.open_file(dir / "CALLER.NEW", 2, FileMode::Output);
+  EXPECT_EQ(error_of([&] { rt.open_file(dir / "caller.new", 4, FileMode::Output); }), 55);
+  Text line;
+  rt.read_line(1, line);
+  EXPECT_EQ(line, "line one");
+  rt.close_all_files();
+  EXPECT_EQ(dir.read("CALLER.LOG"), "line one\r\n");
+}
+
+TEST(OpenTest, NewFileKeepsTheCaseAsWrittenAndExistingOneIsFoundInAnyCase) {
+  ScratchDir dir;
+  dir.write("doors.lst", "door\r\n");
+  CapturedRuntime cr;
+  Runtime& rt = *cr.rt;
+  rt.open_file(dir / "DOORS.ERR", 6, FileMode::Output);
+  rt.open_file(dir / "DOORS.LST", 1, FileMode::Input);
+  Text line;
+  rt.read_line(1, line);
+  EXPECT_EQ(line, "door");
+  rt.close_all_files();
+  EXPECT_TRUE(dir.exists("DOORS.ERR"));
+  EXPECT_FALSE(dir.exists("doors.err"));
+}
+
+TEST(DeleteFilesTest, WildcardsDeleteMatchingOrdinaryFilesOnly) {
+  ScratchDir dir;
+  for (const char* name : {"A.TMP", "b.tmp", "AB.TMP", "C.LOG", "NAME", "NAME.X", "KEEP"}) {
+    dir.write(name, "x");
+  }
+  std::filesystem::create_directory(dir / "D.TMP");
+  CapturedRuntime cr;
+  Runtime& rt = *cr.rt;
+  rt.delete_files(dir / "?.TMP");
+  EXPECT_FALSE(dir.exists("A.TMP"));
+  EXPECT_FALSE(dir.exists("b.tmp"));
+  EXPECT_TRUE(dir.exists("AB.TMP"));
+  rt.delete_files(dir / "*.tmp");
+  EXPECT_FALSE(dir.exists("AB.TMP"));
+  EXPECT_TRUE(dir.exists("D.TMP"));  // a directory is not an ordinary file
+  rt.delete_files(dir / "NAME.*");
+  EXPECT_FALSE(dir.exists("NAME"));
+  EXPECT_FALSE(dir.exists("NAME.X"));
+  rt.delete_files(dir / "c.log");
+  EXPECT_FALSE(dir.exists("C.LOG"));
+  EXPECT_TRUE(dir.exists("KEEP"));
+
+  EXPECT_EQ(error_of([&] { rt.delete_files(dir / "*.TMP"); }), 53);
+  EXPECT_EQ(error_of([&] { rt.delete_files(dir / "GONE"); }), 53);
+  EXPECT_EQ(error_of([&] { rt.delete_files(dir / "D*/X"); }), 64);
+}
+
+}  // namespace

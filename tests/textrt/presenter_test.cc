@@ -1,0 +1,119 @@
+// How the console reaches standard output: the final screen as text when it
+// is redirected, live ANSI drawing on a terminal.
+#include "textrt/presenter.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+
+#include "runtime_test_support.h"
+
+namespace {
+
+using textrt::Runtime;
+using textrt::Single;
+using textrt_test::CapturedRuntime;
+
+int count_of(const std::string& haystack, const std::string& needle) {
+  int n = 0;
+  for (std::size_t at = haystack.find(needle); at != std::string::npos;
+       at = haystack.find(needle, at + needle.size())) {
+    ++n;
+  }
+  return n;
+}
+
+TEST(SnapshotTest, FinalScreenRowsWithoutTrailingBlanksOrTrailingEmptyRows) {
+  CapturedRuntime cr;
+  Runtime& rt = *cr.rt;
+  std::string shown_during_run = "unset";
+  int status = rt.run([&] {
+    rt.clear_screen();
+    rt.write_text("HELLO   ", textrt::line_end);
+    rt.set_cursor(4, 3);
+    rt.write_text("X\xb3\xc4", Single(7));  // code page 437 bytes stay as they are
+    rt.set_cursor(25, 1);
+    rt.write_text("S");
+    shown_during_run = cr.shown;
+  });
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(shown_during_run, "");
+  EXPECT_EQ(cr.shown, "HELLO\n\n\n  X\xb3\xc4 7\n" + std::string(20, '\n') + "S\n");
+}
+
+TEST(SnapshotTest, UsageTextWithoutClearScreenAndAnEmptyScreen) {
+  CapturedRuntime usage;
+  usage.rt->run([&] {
+    usage.rt->write_text("usage: norvane CONFIG", textrt::line_end);
+    usage.rt->end_run(0);
+  });
+  EXPECT_EQ(usage.shown, "usage: norvane CONFIG\n");
+
+  CapturedRuntime silent;
+  EXPECT_EQ(silent.rt->run([] {}), 0);
+  EXPECT_EQ(silent.shown, "");
+}
+
+TEST(TerminalTest, TextBeforeClearScreenGoesOutAsPlainLines) {
+  CapturedRuntime cr(/*terminal=*/true);
+  Runtime& rt = *cr.rt;
+  rt.run([&] {
+    rt.write_text("usage: kesti LOG", textrt::line_end);
+    rt.write_text(std::string(78, '-'), "abc");  // does not fit: a fresh line
+  });
+  EXPECT_EQ(cr.shown, "usage: kesti LOG\r\n" + std::string(78, '-') + "\r\nabc\r\n");
+}
+
+TEST(TerminalTest, ClearScreenStartsDrawingWithColoursAndGlyphs) {
+  CapturedRuntime cr(/*terminal=*/true);
+  Runtime& rt = *cr.rt;
+  rt.run([&] {
+    rt.clear_screen();
+    rt.set_color(14, 1);
+    rt.set_cursor(2, 5);
+    rt.write_text("\xc4\x01");  // box line and smiling face
+  });
+  const std::string& s = cr.shown;
+  EXPECT_NE(s.find("\x1b[2J"), std::string::npos);
+  EXPECT_NE(s.find("\x1b[2;5H\x1b[0;93;44m\u2500\u263a"), std::string::npos) << s;
+  // The final screen stays; colours reset and the cursor below the screen.
+  const std::string tail = "\x1b[0m\x1b[25;1H\r\n\x1b[?25h";
+  ASSERT_GE(s.size(), tail.size());
+  EXPECT_EQ(s.substr(s.size() - tail.size()), tail);
+}
+
+TEST(TerminalTest, LaterDrawingsSendOnlyWhatChanged) {
+  CapturedRuntime cr(/*terminal=*/true);
+  Runtime& rt = *cr.rt;
+  rt.clear_screen();
+  rt.write_text("AB");
+  rt.pause(0);  // a pause shows the screen as it is
+  std::string before = cr.shown;
+  rt.set_cursor(1, 2);
+  rt.write_text("C");
+  rt.pause(0);
+  EXPECT_EQ(cr.shown.substr(before.size()), "\x1b[1;2HC");
+}
+
+TEST(TerminalTest, DrawsAtMostAbout30TimesASecond) {
+  CapturedRuntime cr(/*terminal=*/true);
+  Runtime& rt = *cr.rt;
+  auto start = std::chrono::steady_clock::now();
+  rt.run([&] {
+    rt.clear_screen();
+    for (int i = 0; i < 200000; ++i) {
+      rt.set_cursor(1, 1);
+      rt.write_text(Single(static_cast<float>(i)));
+    }
+  });
+  auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
+                                                                  start)
+                .count();
+  // The clear, the final drawing and the closing sequence, plus the frames.
+  EXPECT_LE(cr.writes, 3 + ms / 33 + 1) << ms << " ms";
+  EXPECT_EQ(rt.console().row_bytes(1).substr(0, 8), " 199999 ");
+  EXPECT_EQ(count_of(cr.shown, "\x1b[2J"), 1);
+}
+
+}  // namespace

@@ -1,0 +1,77 @@
+// Helpers for tests of the run time: a scratch directory and a run time that
+// shows its console into a string.
+#pragma once
+
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "textrt/runtime.h"
+
+namespace textrt_test {
+
+class ScratchDir {
+ public:
+  ScratchDir() {
+    char name[] = "/tmp/textrtXXXXXX";
+    path_ = mkdtemp(name);
+  }
+  ~ScratchDir() { std::filesystem::remove_all(path_); }
+  const std::string& path() const { return path_; }
+  std::string operator/(const std::string& name) const { return path_ + "/" + name; }
+
+  void write(const std::string& name, const std::string& bytes) const {
+    std::filesystem::create_directories(std::filesystem::path(*this / name).parent_path());
+    std::ofstream(*this / name, std::ios::binary) << bytes;
+  }
+  std::string read(const std::string& name) const {
+    std::ifstream in(*this / name, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+  bool exists(const std::string& name) const { return std::filesystem::exists(*this / name); }
+
+ private:
+  std::string path_;
+};
+
+// A run time whose console output is collected in `shown`.
+struct CapturedRuntime {
+  explicit CapturedRuntime(bool terminal = false, textrt::RuntimeOptions options = {}) {
+    options.output = [this](std::string_view bytes) {
+      shown.append(bytes);
+      ++writes;
+    };
+    options.terminal = terminal;
+    options.real_pauses = false;
+    if (!options.environment) {
+      options.environment = [this](const char* name) -> const char* {
+        auto it = environment.find(name);
+        return it == environment.end() ? nullptr : it->second.c_str();
+      };
+    }
+    rt = std::make_unique<textrt::Runtime>(std::move(options));
+  }
+
+  std::map<std::string, std::string> environment;
+  std::string shown;
+  int writes = 0;
+  std::unique_ptr<textrt::Runtime> rt;
+};
+
+// The number of the run-time error `f` raises, 0 when it raises none.
+template <class F>
+int error_of(F&& f) {
+  try {
+    f();
+  } catch (const textrt::RuntimeError& e) {
+    return e.number;
+  }
+  return 0;
+}
+
+}  // namespace textrt_test

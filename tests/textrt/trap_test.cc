@@ -1,0 +1,152 @@
+// The error trap: resume next, ending from the handler, the fatal report.
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "runtime_test_support.h"
+
+namespace {
+
+using textrt::FileMode;
+using textrt::Runtime;
+using textrt::Text;
+using textrt_test::CapturedRuntime;
+using textrt_test::ScratchDir;
+
+TEST(TrapTest, FailingStepStoresNothingAndTheNextStepFollows) {
+  CapturedRuntime cr;
+  Runtime& rt = *cr.rt;
+  std::vector<std::string> trace;
+  Text part = "before";
+  int status = rt.run([&] {
+    rt.set_error_handler([&](int error) {
+      trace.push_back("handler " + std::to_string(error) + " " + std::to_string(rt.error_number()) +
+                      (rt.in_handler() ? " in" : " out"));
+    });
+    rt.step([&] { trace.push_back("step 1"); });
+    rt.step([&] {
+      part = textrt::text_mid("ABC", 0, 1);  // raises 5
+      trace.push_back("rest of step 2");
+    });
+    rt.step([&] { trace.push_back("step 3, error " + std::to_string(rt.error_number())); });
+  });
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(part, "before");
+  EXPECT_EQ(trace, (std::vector<std::string>{"step 1", "handler 5 5 in", "step 3, error 0"}));
+  EXPECT_FALSE(rt.in_handler());
+}
+
+// A routine of steps called from a step: the failure resumes inside it, and
+// the caller's step carries on after the call.
+TEST(TrapTest, FailureInsideARoutineResumesInsideIt) {
+  CapturedRuntime cr;
+  Runtime& rt = *cr.rt;
+  std::vector<std::string> trace;
+  auto routine = [&] {
+    rt.step([&] {
+      Text line;
+      rt.read_line(9, line);  // not open: 52
+      trace.push_back("not reached");
+    });
+    rt.step([&] { trace.push_back("routine step 2"); });
+  };
+  rt.run([&] {
+    rt.set_error_handler([&](int error) { trace.push_back("error " + std::to_string(error)); });
+    rt.step([&] {
+      routine();
+      trace.push_back("after the call");
+    });
+  });
+  EXPECT_EQ(trace, (std::vector<std::string>{"error 52", "routine step 2", "after the call"}));
+}
+
+TEST(TrapTest, HandlerEndsTheRunAndPendingOutputIsWritten) {
+  ScratchDir dir;
+  CapturedRuntime cr;
+  Runtime& rt = *cr.rt;
+  bool later_step_ran = false;
+  int status = rt.run([&] {
+    rt.set_error_handler([&](int) { rt.end_run(7); });
+    rt.step([&] { rt.open_file(dir / "OUT", 2, FileMode::Output); });
+    rt.step([&] { rt.write_file(2, "pending", textrt::line_end); });
+    rt.step([&] { rt.open_file(dir / "MISSING", 1, FileMode::Input); });
+    rt.step([&] { later_step_ran = true; });
+  });
+  EXPECT_EQ(status, 7);
+  EXPECT_FALSE(later_step_ran);
+  EXPECT_EQ(dir.read("OUT"), "pending\r\n");
+}
+
+TEST(TrapTest, ErrorOutsideAnyStepEndsTheRunNormallyAfterTheHandler) {
+  CapturedRuntime cr;
+  Runtime& rt = *cr.rt;
+  int handled = 0;
+  bool after = false;
+  int status = rt.run([&] {
+    rt.set_error_handler([&](int error) { handled = error; });
+    rt.set_cursor(0, 1);
+    after = true;
+  });
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(handled, 5);
+  EXPECT_FALSE(after);
+}
+
+// The report goes to the console piece by piece; on a redirected run it is
+// part of the final screen. The address is any fixed-format location.
+struct ReportCase {
+  std::string module_name;
+  bool numbered;
+  bool with_handler;
+  std::string expected;  // a regular expression for the whole final screen
+};
+
+class FatalReportTest : public testing::TestWithParam<ReportCase> {};
+
+TEST_P(FatalReportTest, EndsWithExit2AndTheReportOnTheConsole) {
+  const ReportCase& k = GetParam();
+  ScratchDir dir;
+  textrt::RuntimeOptions options;
+  options.module_name = k.module_name;
+  options.numbered_statements = k.numbered;
+  CapturedRuntime cr(false, options);
+  Runtime& rt = *cr.rt;
+  bool later_step_ran = false;
+  int status = rt.run([&] {
+    if (k.with_handler) {
+      // The handler itself fails: the second error is the one reported.
+      rt.set_error_handler([&](int) {
+        Text line;
+        rt.read_line(3, line);
+      });
+    }
+    rt.step([&] { rt.open_file(dir / "OUT", 2, FileMode::Output); });
+    rt.step([&] { rt.write_file(2, "kept"); });
+    rt.step([&] { rt.write_text("Working"); });
+    rt.step([&] { rt.delete_files(dir / "NONE.*"); });  // 53
+    rt.step([&] { later_step_ran = true; });
+  });
+  EXPECT_EQ(status, 2);
+  EXPECT_FALSE(later_step_ran);
+  EXPECT_TRUE(std::regex_match(cr.shown, std::regex(k.expected))) << cr.shown;
+  EXPECT_EQ(dir.read("OUT"), "kept");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FatalReportTest,
+    testing::Values(
+        // 77 columns are used when the address comes: it starts a fresh row.
+        ReportCase{"KESTI   ", false, true,
+                   "Working\nBad file name or number in line No line number in module KESTI    "
+                   "at address\n[0-9A-F]{4}:[0-9A-F]{4}\n"},
+        ReportCase{"NORVANE ", true, true,
+                   "Working\nBad file name or number in line  0  of module NORVANE  at address "
+                   "[0-9A-F]{4}:[0-9A-F]{4}\n"},
+        // Without a handler the first error is reported.
+        ReportCase{"NORVANE ", true, false,
+                   "Working\nFile not found in line  0  of module NORVANE  at address "
+                   "[0-9A-F]{4}:[0-9A-F]{4}\n"}));
+
+}  // namespace

@@ -1,0 +1,172 @@
+#include "textrt/host_path.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <vector>
+
+#include "textrt/error.h"
+
+namespace textrt {
+
+namespace {
+
+bool is_bad_name_char(unsigned char c) {
+  if (c < 32) return true;
+  switch (c) {
+    case '"':
+    case '+':
+    case ',':
+    case ';':
+    case '<':
+    case '=':
+    case '>':
+    case '[':
+    case ']':
+    case '|':
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool is_separator(char c) { return c == '/' || c == '\\'; }
+
+bool is_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
+char fold(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+
+bool equal_folded(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (fold(a[i]) != fold(b[i])) return false;
+  }
+  return true;
+}
+
+bool exists(const std::string& path) {
+  struct stat st;
+  return lstat(path.c_str(), &st) == 0;
+}
+
+// The entry of `dir` that equals `name` without regard to case; the smallest
+// such name when several do, so the choice does not depend on directory order.
+std::string find_folded(const std::string& dir, std::string_view name) {
+  std::string found;
+  DIR* d = opendir(dir.empty() ? "." : dir.c_str());
+  if (d == nullptr) return found;
+  while (dirent* e = readdir(d)) {
+    std::string_view entry(e->d_name);
+    if (equal_folded(entry, name) && (found.empty() || entry < found)) found = entry;
+  }
+  closedir(d);
+  return found;
+}
+
+std::string join(const std::string& dir, std::string_view name) {
+  std::string path = dir;
+  if (!path.empty() && path.back() != '/') path += '/';
+  path += name;
+  return path;
+}
+
+}  // namespace
+
+EnvLookup process_environment() {
+  return [](const char* name) -> const char* { return std::getenv(name); };
+}
+
+std::string resolve_path(std::string_view dos_name, const EnvLookup& env, bool wildcards) {
+  if (dos_name.empty()) raise_error(kBadFileName);
+  bool has_drive = dos_name.size() >= 2 && dos_name[1] == ':' && is_letter(dos_name[0]);
+  std::size_t last_separator = dos_name.find_last_of("/\\");
+  std::size_t last_start = last_separator == std::string_view::npos ? 0 : last_separator + 1;
+  for (std::size_t i = 0; i < dos_name.size(); ++i) {
+    unsigned char c = static_cast<unsigned char>(dos_name[i]);
+    if (is_bad_name_char(c)) raise_error(kBadFileName);
+    if (c == ':' && !(has_drive && i == 1)) raise_error(kBadFileName);
+    if ((c == '?' || c == '*') && !(wildcards && i >= last_start)) raise_error(kBadFileName);
+  }
+
+  std::string base;
+  std::string_view rest = dos_name;
+  if (has_drive) {
+    char variable[] = "DOSDRIVE_X";
+    variable[9] = fold(dos_name[0]);
+    const char* root = env ? env(variable) : nullptr;
+    if (root == nullptr || *root == '\0') raise_error(kDeviceUnavailable);
+    base = root;
+    if (base.empty()) base = "/";
+    rest.remove_prefix(2);
+  } else if (!rest.empty() && is_separator(rest.front())) {
+    base = "/";
+  }
+
+  std::vector<std::string_view> parts;
+  std::size_t start = 0;
+  while (start <= rest.size()) {
+    std::size_t end = start;
+    while (end < rest.size() && !is_separator(rest[end])) ++end;
+    if (end > start) parts.push_back(rest.substr(start, end - start));
+    start = end + 1;
+  }
+
+  std::string path = base;
+  bool found_so_far = true;
+  for (std::size_t i = 0; i < parts.size(); ++i) {
+    std::string_view part = parts[i];
+    bool pattern = wildcards && i + 1 == parts.size();
+    std::string candidate = join(path, part);
+    if (found_so_far && !pattern && part != "." && part != ".." && !exists(candidate)) {
+      std::string match = find_folded(path, part);
+      if (match.empty()) {
+        found_so_far = false;
+      } else {
+        candidate = join(path, match);
+      }
+    }
+    path = std::move(candidate);
+  }
+  if (path.empty()) path = ".";
+  if (!rest.empty() && is_separator(rest.back()) && path.back() != '/') path += '/';
+  return path;
+}
+
+int error_for_errno(int err, int not_found_error) {
+  switch (err) {
+    case ENOENT:
+      return not_found_error;
+    case ENOTDIR:
+    case ELOOP:
+      return kPathNotFound;
+    case EACCES:
+    case EPERM:
+    case EISDIR:
+      return kPathFileAccessError;
+    case EROFS:
+    case ETXTBSY:
+    case EBUSY:
+    case EAGAIN:
+      return kPermissionDenied;
+    case ENOSPC:
+    case EFBIG:
+    case EDQUOT:
+      return kDiskFull;
+    case EMFILE:
+    case ENFILE:
+      return kTooManyFiles;
+    case ENXIO:
+    case ENODEV:
+      return kDeviceUnavailable;
+    case ENAMETOOLONG:
+      return kBadFileName;
+    case ENOMEM:
+      return kOutOfMemory;
+    default:
+      return kDeviceIOError;
+  }
+}
+
+}  // namespace textrt

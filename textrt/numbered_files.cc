@@ -1,0 +1,248 @@
+#include "textrt/numbered_files.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <vector>
+
+#include "textrt/error.h"
+#include "textrt/runtime.h"
+
+namespace textrt {
+
+namespace {
+
+constexpr std::size_t kBufferSize = 64 * 1024;
+constexpr unsigned char kCtrlZ = 26;
+
+// Why a host call failed, as a run-time error: ENOENT means a missing file
+// when the directory holding it exists, otherwise a missing path.
+int open_failure(int err, const std::string& host_path) {
+  if (err != ENOENT) return error_for_errno(err, kFileNotFound);
+  std::size_t slash = host_path.find_last_of('/');
+  if (slash == std::string::npos) return kFileNotFound;
+  std::string dir = slash == 0 ? "/" : host_path.substr(0, slash);
+  struct stat st;
+  if (stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return kFileNotFound;
+  return kPathNotFound;
+}
+
+}  // namespace
+
+struct NumberedFiles::File {
+  FileMode mode;
+  int fd = -1;
+  dev_t device = 0;
+  ino_t inode = 0;
+  std::unique_ptr<unsigned char[]> buffer{new unsigned char[kBufferSize]};
+  std::size_t begin = 0;  // input: next unread byte; output: unused
+  std::size_t end = 0;    // input: bytes in the buffer; output: bytes pending
+  bool physical_end = false;
+
+  // Input: makes a byte available unless the file is exhausted.
+  bool fill() {
+    if (begin < end) return true;
+    if (physical_end) return false;
+    begin = end = 0;
+    for (;;) {
+      ssize_t got = ::read(fd, buffer.get(), kBufferSize);
+      if (got > 0) {
+        end = static_cast<std::size_t>(got);
+        return true;
+      }
+      if (got == 0) {
+        physical_end = true;
+        return false;
+      }
+      if (errno != EINTR) raise_error(error_for_errno(errno, kDeviceIOError));
+    }
+  }
+
+  // Input: the next readable byte without consuming it; none at the end of
+  // the data (physical end or Ctrl-Z).
+  bool peek(unsigned char& c) {
+    if (!fill()) return false;
+    c = buffer[begin];
+    return c != kCtrlZ;
+  }
+
+  // Output: writes the pending bytes to the file. The bytes are dropped when
+  // that fails, so a later close does not fail the same way again.
+  void flush() {
+    std::size_t done = 0;
+    while (done < end) {
+      ssize_t put = ::write(fd, buffer.get() + done, end - done);
+      if (put > 0) {
+        done += static_cast<std::size_t>(put);
+        continue;
+      }
+      if (put < 0 && errno == EINTR) continue;
+      int err = put == 0 ? ENOSPC : errno;
+      end = 0;
+      raise_error(error_for_errno(err, kDeviceIOError));
+    }
+    end = 0;
+  }
+};
+
+NumberedFiles::NumberedFiles(EnvLookup environment) : environment_(std::move(environment)) {
+  scratch_.reserve(kMaxTextLength + 1);
+}
+
+NumberedFiles::~NumberedFiles() { close_all_quietly(); }
+
+void NumberedFiles::open(std::string_view path, int number, FileMode mode) {
+  if (number < 1 || number > kMaxFileNumber || path.empty()) raise_error(kBadFileNameOrNumber);
+  std::string host = resolve_path(path, environment_);
+  if (files_[number]) raise_error(kFileAlreadyOpen);
+
+  struct stat st;
+  if (mode == FileMode::Output && ::stat(host.c_str(), &st) == 0) {
+    for (const auto& other : files_) {
+      if (other && other->device == st.st_dev && other->inode == st.st_ino) {
+        raise_error(kFileAlreadyOpen);
+      }
+    }
+  }
+
+  int flags = mode == FileMode::Input ? O_RDONLY : (O_WRONLY | O_CREAT | O_TRUNC);
+  int fd = ::open(host.c_str(), flags | O_CLOEXEC, 0666);
+  if (fd < 0) raise_error(open_failure(errno, host));
+  if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+    ::close(fd);
+    raise_error(kPathFileAccessError);
+  }
+  auto file = std::make_unique<File>();
+  file->mode = mode;
+  file->fd = fd;
+  file->device = st.st_dev;
+  file->inode = st.st_ino;
+  files_[number] = std::move(file);
+}
+
+NumberedFiles::File& NumberedFiles::open_file_at(int number) const {
+  if (number < 1 || number > kMaxFileNumber || !files_[number]) {
+    raise_error(kBadFileNameOrNumber);
+  }
+  return *files_[number];
+}
+
+void NumberedFiles::read_line(int number, Text& line) {
+  File& f = open_file_at(number);
+  if (f.mode != FileMode::Input) raise_error(kInputPastEnd);
+  unsigned char c;
+  if (!f.peek(c)) raise_error(kInputPastEnd);
+
+  scratch_.clear();
+  bool after_lf = false;
+  while (f.peek(c)) {
+    const unsigned char* p = f.buffer.get() + f.begin;
+    const unsigned char* stop = f.buffer.get() + f.end;
+    // Ordinary bytes go over in one run.
+    const unsigned char* q = p;
+    while (q < stop && *q != '\r' && *q != '\n' && *q != 0 && *q != kCtrlZ) ++q;
+    if (q > p) {
+      std::size_t n = static_cast<std::size_t>(q - p);
+      if (scratch_.size() + n > kMaxTextLength) {
+        f.begin += kMaxTextLength + 1 - scratch_.size();
+        raise_error(kIllegalFunctionCall);
+      }
+      scratch_.append(reinterpret_cast<const char*>(p), n);
+      f.begin += n;
+      after_lf = false;
+      continue;
+    }
+    ++f.begin;
+    if (c == 0) continue;
+    if (c == '\r' && !after_lf) {
+      unsigned char next;
+      if (f.peek(next) && next == '\n') ++f.begin;
+      line.assign(scratch_);
+      return;
+    }
+    if (scratch_.size() == kMaxTextLength) raise_error(kIllegalFunctionCall);
+    scratch_.push_back(static_cast<char>(c));
+    after_lf = c == '\n';
+  }
+  line.assign(scratch_);
+}
+
+bool NumberedFiles::at_end(int number) {
+  File& f = open_file_at(number);
+  if (f.mode != FileMode::Input) raise_error(kBadFileMode);
+  unsigned char c;
+  return !f.peek(c);
+}
+
+void NumberedFiles::check_output(int number) const {
+  if (open_file_at(number).mode != FileMode::Output) raise_error(kBadFileMode);
+}
+
+void NumberedFiles::append(int number, std::string_view bytes) {
+  File& f = *files_[number];
+  while (!bytes.empty()) {
+    if (f.end == kBufferSize) f.flush();
+    std::size_t n = std::min(bytes.size(), kBufferSize - f.end);
+    std::memcpy(f.buffer.get() + f.end, bytes.data(), n);
+    f.end += n;
+    bytes.remove_prefix(n);
+  }
+}
+
+void NumberedFiles::close(int number) {
+  if (number < 1 || number > kMaxFileNumber || !files_[number]) return;
+  std::unique_ptr<File> f = std::move(files_[number]);
+  int failure = 0;
+  if (f->mode == FileMode::Output) {
+    try {
+      f->flush();
+    } catch (const RuntimeError& e) {
+      failure = e.number;
+    }
+  }
+  if (::close(f->fd) != 0 && failure == 0 && errno != EINTR) {
+    failure = error_for_errno(errno, kDeviceIOError);
+  }
+  if (failure != 0) raise_error(failure);
+}
+
+void NumberedFiles::close_all() {
+  int failure = 0;
+  for (int n = 1; n <= kMaxFileNumber; ++n) {
+    try {
+      close(n);
+    } catch (const RuntimeError& e) {
+      if (failure == 0) failure = e.number;
+    }
+  }
+  if (failure != 0) raise_error(failure);
+}
+
+void NumberedFiles::close_all_quietly() noexcept {
+  for (int n = 1; n <= kMaxFileNumber; ++n) {
+    try {
+      close(n);
+    } catch (const RuntimeError&) {
+    }
+  }
+}
+
+int32_t NumberedFiles::length(int number) {
+  File& f = open_file_at(number);
+  if (f.mode == FileMode::Output) f.flush();
+  struct stat st;
+  if (::fstat(f.fd, &st) != 0) raise_error(error_for_errno(errno, kDeviceIOError));
+  return static_cast<int32_t>(st.st_size);
+}
+
+int NumberedFiles::open_count() const {
+  int count = 0;
+  for (const auto& f : files_) count += f ? 1 : 0;
+  return count;
+}
+
+}  // namespace textrt

@@ -1,0 +1,72 @@
+// The table of numbered text files 1..255 behind the run time's file
+// statements. Input streams through a fixed buffer and output is buffered,
+// so memory stays the same however long a file is.
+#pragma once
+
+#include <sys/types.h>
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "textrt/host_path.h"
+#include "textrt/text.h"
+
+namespace textrt {
+
+enum class FileMode;
+
+inline constexpr int kMaxFileNumber = 255;
+
+class NumberedFiles {
+ public:
+  explicit NumberedFiles(EnvLookup environment);
+  ~NumberedFiles();  // closes every file, ignoring errors
+  NumberedFiles(const NumberedFiles&) = delete;
+  NumberedFiles& operator=(const NumberedFiles&) = delete;
+
+  // Raises 52 for a number outside 1..255 or an empty path, 64/68 for a bad
+  // name, 55 when the number is in use or, for output, the same host file is
+  // open under another number; host failures as error_for_errno.
+  void open(std::string_view path, int number, FileMode mode);
+
+  // The next line into `line`, reusing its storage; `line` is unchanged on
+  // failure. CR or CR LF ends a line. A lone LF stays in the line, and so does
+  // a CR right after it. NUL bytes are dropped. Ctrl-Z ends the data. Raises
+  // 52 not open, 62 nothing left or open for output, 5 a line over 32767
+  // bytes (its first 32768 bytes are then consumed).
+  void read_line(int number, Text& line);
+
+  // True when no byte is left or the next is Ctrl-Z. Raises 52, 54.
+  bool at_end(int number);
+
+  // Raises 52 when the number is not open, 54 when it is open for input.
+  void check_output(int number) const;
+  // Appends to an output file's buffer (checked with check_output first);
+  // raises 61, 75, 57 when a full buffer cannot be written out.
+  void append(int number, std::string_view bytes);
+
+  // Writes out and closes; a number that is not open is ignored. The file is
+  // closed even when writing out fails, and the failure is then raised.
+  void close(int number);
+  // Closes every file; raises the first failure after all are closed.
+  void close_all();
+  void close_all_quietly() noexcept;
+
+  // Length in bytes; an output file is written out first. Raises 52.
+  int32_t length(int number);
+
+  int open_count() const;
+
+ private:
+  struct File;
+  File& open_file_at(int number) const;  // raises 52 when not open
+
+  EnvLookup environment_;
+  std::array<std::unique_ptr<File>, kMaxFileNumber + 1> files_;
+  Text scratch_;  // the line being collected
+};
+
+}  // namespace textrt

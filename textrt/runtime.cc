@@ -1,0 +1,219 @@
+#include "textrt/runtime.h"
+
+#include <time.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <new>
+
+#include "textrt/runtime_impl.h"
+
+namespace textrt {
+
+namespace {
+
+// Standard output, written in full.
+void write_stdout(std::string_view bytes) {
+  while (!bytes.empty()) {
+    ssize_t put = ::write(STDOUT_FILENO, bytes.data(), bytes.size());
+    if (put < 0 && errno == EINTR) continue;
+    if (put <= 0) return;
+    bytes.remove_prefix(static_cast<std::size_t>(put));
+  }
+}
+
+int file_number_of(double file_number) { return whole_number(file_number); }
+
+}  // namespace
+
+Runtime::Runtime(RuntimeOptions options) : options_(std::move(options)) {
+  if (!options_.clock) options_.clock = std::make_shared<LocalClock>();
+  if (!options_.environment) options_.environment = process_environment();
+  impl_ = std::make_unique<Impl>(options_.environment);
+  OutputSink sink = options_.output;
+  bool terminal = options_.terminal;
+  if (!sink) {
+    sink = write_stdout;
+    terminal = ::isatty(STDOUT_FILENO) == 1;
+  }
+  impl_->presenter = terminal ? make_terminal_presenter(std::move(sink))
+                              : make_snapshot_presenter(std::move(sink));
+}
+
+Runtime::~Runtime() = default;
+
+int Runtime::run(const std::function<void()>& body) {
+  int status = kExitNormal;
+  try {
+    try {
+      body();
+    } catch (const RuntimeError& e) {
+      handle_error(e.number);
+    } catch (const std::bad_alloc&) {
+      fatal_report(kOutOfMemory);
+    }
+  } catch (const EndRun& end) {
+    status = end.exit_status;
+  }
+  impl_->files.close_all_quietly();
+  impl_->presenter->finish(console_);
+  impl_->finished = true;
+  return status;
+}
+
+// --- the error trap ---
+
+void Runtime::set_error_handler(std::function<void(int error)> handler) {
+  handler_ = std::move(handler);
+}
+
+void Runtime::end_run(int exit_status) { throw EndRun{exit_status}; }
+
+void Runtime::handle_error(int number) {
+  if (!handler_ || in_handler_) fatal_report(number);
+  in_handler_ = true;
+  current_error_ = number;
+  try {
+    handler_(number);
+  } catch (const RuntimeError& e) {
+    fatal_report(e.number);
+  }
+  in_handler_ = false;
+  current_error_ = 0;
+}
+
+// --- console ---
+
+void Runtime::console_item(std::string_view t) {
+  if (!console_.cleared()) impl_->presenter->early_item(t);
+  console_.write_item(t);
+}
+
+void Runtime::console_item(Single x) {
+  char text[kNumberTextMax + 1];
+  std::size_t n = format_number(x, text);
+  text[n++] = ' ';
+  console_item(std::string_view(text, n));
+}
+
+void Runtime::console_item(Integer i) {
+  Text text = integer_string(i.value);
+  text += ' ';
+  console_item(std::string_view(text));
+}
+
+void Runtime::console_item(LineEnd) {
+  if (!console_.cleared()) impl_->presenter->early_line_end();
+  console_.line_end();
+}
+
+void Runtime::after_console_write() { impl_->presenter->changed(console_); }
+
+void Runtime::set_cursor(double row, double column) {
+  int r = whole_number(row);
+  int c = whole_number(column);
+  console_.set_cursor(r, c);
+  impl_->presenter->changed(console_);
+}
+
+void Runtime::set_color(double foreground, double background) {
+  int f = whole_number(foreground);
+  int b = whole_number(background);
+  console_.set_color(f, b);
+}
+
+void Runtime::clear_screen() {
+  console_.clear_screen();
+  impl_->presenter->changed(console_);
+}
+
+// --- files ---
+
+int Runtime::output_channel(double file_number) {
+  int n = file_number_of(file_number);
+  impl_->files.check_output(n);
+  return n;
+}
+
+void Runtime::file_item(int n, std::string_view t) { impl_->files.append(n, t); }
+
+void Runtime::file_item(int n, Single x) {
+  char text[kNumberTextMax + 1];
+  std::size_t length = format_number(x, text);
+  text[length++] = ' ';
+  impl_->files.append(n, std::string_view(text, length));
+}
+
+void Runtime::file_item(int n, Integer i) {
+  Text text = integer_string(i.value);
+  text += ' ';
+  impl_->files.append(n, text);
+}
+
+void Runtime::file_item(int n, LineEnd) { impl_->files.append(n, "\r\n"); }
+
+void Runtime::open_file(std::string_view path, double file_number, FileMode mode) {
+  impl_->files.open(path, file_number_of(file_number), mode);
+}
+
+void Runtime::read_line(double file_number, Text& line) {
+  impl_->files.read_line(file_number_of(file_number), line);
+  // A long scan with few console writes still gets its screen drawn.
+  if (++impl_->lines_read % 1024 == 0) impl_->presenter->changed(console_);
+}
+
+bool Runtime::at_end(double file_number) {
+  return impl_->files.at_end(file_number_of(file_number));
+}
+
+void Runtime::close_file(std::initializer_list<double> file_numbers) {
+  int failure = 0;
+  for (double number : file_numbers) {
+    try {
+      impl_->files.close(file_number_of(number));
+    } catch (const RuntimeError& e) {
+      if (failure == 0) failure = e.number;
+    }
+  }
+  if (failure != 0) raise_error(failure);
+}
+
+void Runtime::close_all_files() { impl_->files.close_all(); }
+
+int32_t Runtime::file_length(double file_number) {
+  return impl_->files.length(file_number_of(file_number));
+}
+
+// --- the host ---
+
+Text Runtime::command_text() const {
+  Text joined;
+  for (std::size_t i = 0; i < options_.arguments.size(); ++i) {
+    if (i > 0) joined += ' ';
+    joined += options_.arguments[i];
+  }
+  std::size_t start = joined.find_first_not_of(' ');
+  if (start == Text::npos) return Text();
+  Text text;
+  for (std::size_t i = start; i < joined.size() && text.size() < kMaxTextLength; ++i) {
+    char c = joined[i];
+    if (c == '\r' || c == '\0') break;
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    text += c;
+  }
+  return text;
+}
+
+Text Runtime::today_text() { return format_today(options_.clock->now()); }
+
+Text Runtime::time_text() { return format_time(options_.clock->now()); }
+
+void Runtime::pause(int milliseconds) {
+  impl_->presenter->refresh(console_);
+  if (!options_.real_pauses || milliseconds <= 0) return;
+  timespec wait{milliseconds / 1000, static_cast<long>(milliseconds % 1000) * 1'000'000L};
+  while (nanosleep(&wait, &wait) != 0 && errno == EINTR) {
+  }
+}
+
+}  // namespace textrt
