@@ -1,0 +1,141 @@
+#include "trim/trim_driver.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/trim/trim_test_support.h"
+
+namespace kesti::testing {
+namespace {
+
+constexpr char kBanner[] = "                    Kesti V1.02";
+
+using DriverTest = TrimTest;
+
+TEST_F(DriverTest, EmptyCommandLineShowsTheUsageAndOpensNothing) {
+  EXPECT_EQ(run_kesti({}), 0);
+  EXPECT_EQ(row(1), row_of(kBanner));
+  EXPECT_EQ(row(2), row_of("KESTI <path+filename>"));
+  EXPECT_EQ(row(3), row_of(""));
+  EXPECT_TRUE(files_in(folder()).empty());
+}
+
+TEST_F(DriverTest, UnopenableLogStopsWithTheErrorOnRowTwo) {
+  const struct {
+    const char* log;
+    const char* message;
+  } cases[] = {{"MISSING.LOG", "Error:  53 "}, {"NOFOLDER\\CALLER.LOG", "Error:  76 "}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(run_kesti({c.log}), kExitError) << c.log;
+    EXPECT_EQ(row(1), row_of(kBanner)) << c.log;
+    EXPECT_EQ(row(2), row_of(c.message)) << c.log;
+    EXPECT_TRUE(files_in(folder()).empty()) << c.log;  // no archive-part file yet
+  }
+}
+
+TEST_F(DriverTest, EmptyLogLeavesAnEmptiedArchivePartFile) {
+  write_file("CALLER.LOG", "");
+  write_file(kPartName, "left by an earlier run\r\n");
+  EXPECT_EQ(run_kesti({"caller.log"}), kExitError);
+  EXPECT_EQ(row(2), row_of("Error:  62 "));
+  EXPECT_EQ(files_in(folder()), (std::vector<std::string>{kPartName, "CALLER.LOG"}));
+  EXPECT_EQ(read_file(kPartName), "");
+}
+
+struct ReadToEndCase {
+  const char* name;
+  std::vector<std::string> log;
+  std::vector<std::string> rows_5_to_9;
+};
+
+// A log that never decides is read to its end and left alone: no message,
+// the archive-part file removed, the rows of the last pass on the screen.
+TEST_F(DriverTest, UndecidedLogIsReadToItsEndSilently) {
+  const ReadToEndCase cases[] = {
+      {"no date line",
+       event_lines(300),
+       {"", "Current days since 01-01-1990:  0 ", "    Log days since 01-01-1990:  0 ",
+        "Log now  0  days back.", "Save Flag:  0 "}},
+      {"one pass on an older date line",
+       {"11-19-93 (09:00) (1) RAY COOK (2400) (G) JACKSON, TN"},
+       {"11-19-93", "Current days since 01-01-1990:  1450 ",
+        "    Log days since 01-01-1990:  1418 ", "Log now  32  days back.", "Save Flag:  0 "}},
+      {"every date line more than a month back",
+       std::vector<std::string>{"11-19-93 (09:00) (1) A"} + event_lines(2) +
+           std::vector<std::string>{"11-18-93 (23:10) (1) B"} + event_lines(1),
+       {"11-18-93", "Current days since 01-01-1990:  1450 ",
+        "    Log days since 01-01-1990:  1417 ", "Log now  33  days back.", "Save Flag:  0 "}},
+  };
+  for (const ReadToEndCase& c : cases) {
+    std::string log = lines_of(c.log);
+    write_file("CALLER.LOG", log);
+    EXPECT_EQ(run_kesti({"CALLER.LOG"}), 0) << c.name;
+    EXPECT_EQ(row(1), row_of(kBanner)) << c.name;
+    for (int r = 5; r <= 9; ++r) EXPECT_EQ(row(r), row_of(c.rows_5_to_9[r - 5])) << c.name;
+    EXPECT_EQ(row(10), row_of("")) << c.name;
+    EXPECT_EQ(row(11), row_of("File Status: R")) << c.name;
+    EXPECT_EQ(row(12), row_of("")) << c.name;
+    EXPECT_EQ(files_in(folder()), std::vector<std::string>{"CALLER.LOG"}) << c.name;
+    EXPECT_EQ(read_file("CALLER.LOG"), log) << c.name;
+  }
+}
+
+struct EndingCase {
+  const char* name;
+  std::vector<std::string> log;
+  const char* row5;
+  const char* row6;
+};
+
+// The decision ends the run at once: the message stands on row 6 over the
+// status rows of the pass before, the archive-part file is removed.
+TEST_F(DriverTest, DecidingDateLineEndsWithItsMessage) {
+  const std::vector<std::string> older = {"11-19-93 (09:00) (1) A"};
+  const EndingCase cases[] = {
+      {"month line at line 20", older + event_lines(18) + std::vector<std::string>{"11-20-93 B"},
+       "11-20-93", "Current Date minus 1 month is already status of callers log."},
+      {"month line at line 2", older + std::vector<std::string>{"11-20-93 (10:00) (2) B"},
+       "11-20-93", "Current Date minus 1 month is already status of callers log."},
+      {"newer line before any month line",
+       older + event_lines(1) + std::vector<std::string>{"11-22-93 (10:00) (1) C"} +
+           std::vector<std::string>{"11-20-93 (10:00) (1) D"} + event_lines(30),
+       "11-22-93", " Callers log less than one month old.  Nothing to Do!"},
+  };
+  for (const EndingCase& c : cases) {
+    std::string log = lines_of(c.log);
+    write_file("CALLER.LOG", log);
+    EXPECT_EQ(run_kesti({"CALLER.LOG"}), 0) << c.name;
+    EXPECT_EQ(row(5), row_of(c.row5)) << c.name;
+    EXPECT_EQ(row(6), row_of(c.row6)) << c.name;
+    EXPECT_EQ(row(7), row_of("    Log days since 01-01-1990:  1418 ")) << c.name;
+    EXPECT_EQ(row(8), row_of("Log now  32  days back.")) << c.name;
+    EXPECT_EQ(row(9), row_of("Save Flag:  0 ")) << c.name;
+    EXPECT_EQ(row(11), row_of("File Status: W")) << c.name;
+    EXPECT_EQ(row(12), row_of("")) << c.name;
+    EXPECT_EQ(files_in(folder()), std::vector<std::string>{"CALLER.LOG"}) << c.name;
+    EXPECT_EQ(read_file("CALLER.LOG"), log) << c.name;
+  }
+}
+
+TEST_F(DriverTest, MonthLineAtLineTwentyOneTrims) {
+  // 12 + 19 * 24 + 12 + 2 * 24 = 528 bytes.
+  std::vector<std::string> log = std::vector<std::string>{"11-19-93 A"} + event_lines(19) +
+                                 std::vector<std::string>{"11-20-93 B"} + event_lines(2);
+  write_file("CALLER.LOG", lines_of(log));
+  EXPECT_EQ(run_kesti({"CALLER.LOG"}), 0);
+  EXPECT_EQ(row(1), row_of(kBanner));
+  EXPECT_EQ(row(4), row_of("1221-10.35 closed."));
+  EXPECT_EQ(row(5), row_of("Input file length:  528 "));
+  EXPECT_EQ(row(6), row_of("          Reading:  12 "));
+  for (int r = 7; r <= 10; ++r) EXPECT_EQ(row(r), row_of("")) << "row " << r;
+  EXPECT_EQ(row(11), row_of("File Status: W"));
+  EXPECT_EQ(files_in(folder()),
+            (std::vector<std::string>{"CALLER.LOG", "CALLER.ZIP", "CALLER.new"}));
+  EXPECT_EQ(read_file("CALLER.new"),
+            lines_of(std::vector<std::string>{"11-20-93 B"} + event_lines(2)));
+}
+
+}  // namespace
+}  // namespace kesti::testing
