@@ -1,0 +1,68 @@
+// Helpers shared by the fuzz targets: failing loudly, scratch folders, files,
+// splitting one input into parts, and run-time options for a silent run.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "textrt/runtime.h"
+
+namespace fuzzing {
+
+// Prints the broken promise and aborts, which libFuzzer records as a crash.
+[[noreturn]] void fail(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+#define FUZZ_CHECK(condition, ...)                  \
+  do {                                              \
+    if (!(condition)) ::fuzzing::fail(__VA_ARGS__); \
+  } while (0)
+
+// A fresh folder under $TMPDIR (or /tmp), removed with everything in it when
+// the object goes.
+class ScratchDir {
+ public:
+  ScratchDir();
+  ~ScratchDir();
+  ScratchDir(const ScratchDir&) = delete;
+  ScratchDir& operator=(const ScratchDir&) = delete;
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+// Makes `dir` the current directory for the object's lifetime.
+class InDirectory {
+ public:
+  explicit InDirectory(const std::filesystem::path& dir);
+  ~InDirectory();
+  InDirectory(const InDirectory&) = delete;
+  InDirectory& operator=(const InDirectory&) = delete;
+
+ private:
+  std::filesystem::path previous_;
+};
+
+void write_bytes(const std::filesystem::path& path, std::string_view bytes);
+std::string read_bytes(const std::filesystem::path& path);
+
+// The names in `dir` (not recursive), sorted.
+std::vector<std::string> list_names(const std::filesystem::path& dir);
+
+// Splits the input at every occurrence of `separator` into exactly `count`
+// parts: missing parts are empty, the last part keeps any further separators.
+std::vector<std::string> split_parts(const uint8_t* data, size_t size, std::string_view separator,
+                                     size_t count);
+
+// Options for a run that shows nothing, never waits, sees no environment
+// variable except those in `environment` (name=value) and reads the clock
+// `reading`.
+textrt::RuntimeOptions quiet_options(std::vector<std::string> arguments,
+                                     const textrt::ClockReading& reading,
+                                     std::vector<std::string> environment = {});
+
+}  // namespace fuzzing
