@@ -1,0 +1,63 @@
+// The command line and starting another program.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "runtime_test_support.h"
+
+namespace {
+
+using namespace std::string_literals;
+using textrt::Text;
+using textrt_test::CapturedRuntime;
+using textrt_test::error_of;
+using textrt_test::ScratchDir;
+
+TEST(CommandTextTest, ArgumentsJoinedLeadingBlanksSkippedLettersUpperCased) {
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string text;
+  };
+  const Case cases[] = {
+      {{"  cfg.txt  "}, "CFG.TXT  "},
+      {{"c:\\pcb\\stats.cfg", "extra"}, "C:\\PCB\\STATS.CFG EXTRA"},
+      {{}, ""},
+      {{"   "}, ""},
+      {{"", "x"}, "X"},
+      {{"ab\rcd"}, "AB"},
+      {{"ab\0cd"s}, "AB"},
+      {{"\x84z{}"}, "\x84Z{}"},
+  };
+  for (const Case& k : cases) {
+    textrt::RuntimeOptions options;
+    options.arguments = k.arguments;
+    CapturedRuntime cr(false, options);
+    EXPECT_EQ(cr.rt->command_text(), k.text);
+  }
+}
+
+TEST(RunCommandTest, CommandTextOver124CharactersOrAMissingProgramRaise5) {
+  CapturedRuntime cr;
+  textrt::Runtime& rt = *cr.rt;
+  EXPECT_EQ(error_of([&] { rt.run_command({"true", std::string(120, 'a')}); }), 5);  // 125
+  EXPECT_EQ(error_of([&] { rt.run_command({"true", std::string(119, 'a')}); }), 0);  // 124
+  EXPECT_EQ(error_of([&] { rt.run_command({"no-such-program-anywhere"}); }), 5);
+  EXPECT_EQ(error_of([&] { rt.run_command({}); }), 5);
+  EXPECT_EQ(error_of([&] { rt.run_command({"false"}); }), 0);  // its status is not reported
+}
+
+// Arguments reach the program as they are: no command interpreter reads them.
+TEST(RunCommandTest, ArgumentsArePassedWithoutAShell) {
+  ScratchDir dir;
+  CapturedRuntime cr;
+  cr.rt->run_command({"touch", dir / "x;touch PWNED", dir / "$(touch PWNED2)"});
+  EXPECT_TRUE(dir.exists("x;touch PWNED"));  // there as soon as the call returns
+  EXPECT_TRUE(dir.exists("$(touch PWNED2)"));
+  EXPECT_FALSE(dir.exists("PWNED"));
+  EXPECT_FALSE(dir.exists("PWNED2"));
+  EXPECT_FALSE(std::filesystem::exists("PWNED"));
+  EXPECT_FALSE(std::filesystem::exists("PWNED2"));
+}
+
+}  // namespace
