@@ -9,14 +9,17 @@
 #include <zip.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <initializer_list>
 #include <iterator>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "textrt/runtime.h"
@@ -84,6 +87,10 @@ struct ZipEntry {
   bool operator==(const ZipEntry&) const = default;
 };
 
+inline void PrintTo(const ZipEntry& e, std::ostream* os) {
+  *os << "{" << e.name << ", " << e.data.size() << " bytes, method " << e.method << "}";
+}
+
 inline std::vector<ZipEntry> read_zip(const fs::path& path) {
   std::vector<ZipEntry> entries;
   int error = 0;
@@ -105,6 +112,32 @@ inline std::vector<ZipEntry> read_zip(const fs::path& path) {
   }
   zip_discard(archive);
   return entries;
+}
+
+// Writes a ZIP archive holding these entries, stored.
+inline void make_zip(const fs::path& path,
+                     const std::vector<std::pair<std::string, std::string>>& entries) {
+  int error = 0;
+  zip_t* archive = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+  ASSERT_NE(archive, nullptr) << path;
+  for (const auto& [name, data] : entries) {
+    zip_source_t* source = zip_source_buffer(archive, data.data(), data.size(), 0);
+    zip_int64_t index = zip_file_add(archive, name.c_str(), source, 0);
+    ASSERT_GE(index, 0) << name;
+    zip_set_file_compression(archive, static_cast<zip_uint64_t>(index), ZIP_CM_STORE, 0);
+  }
+  ASSERT_EQ(zip_close(archive), 0) << path;
+}
+
+// `size` bytes that deflate cannot shrink.
+inline std::string incompressible_bytes(std::size_t size) {
+  std::string bytes(size, '\0');
+  uint32_t state = 12345;
+  for (char& b : bytes) {
+    state = state * 1103515245u + 12345u;
+    b = static_cast<char>(state >> 24);
+  }
+  return bytes;
 }
 
 // True when `unzip -t` finds the archive sound.

@@ -1,0 +1,212 @@
+#include "trim/log_rewrite.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/trim/trim_test_support.h"
+
+namespace kesti::testing {
+namespace {
+
+using Lines = std::vector<std::string>;
+
+TEST(TrimNames, ComeFromTheFirstDotOfTheLogName) {
+  const struct {
+    const char* log_name;
+    const char* new_log_name;
+    const char* zip_name;
+  } cases[] = {
+      {"C:\\BBS\\CALLER.LOG", "C:\\BBS\\CALLER.new", "C:\\BBS\\CALLER.ZIP "},
+      {"C:\\BBS\\CALLER1", "C:\\BBS\\CALLER1.NEW", "C:\\BBS\\CALLER1.ZIP "},
+      {"C:\\BBS.DIR\\CALLER.LOG", "C:\\BBS.new", "C:\\BBS.ZIP "},  // a dot in the folder
+      {".CALLER", ".CALLER.NEW", ".CALLER.ZIP "},                  // a leading dot counts as none
+      {"X.", "X.new", "X.ZIP "},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(new_log_name_for(c.log_name), c.new_log_name) << c.log_name;
+    EXPECT_EQ(zip_name_for(c.log_name), c.zip_name) << c.log_name;
+  }
+}
+
+TEST(TrimNames, ArchiveCommandIsTheArchiverWithMoveArchiveAndPart) {
+  EXPECT_EQ(archive_command_for("C:\\BBS\\CALLER.ZIP ", "1221-10.35"),
+            (Lines{"PKZIP", "-m", "C:\\BBS\\CALLER.ZIP", "1221-10.35"}));
+  EXPECT_EQ(archive_command_for("MY LOG.ZIP ", "0102-00.05"),
+            (Lines{"PKZIP", "-m", "MY LOG.ZIP", "0102-00.05"}));
+}
+
+// 21 lines up to the trim point (line 21), then `after`.
+std::string trimmable_log(const Lines& after) {
+  return lines_of(Lines{"11-19-93 A"} + event_lines(19) + Lines{"11-20-93 X"} + after);
+}
+
+using RewriteTest = TrimTest;
+
+TEST_F(RewriteTest, TrimMovesTheOldPartIntoTheArchiveAndCopiesTheRest) {
+  // More than 255 lines before the trim point, so held lines are written out
+  // both when the table fills and at the date lines.
+  const Lines before = Lines{"11-19-93 (09:00) (1) OLD CALLER"} + event_lines(299) +
+                       Lines{"11-20-93 (10:00) (1) RAY COOK (14400E) (G) JACKSON, TN"};
+  const Lines after = {"      Minutes Used: 15", "11-21-93 (10:15) (1) NEW CALLER (2400) (N)",
+                       "      Minutes Used: 3"};
+  const std::string log = lines_of(before + after);
+  write_file("CALLER.LOG", log);
+  write_file(kPartName, "left by an earlier run\r\n");
+  make_zip("CALLER.ZIP", {{"1120-09.00", "an earlier month\r\n"}});
+
+  // A second run finds the same trim point and replaces the entry it added.
+  for (int pass = 1; pass <= 2; ++pass) {
+    EXPECT_EQ(run_kesti({"caller.log"}), 0) << "pass " << pass;
+    EXPECT_EQ(read_file("CALLER.LOG"), log);
+    EXPECT_EQ(files_in(folder()), (Lines{"CALLER.LOG", "CALLER.ZIP", "CALLER.new"}));
+    EXPECT_EQ(read_file("CALLER.new"), lines_of(Lines{before.back()} + after));
+    EXPECT_EQ(read_zip("CALLER.ZIP"),
+              (std::vector<ZipEntry>{{"1120-09.00", "an earlier month\r\n", ZIP_CM_STORE},
+                                     {kPartName, lines_of(before), ZIP_CM_DEFLATE}}));
+    EXPECT_TRUE(unzip_test_passes("CALLER.ZIP"));
+  }
+  EXPECT_EQ(trim_run().new_log_name, "CALLER.new");
+  EXPECT_EQ(trim_run().zip_name, "CALLER.ZIP ");
+  EXPECT_EQ(trim_run().archive_command, (Lines{"PKZIP", "-m", "CALLER.ZIP", kPartName}));
+}
+
+TEST_F(RewriteTest, CopyGoesInBatchesOf254) {
+  // Every line after the trim point is 10 characters, 12 bytes on disk; the
+  // trim-point line too. Before the last batch the new log holds the
+  // trim-point line and one batch of 254: 12 * 255 = 3060 bytes.
+  for (int count : {254, 255}) {
+    Lines after;
+    for (int i = 1; i <= count; ++i) after.push_back("LINE " + std::to_string(10000 + i));
+    write_file("CALLER.LOG", trimmable_log(after));
+    EXPECT_EQ(run_kesti({"CALLER.LOG"}), 0) << count;
+    EXPECT_EQ(row(6), row_of("          Reading:  3060 ")) << count;
+    EXPECT_EQ(row(7), row_of("")) << count;
+    EXPECT_EQ(read_file("CALLER.new"), lines_of(Lines{"11-20-93 X"} + after)) << count;
+    EXPECT_EQ(trim_run().copy_next, 1) << count;
+  }
+}
+
+TEST_F(RewriteTest, TrimPointOnTheLastLineStopsBeforeTheArchiver) {
+  const std::string log = trimmable_log({});
+  write_file("CALLER.LOG", log);
+  EXPECT_EQ(run_kesti({"CALLER.LOG"}), kExitError);
+  EXPECT_EQ(row(6), row_of("Error:  62 "));
+  EXPECT_EQ(files_in(folder()), (Lines{kPartName, "CALLER.LOG", "CALLER.new"}));
+  EXPECT_EQ(read_file("CALLER.new"), "11-20-93 X\r\n");
+  EXPECT_EQ(read_file(kPartName), log);
+  EXPECT_EQ(read_file("CALLER.LOG"), log);
+}
+
+// Names whose derived files would be the log itself: the log survives every one.
+TEST_F(RewriteTest, LogIsNeverOverwrittenByAFileOfTheRun) {
+  const struct {
+    const char* log;
+    int exit_status;
+    int error_row;
+    const char* error;
+    Lines files_after;
+  } cases[] = {
+      // The new log "X.new" names the same file as "X.NEW".
+      {"X.NEW", kExitError, 6, "Error:  55 ", {kPartName, "X.NEW"}},
+      // The archive-part file of 10:35 on 21 December.
+      {kPartName, kExitError, 2, "Error:  55 ", {kPartName}},
+      // The archive would be the log: the archiver refuses a file that is not
+      // an archive and leaves the part in place.
+      {"X.ZIP", 0, 0, "", {kPartName, "X.ZIP", "X.new"}},
+  };
+  const std::string log = trimmable_log({"      Minutes Used: 15"});
+  for (const auto& c : cases) {
+    write_file(c.log, log);
+    EXPECT_EQ(run_kesti({c.log}), c.exit_status) << c.log;
+    if (c.error_row != 0) {
+      EXPECT_EQ(row(c.error_row), row_of(c.error)) << c.log;
+    }
+    EXPECT_EQ(files_in(folder()), c.files_after) << c.log;
+    EXPECT_EQ(read_file(c.log), log) << c.log;
+    for (const std::string& f : files_in(folder())) fs::remove(f);
+  }
+}
+
+TEST_F(RewriteTest, ArchiveCommandOfMoreThan124CharactersIsRefused) {
+  // "PKZIP -m " + stem + ".ZIP " + "1221-10.35" is 24 characters plus the
+  // stem, the log name before its dot: a folder name and "\L".
+  for (int folder_length : {98, 99}) {
+    const std::string folder_name(static_cast<std::size_t>(folder_length), 'D');
+    fs::create_directory(folder_name);
+    const std::string log = trimmable_log({"      Minutes Used: 15"});
+    write_file(folder_name + "/L.LOG", log);
+    int status = run_kesti({folder_name + "\\L.LOG"});
+    EXPECT_EQ(read_file(folder_name + "/L.new"),
+              lines_of({"11-20-93 X", "      Minutes Used: 15"}));
+    EXPECT_EQ(read_file(folder_name + "/L.LOG"), log);
+    if (folder_length == 98) {  // 124 characters
+      EXPECT_EQ(status, 0);
+      EXPECT_FALSE(fs::exists(kPartName));
+      EXPECT_EQ(read_zip(folder_name + "/L.ZIP").size(), 1u);
+    } else {  // 125: refused after every file was closed
+      EXPECT_EQ(status, kExitError);
+      EXPECT_EQ(row(7), row_of(std::string(36, ' ') + "Error:  5 "));
+      EXPECT_EQ(read_file(kPartName),
+                lines_of(Lines{"11-19-93 A"} + event_lines(19) + Lines{"11-20-93 X"}));
+      EXPECT_FALSE(fs::exists(folder_name + "/L.ZIP"));
+      fs::remove(kPartName);
+    }
+  }
+}
+
+TEST_F(RewriteTest, ShellCharactersInTheLogNameRunNothing) {
+  // Were the names handed to a command interpreter, these would run TOUCH,
+  // which creates the file it names.
+  fs::create_directory("bin");
+  write_file("bin/TOUCH", "#!/bin/sh\n: > \"$1\"\n");
+  fs::permissions("bin/TOUCH", fs::perms::owner_all);
+  setenv("PATH", ((folder() / "bin").string() + ":" + std::getenv("PATH")).c_str(), 1);
+  const std::string name = "$(TOUCH P1)`TOUCH P2`&TOUCH P3 'TOUCH P4'";
+  const std::string log = trimmable_log({"      Minutes Used: 15"});
+  write_file(name + ".LOG", log);
+
+  EXPECT_EQ(run_kesti({name + ".LOG"}), 0);
+  EXPECT_EQ(files_in(folder()), (Lines{name + ".LOG", name + ".ZIP", name + ".new", "bin"}));
+  EXPECT_EQ(read_file(name + ".LOG"), log);
+  std::vector<ZipEntry> entries = read_zip(name + ".ZIP");
+  ASSERT_EQ(entries.size(), 1u);
+  EXPECT_EQ(entries[0].name, kPartName);
+}
+
+TEST_F(RewriteTest, FailedArchiveWriteLeavesThePartAndTheEarlierArchive) {
+  const std::string log = trimmable_log({"      Minutes Used: 15"});
+  write_file("CALLER.LOG", log);
+  make_zip("CALLER.ZIP", {{"BIG", incompressible_bytes(64 * 1024)}});
+  const std::string earlier_archive = read_file("CALLER.ZIP");
+  ASSERT_GT(earlier_archive.size(), 64u * 1024);
+
+  // Files may grow to 32 KiB: enough for the logs, not for the new archive.
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    signal(SIGXFSZ, SIG_IGN);
+    rlimit limit = {32 * 1024, 32 * 1024};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    _exit(run_kesti({"CALLER.LOG"}));
+  }
+  int wait_status = 0;
+  ASSERT_EQ(waitpid(child, &wait_status, 0), child);
+  ASSERT_TRUE(WIFEXITED(wait_status));
+  EXPECT_EQ(WEXITSTATUS(wait_status), 0);  // the archiver's failure is not reported
+
+  EXPECT_EQ(files_in(folder()), (Lines{kPartName, "CALLER.LOG", "CALLER.ZIP", "CALLER.new"}));
+  EXPECT_EQ(read_file("CALLER.ZIP"), earlier_archive);
+  EXPECT_EQ(read_file(kPartName),
+            lines_of(Lines{"11-19-93 A"} + event_lines(19) + Lines{"11-20-93 X"}));
+  EXPECT_EQ(read_file("CALLER.new"), lines_of({"11-20-93 X", "      Minutes Used: 15"}));
+  EXPECT_EQ(read_file("CALLER.LOG"), log);
+}
+
+}  // namespace
+}  // namespace kesti::testing
