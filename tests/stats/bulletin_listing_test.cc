@@ -184,21 +184,23 @@ TEST_F(ListingTest, DoubledScaleStaysForTheRestOfTheRun) {
   EXPECT_EQ(lines[3], kWhite + "Total Calls      " + kYellow + bars(1) + kWhite + " 5 ");
 }
 
-// A huge average once made the bar loop's counter stop growing; the bar is
-// now counted, not stepped, and the listing ends with the full bar.
+// A Single counter stepped by the unit stops growing near 2^29 with unit 20;
+// the bar is counted instead, so a huge average ends with its exact bar.
 TEST_F(ListingTest, HugeValuesEndWithTheExactBar) {
-  run_.totals.minutes_average = 1e6f;
-  std::vector<std::string> lines = split_lines(write_plain(Listing, "MILLION.BUL"));
-  ASSERT_EQ(lines.size(), 23u);
-  EXPECT_EQ(lines[4], "Average Mins/Call" + bars(50000) + " 1000000 ");
-
-  run_.totals.minutes_average = 1e9f;
-  const std::string bytes = write_plain(Listing, "BILLION.BUL");
-  EXPECT_EQ(
-      static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), static_cast<char>(177))),
-      50000000u);
-  const std::string row = "Average Mins/Call" + bars(50000000) + " 1E+09 " + kCrLf;
-  EXPECT_NE(bytes.find(row), std::string::npos);
+  run_.scan.first_log_date = "09-01-93";
+  run_.scan.report_date = "09-06-93";
+  std::vector<Row> rows = kFixtureRows;
+  for (Row& r : rows) r = {r.label, 0, " 0 "};
+  struct Case {
+    Single average;
+    std::size_t bar_length;
+    const char* count;
+  };
+  for (const Case& c : {Case{1e6f, 50000, " 1000000 "}, Case{1e9f, 50000000, " 1E+09 "}}) {
+    run_.totals.minutes_average = c.average;
+    rows[1] = {"Average Mins/Call", c.bar_length, c.count};
+    EXPECT_TRUE(write_plain(Listing) == Expected("\f", kPlainColours, rows)) << c.count;
+  }
 }
 
 TEST_F(ListingTest, UnwritablePathSendsEveryFailureToTheTrap) {
