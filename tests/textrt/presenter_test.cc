@@ -96,6 +96,25 @@ TEST(TerminalTest, LaterDrawingsSendOnlyWhatChanged) {
   EXPECT_EQ(cr.shown.substr(before.size()), "\x1b[1;2HC");
 }
 
+TEST(TerminalTest, AnotherProgramGetsTheTerminalAndTheScreenIsRedrawnAfter) {
+  CapturedRuntime cr(/*terminal=*/true);
+  Runtime& rt = *cr.rt;
+  rt.clear_screen();
+  rt.write_text("PANEL");
+  std::string before = cr.shown;
+  rt.run_command({"true"});
+  std::string around = cr.shown.substr(before.size());
+  // First the screen as it is, then colours reset and the cursor shown below
+  // it; afterwards the terminal is cleared and everything drawn again.
+  std::size_t handed_over = around.find("\x1b[0m\x1b[25;1H\r\n\x1b[?25h");
+  ASSERT_NE(handed_over, std::string::npos) << around;
+  EXPECT_NE(around.substr(0, handed_over).find("PANEL"), std::string::npos);
+  std::string after = around.substr(handed_over);
+  std::size_t cleared = after.find("\x1b[2J");
+  ASSERT_NE(cleared, std::string::npos);
+  EXPECT_NE(after.find("PANEL", cleared), std::string::npos);
+}
+
 TEST(TerminalTest, DrawsAtMostAbout30TimesASecond) {
   CapturedRuntime cr(/*terminal=*/true);
   Runtime& rt = *cr.rt;
