@@ -1,0 +1,238 @@
+#include "tools/pkzip/archive_update.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "tests/pkzip/zip_test_support.h"
+#include "tools/pkzip/pkzip_program.h"
+
+namespace pkzip {
+namespace {
+
+namespace fs = std::filesystem;
+using Args = std::vector<std::string>;
+using zip_testing::incompressible_bytes;
+using zip_testing::make_zip;
+using zip_testing::read_zip;
+using zip_testing::unzip_test_passes;
+using zip_testing::ZipEntry;
+
+std::string read_file(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void write_file(const fs::path& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// Every file below `folder` with its content, to show that nothing changed.
+std::map<std::string, std::string> snapshot(const fs::path& folder) {
+  std::map<std::string, std::string> files;
+  for (const auto& e : fs::recursive_directory_iterator(folder)) {
+    std::string name = fs::relative(e.path(), folder).string();
+    files[name] = e.is_regular_file() ? read_file(e.path()) : "<folder>";
+  }
+  return files;
+}
+
+std::vector<ZipEntry> sorted(std::vector<ZipEntry> entries) {
+  std::sort(entries.begin(), entries.end(),
+            [](const ZipEntry& a, const ZipEntry& b) { return a.name < b.name; });
+  return entries;
+}
+
+// Each test in a fresh current folder; drive C: is that folder.
+class PkzipTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "pkzip-test-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    folder_ = pattern;
+    previous_folder_ = fs::current_path();
+    fs::current_path(folder_);
+    environment_["DOSDRIVE_C"] = folder_.string();
+  }
+  void TearDown() override {
+    fs::current_path(previous_folder_);
+    fs::remove_all(folder_);
+  }
+
+  // Runs PKZIP in this process; its messages land in out() and err().
+  int pkzip(const Args& arguments) {
+    std::FILE* out = std::tmpfile();
+    std::FILE* err = std::tmpfile();
+    int status = run_pkzip(
+        arguments,
+        [this](const char* name) -> const char* {
+          auto it = environment_.find(name);
+          return it == environment_.end() ? nullptr : it->second.c_str();
+        },
+        out, err);
+    out_ = contents(out);
+    err_ = contents(err);
+    return status;
+  }
+
+  const std::string& out() const { return out_; }
+  const std::string& err() const { return err_; }
+  const fs::path& folder() const { return folder_; }
+
+ private:
+  static std::string contents(std::FILE* f) {
+    std::string text;
+    std::rewind(f);
+    for (int c; (c = std::fgetc(f)) != EOF;) text += static_cast<char>(c);
+    std::fclose(f);
+    return text;
+  }
+
+  fs::path folder_;
+  fs::path previous_folder_;
+  std::map<std::string, std::string> environment_;
+  std::string out_;
+  std::string err_;
+};
+
+TEST_F(PkzipTest, MoveCreatesTheArchiveThenDeletesTheFile) {
+  const std::string part = "11-19-93 (09:00) (1) RAY COOK\r\n      Minutes Used: 15\r\n";
+  write_file("1221-10.35", part);
+  EXPECT_EQ(pkzip({"-m", "CALLER.ZIP", "1221-10.35"}), kExitDone);
+  EXPECT_EQ(err(), "");
+  EXPECT_EQ(read_zip("CALLER.ZIP"), (std::vector<ZipEntry>{{"1221-10.35", part, ZIP_CM_DEFLATE}}));
+  EXPECT_TRUE(unzip_test_passes("CALLER.ZIP"));
+  EXPECT_FALSE(fs::exists("1221-10.35"));
+}
+
+TEST_F(PkzipTest, ReplacesAnEntryOfTheSameNameAndKeepsTheOthers) {
+  make_zip("CALLER.ZIP", {{"A", "old A"}, {"B", "b"}});
+  write_file("A", "new A\r\n");
+  fs::create_directory("SUB");
+  write_file("SUB/C", "c\r\n");
+  // Without -m the files stay.
+  EXPECT_EQ(pkzip({"CALLER.ZIP", "A", "SUB/C"}), kExitDone);
+  EXPECT_EQ(sorted(read_zip("CALLER.ZIP")),
+            (std::vector<ZipEntry>{{"A", "new A\r\n", ZIP_CM_DEFLATE},
+                                   {"B", "b", ZIP_CM_STORE},
+                                   {"C", "c\r\n", ZIP_CM_DEFLATE}}));
+  EXPECT_TRUE(unzip_test_passes("CALLER.ZIP"));
+  EXPECT_EQ(read_file("A"), "new A\r\n");
+  EXPECT_EQ(read_file("SUB/C"), "c\r\n");
+}
+
+TEST_F(PkzipTest, MapsDosNamesAsTheRunTimeDoes) {
+  fs::create_directory("bbs");
+  write_file("bbs/part1", "one\r\n");
+  write_file("bbs/part2", "two\r\n");
+  // The drive letter, the backslashes and the letter case of existing names.
+  EXPECT_EQ(pkzip({"-m", "C:\\BBS\\CALLER.ZIP", "C:\\BBS\\PART1"}), kExitDone) << err();
+  EXPECT_EQ(pkzip({"-m", "c:\\bbs\\caller.zip", "c:\\Bbs\\Part2"}), kExitDone) << err();
+  EXPECT_EQ(snapshot("bbs").size(), 1u);  // only the archive, under the name first written
+  EXPECT_EQ(sorted(read_zip("bbs/CALLER.ZIP")),
+            (std::vector<ZipEntry>{{"PART1", "one\r\n", ZIP_CM_DEFLATE},
+                                   {"Part2", "two\r\n", ZIP_CM_DEFLATE}}));
+}
+
+TEST_F(PkzipTest, RefusalLeavesTheArchiveAndEveryFileAsTheyWere) {
+  make_zip("CALLER.ZIP", {{"OLD", "an earlier month\r\n"}});
+  write_file("PART", "part\r\n");
+  write_file("TEXT.ZIP", "not an archive\r\n");
+  write_file("PLAIN", "a file, not a folder\r\n");
+  fs::create_directory("SUB");
+  write_file("SUB/PART", "another part\r\n");
+  const auto before = snapshot(folder());
+  const struct {
+    Args arguments;
+    const char* message;
+  } cases[] = {
+      {{"-m", "CALLER.ZIP", "NOPE"}, "PKZIP: cannot read NOPE: No such file or directory\n"},
+      {{"-m", "CALLER.ZIP", "PART", "NOPE"},
+       "PKZIP: cannot read NOPE: No such file or directory\n"},
+      {{"-m", "CALLER.ZIP", "SUB"}, "PKZIP: cannot add SUB: not an ordinary file\n"},
+      {{"-m", "CALLER.ZIP", "CALLER.ZIP"}, "PKZIP: cannot add CALLER.ZIP to itself\n"},
+      {{"-m", "CALLER.ZIP", "PART", "SUB\\PART"},
+       "PKZIP: cannot add both PART and SUB\\PART as PART\n"},
+      {{"-m", "CALLER.ZIP", "A<B"}, "PKZIP: A<B: Bad file name\n"},
+      {{"-m", "Q:\\CALLER.ZIP", "PART"}, "PKZIP: Q:\\CALLER.ZIP: Device unavailable\n"},
+      {{"-m", "TEXT.ZIP", "PART"}, "PKZIP: cannot open archive TEXT.ZIP: Not a zip archive\n"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(pkzip(c.arguments), kExitUnchanged) << c.message;
+    EXPECT_EQ(err(), c.message);
+    EXPECT_EQ(snapshot(folder()), before) << c.message;
+  }
+}
+
+TEST_F(PkzipTest, ArchiveThatCannotBeWrittenIsNotCreated) {
+  write_file("PLAIN", "a file, not a folder\r\n");
+  write_file("PART", "part\r\n");
+  const auto before = snapshot(folder());
+  EXPECT_EQ(pkzip({"-m", "PLAIN\\CALLER.ZIP", "PART"}), kExitUnchanged);
+  EXPECT_NE(err().find("PLAIN\\CALLER.ZIP"), std::string::npos) << err();
+  EXPECT_EQ(snapshot(folder()), before);
+}
+
+TEST_F(PkzipTest, FailedWriteLeavesTheOldArchiveAndTheFile) {
+  make_zip("CALLER.ZIP", {{"BIG", incompressible_bytes(64 * 1024)}});
+  write_file("PART", "part\r\n");
+  const auto before = snapshot(folder());
+  // Files may grow to 32 KiB: the new archive would not fit.
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    signal(SIGXFSZ, SIG_IGN);
+    rlimit limit = {32 * 1024, 32 * 1024};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    _exit(pkzip({"-m", "CALLER.ZIP", "PART"}));
+  }
+  int wait_status = 0;
+  ASSERT_EQ(waitpid(child, &wait_status, 0), child);
+  ASSERT_TRUE(WIFEXITED(wait_status));
+  EXPECT_EQ(WEXITSTATUS(wait_status), kExitUnchanged);
+  EXPECT_EQ(snapshot(folder()), before);  // no temporary left beside it either
+}
+
+TEST_F(PkzipTest, WrongCommandLineTouchesNothing) {
+  write_file("PART", "part\r\n");
+  const auto before = snapshot(folder());
+  const struct {
+    Args arguments;
+    const char* problem;
+  } cases[] = {
+      {{"-x", "CALLER.ZIP", "PART"}, "PKZIP: unknown option -x\n"},
+      {{}, "PKZIP: no archive named\n"},
+      {{"-m", "CALLER.ZIP"}, "PKZIP: no file named to add to CALLER.ZIP\n"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(pkzip(c.arguments), kExitUsage) << c.problem;
+    EXPECT_TRUE(err().starts_with(c.problem)) << err();
+    EXPECT_NE(err().find("Usage: PKZIP [-m] ARCHIVE FILE..."), std::string::npos);
+    EXPECT_EQ(snapshot(folder()), before);
+  }
+}
+
+TEST_F(PkzipTest, HelpAndVersionGoToStandardOutput) {
+  EXPECT_EQ(pkzip({"--help"}), kExitDone);
+  EXPECT_TRUE(out().starts_with("Usage: PKZIP [-m] ARCHIVE FILE...\n")) << out();
+  EXPECT_EQ(pkzip({"/?"}), kExitDone);
+  EXPECT_TRUE(out().starts_with("Usage: PKZIP")) << out();
+  EXPECT_EQ(pkzip({"--version"}), kExitDone);
+  EXPECT_EQ(out(), "PKZIP 1.0 (kesti's archiver)\n");
+  EXPECT_EQ(err(), "");
+}
+
+}  // namespace
+}  // namespace pkzip

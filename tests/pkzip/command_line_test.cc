@@ -1,0 +1,69 @@
+#include "tools/pkzip/command_line.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tools/pkzip/archive_update.h"
+
+namespace pkzip {
+namespace {
+
+using Args = std::vector<std::string>;
+
+TEST(CommandLine, TakesOptionsThenTheArchiveThenTheFiles) {
+  const struct {
+    Args arguments;
+    bool move;
+    const char* archive;
+    Args files;
+  } cases[] = {
+      {{"-m", "C:\\BBS\\CALLER.ZIP", "1221-10.35"}, true, "C:\\BBS\\CALLER.ZIP", {"1221-10.35"}},
+      {{"-M", "A.ZIP", "F", "G"}, true, "A.ZIP", {"F", "G"}},
+      {{"A.ZIP", "F"}, false, "A.ZIP", {"F"}},
+      {{"A.ZIP", "F", "-m"}, false, "A.ZIP", {"F", "-m"}},  // after the archive: a file
+  };
+  for (const auto& c : cases) {
+    PkzipRequest request;
+    EXPECT_EQ(parse_command_line(c.arguments, request), "") << c.arguments[0];
+    EXPECT_EQ(request.move, c.move) << c.arguments[0];
+    EXPECT_EQ(request.archive, c.archive);
+    EXPECT_EQ(request.files, c.files);
+  }
+}
+
+TEST(CommandLine, NamesWhatIsWrong) {
+  const struct {
+    Args arguments;
+    const char* problem;
+  } cases[] = {
+      {{"-x", "A.ZIP", "F"}, "unknown option -x"},
+      {{"-m", "-r", "A.ZIP", "F"}, "unknown option -r"},
+      {{"-", "A.ZIP", "F"}, "unknown option -"},
+      {{}, "no archive named"},
+      {{"-m"}, "no archive named"},
+      {{"-m", "A.ZIP"}, "no file named to add to A.ZIP"},
+  };
+  for (const auto& c : cases) {
+    PkzipRequest request;
+    EXPECT_EQ(parse_command_line(c.arguments, request), c.problem);
+  }
+}
+
+TEST(EntryName, IsTheNameAfterTheLastSeparatorAsWritten) {
+  const struct {
+    const char* file;
+    const char* entry;
+  } cases[] = {
+      {"1221-10.35", "1221-10.35"},
+      {"C:\\BBS\\Part.Txt", "Part.Txt"},
+      {"logs/old/part", "part"},
+      {"C:PART", "PART"},
+      {"SUB\\", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(entry_name_for(c.file), c.entry) << c.file;
+}
+
+}  // namespace
+}  // namespace pkzip
