@@ -66,6 +66,8 @@ struct ScanState {
   Text report_date;
   Single hour_pending = 0;
   Single speed_class = 0;
+  Single minute_number = 0;  // the number of the last "Minutes Used" line
+  Text transfer_shown;       // the transfer line as shown, a buffer kept for the run
 };
 
 struct HourTally {
@@ -120,6 +122,7 @@ struct StatsRun {
   TransferState transfers;
   BulletinState bulletin;
   Single error_count = 0;
+  bool error_file_open = false;  // DOORS.ERR created: from now on failures are logged
 };
 
 // Exit status after the abort at the 40th failure.

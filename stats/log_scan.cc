@@ -1,0 +1,219 @@
+#include "stats/log_scan.h"
+
+#include "stats/door_tally.h"
+#include "stats/hour_tally.h"
+#include "stats/status_screen.h"
+#include "stats/transfer_tally.h"
+
+namespace norvane {
+
+using textrt::FileMode;
+
+namespace {
+
+// Connect speeds of the 9600 group, as the log writes them in parentheses.
+constexpr std::string_view kFastSpeeds[] = {"9600",  "12000", "14400", "16800", "19200",
+                                            "21600", "24000", "26400", "28800", "31200",
+                                            "33600", "38400", "57600", "115200"};
+
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+// The markers that start with the "(" at `rest[0]`; `after_blank` tells
+// whether a blank stands before it.
+uint32_t paren_markers(std::string_view rest, bool after_blank) {
+  if (rest.starts_with("(G) ")) return after_blank ? kMarkAnsi : 0;
+  if (rest.starts_with("(D) ")) return kMarkDownload;
+  if (rest.starts_with("(U) ")) return kMarkUpload;
+  std::size_t end = 1;
+  while (end < rest.size() && is_digit(rest[end])) ++end;
+  std::string_view digits = rest.substr(1, end - 1);
+  if (digits.empty() || end >= rest.size()) return 0;
+  bool plain = rest[end] == ')';
+  bool error_corrected = rest.substr(end).starts_with("E)");
+  if (!plain && !error_corrected) return 0;
+  for (std::string_view speed : kFastSpeeds) {
+    if (digits == speed) return kMark9600Group;
+  }
+  if (!plain) return 0;
+  if (digits == "1200") return kMark1200;
+  if (digits == "2400") return kMark2400;
+  if (digits == "300") return kMark300;
+  return 0;
+}
+
+bool is_transfer_protocol(char c) { return c == 'z' || c == 'Z' || c == 'p' || c == 'P'; }
+
+// Adds 1 to `total_calls` and shows it with the log being read.
+void count_a_call(StatsRun& run) {
+  run.rt.step([&] { run.totals.total_calls += 1; });
+  show_call_counted(run);
+}
+
+// Rows 1 to 3: one speed counter, a call, and the hour tally to come.
+void speed_line(StatsRun& run, Single& counter, Single speed_class) {
+  textrt::Runtime& rt = run.rt;
+  rt.step([&] { counter += 1; });
+  count_a_call(run);
+  rt.step([&] { run.scan.hour_pending = 1; });
+  show_speed_counters(run);
+  rt.step([&] { run.scan.speed_class = speed_class; });
+}
+
+// The node of a call is the digit in column 19 of its " (G) " line.
+void node_tally(StatsRun& run) {
+  run.rt.step([&] {
+    std::string_view line = run.scan.log_line;
+    Single node = textrt::parse_number(line.size() >= 19 ? line.substr(18, 1) : "");
+    auto& calls = run.totals.node_calls;
+    if (node < 2) {
+      calls[0] += 1;
+    } else if (node == 2) {
+      calls[1] += 1;
+    } else if (node == 3) {
+      calls[2] += 1;
+    }
+  });
+  show_node_calls(run);
+}
+
+void minutes_step(StatsRun& run) {
+  textrt::Runtime& rt = run.rt;
+  ScanState& s = run.scan;
+  CallTotals& t = run.totals;
+  int p = 0;
+  rt.step([&] { p = textrt::text_find(s.log_line, ":"); });
+  rt.step(
+      [&] { s.minute_number = textrt::parse_number(std::string_view(s.log_line).substr(p, 4)); });
+  rt.step([&] {
+    t.minutes_total = textrt::store(static_cast<double>(t.minutes_total) + s.minute_number);
+  });
+  rt.step([&] {
+    t.minutes_average = textrt::floor_value(textrt::divide(t.minutes_total, t.total_calls));
+  });
+  show_minutes(run);
+}
+
+// A one-row action: add 1 to the counter, then show it.
+void count_and_show(StatsRun& run, Single& counter, void (*show)(StatsRun&)) {
+  run.rt.step([&] { counter += 1; });
+  show(run);
+}
+
+// The date of the bulletin head: the first dated line of the run, and today
+// as mm-dd-yy.
+void date_step(StatsRun& run) {
+  ScanState& s = run.scan;
+  if (s.log_line.size() < 3 || s.log_line[2] != '-' || s.date_found != 0) return;
+  s.first_log_date = textrt::text_left(s.log_line, 8);
+  s.date_found = 1;
+  Text today = run.rt.today_text();
+  s.report_date = textrt::text_left(today, 2) + "-" + textrt::text_mid(today, 4, 2) + "-" +
+                  textrt::text_right(today, 2);
+  show_date_found(run);
+}
+
+}  // namespace
+
+uint32_t find_markers(std::string_view line) {
+  uint32_t found = 0;
+  for (std::size_t i = 0; i < line.size(); ++i) {
+    std::string_view rest = line.substr(i);
+    switch (line[i]) {
+      case '(':
+        found |= paren_markers(rest, i > 0 && line[i - 1] == ' ');
+        break;
+      case 'B':
+        if (rest.starts_with("Bulletin")) found |= kMarkBulletin;
+        break;
+      case 'M':
+        if (rest.starts_with("Message Left:")) found |= kMarkMessage;
+        if (rest.starts_with("Minutes Used")) found |= kMarkMinutes;
+        break;
+      case 'O':
+        if (rest.starts_with("Operator Paged")) found |= kMarkPaged;
+        if (rest.starts_with("Opened Door") || rest.starts_with("Opened DOOR")) found |= kMarkDoor;
+        break;
+      case 'A':
+        if (rest.starts_with("Abnormally")) found |= kMarkAbnormal;
+        break;
+      case 'C':
+        if (rest.starts_with("Comment")) found |= kMarkComment;
+        break;
+      case 'N':
+        if (rest.starts_with("NEW USER")) found |= kMarkNewUser;
+        if (rest.starts_with("Node CHAT ent")) found |= kMarkNodeChat;
+        break;
+      case 'u':
+        if (i > 0 && line[i - 1] == ' ' && rest.starts_with("using ") && rest.size() > 6 &&
+            is_transfer_protocol(rest[6])) {
+          found |= kMarkTransfer;
+        }
+        break;
+      default:
+        break;
+    }
+  }
+  return found;
+}
+
+void classify_line(StatsRun& run) {
+  textrt::Runtime& rt = run.rt;
+  CallTotals& t = run.totals;
+  const uint32_t m = find_markers(run.scan.log_line);
+  if (m & kMark1200) speed_line(run, t.calls_1200, 1200);
+  if (m & kMark2400) speed_line(run, t.calls_2400, 2400);
+  if (m & kMark9600Group) speed_line(run, t.calls_9600, 9600);
+  if (m & kMarkBulletin) count_and_show(run, t.bulletins_read, show_bulletins_read);
+  if (m & kMarkAnsi) {
+    count_and_show(run, t.ansi_selected, show_ansi_selected);
+    node_tally(run);
+  }
+  if (m & kMarkMessage) count_and_show(run, t.messages_left, show_messages_left);
+  if (m & kMarkPaged) count_and_show(run, t.sysop_paged, show_sysop_paged);
+  if (m & kMarkDoor) {
+    count_and_show(run, t.doors_entered, show_doors_entered);
+    tally_door(run);
+  }
+  if (m & kMarkMinutes) minutes_step(run);
+  if (m & kMarkDownload) count_and_show(run, t.downloads, show_downloads);
+  if (m & kMarkUpload) count_and_show(run, t.uploads, show_uploads);
+  if (m & kMarkAbnormal) rt.step([&] { t.abnormal_logoffs += 1; });
+  if (m & kMarkComment) count_and_show(run, t.comments_left, show_comments_left);
+  if (m & kMark300) count_and_show(run, t.calls_300, show_speed_counters);
+  if (m & kMarkNewUser) count_and_show(run, t.new_users, show_new_users);
+  if (m & kMarkTransfer) {
+    place_transfer_line(run);
+    tally_transfer(run);
+  }
+  if (m & kMarkNodeChat) count_and_show(run, t.node_chats, show_node_chats);
+  if (run.scan.hour_pending == 1) {
+    rt.step([&] { run.scan.hour_pending = 0; });
+    tally_hour(run);
+  }
+}
+
+void scan_node_logs(StatsRun& run) {
+  textrt::Runtime& rt = run.rt;
+  ScanState& s = run.scan;
+  for (s.current_node = 1; s.current_node <= 3; s.current_node += 1) {
+    const Text& node_log = run.config.node_log[static_cast<int>(s.current_node) - 1];
+    rt.step([&] { s.log_line = node_log; });
+    if (s.log_line == "NONE") continue;
+    rt.step([&] { rt.open_file(node_log, kInputFile, FileMode::Input); });
+    bool at_end = false;
+    do {
+      rt.step([&] { rt.read_line(kInputFile, s.log_line); });
+      rt.step([&] { s.lines_read += 1; });
+      show_lines_read(run);
+      rt.step([&] { date_step(run); });
+      rt.step([&] {
+        if (s.log_line.find("Sorry,") == Text::npos) classify_line(run);
+      });
+      at_end = false;
+      rt.step([&] { at_end = rt.at_end(kInputFile); });
+    } while (!at_end);
+    rt.step([&] { rt.close_file({kInputFile}); });
+  }
+}
+
+}  // namespace norvane

@@ -1,0 +1,46 @@
+// The scan of the callers logs: each configured node's log read line by line,
+// every line counted, dated and classified by the marker texts it holds.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "stats/run_state.h"
+
+namespace norvane {
+
+// The markers a log line may hold, one bit per row of the classification,
+// in the order the rows act.
+inline constexpr uint32_t kMark1200 = 1u << 0;  // "(1200)"
+inline constexpr uint32_t kMark2400 = 1u << 1;  // "(2400)"
+inline constexpr uint32_t kMark9600Group =
+    1u << 2;  // "(9600)" ... "(115200)", each also with "E" before ")"
+inline constexpr uint32_t kMarkBulletin = 1u << 3;   // "Bulletin"
+inline constexpr uint32_t kMarkAnsi = 1u << 4;       // " (G) "
+inline constexpr uint32_t kMarkMessage = 1u << 5;    // "Message Left:"
+inline constexpr uint32_t kMarkPaged = 1u << 6;      // "Operator Paged"
+inline constexpr uint32_t kMarkDoor = 1u << 7;       // "Opened Door", "Opened DOOR"
+inline constexpr uint32_t kMarkMinutes = 1u << 8;    // "Minutes Used"
+inline constexpr uint32_t kMarkDownload = 1u << 9;   // "(D) "
+inline constexpr uint32_t kMarkUpload = 1u << 10;    // "(U) "
+inline constexpr uint32_t kMarkAbnormal = 1u << 11;  // "Abnormally"
+inline constexpr uint32_t kMarkComment = 1u << 12;   // "Comment"
+inline constexpr uint32_t kMark300 = 1u << 13;       // "(300)"
+inline constexpr uint32_t kMarkNewUser = 1u << 14;   // "NEW USER"
+inline constexpr uint32_t kMarkTransfer = 1u << 15;  // " using " then z, Z, p or P
+inline constexpr uint32_t kMarkNodeChat = 1u << 16;  // "Node CHAT ent"
+
+// Every marker that occurs anywhere in `line`, exact case, in one pass.
+uint32_t find_markers(std::string_view line);
+
+// Scans nodes 1, 2 and 3 in order; a node whose log line is exactly "NONE"
+// is left out. A log that cannot be opened still runs its loop, and every
+// pass logs two failures until the trap ends the run.
+void scan_node_logs(StatsRun& run);
+
+// Counts what `log_line` reports, row by row in the order of the markers,
+// each row once however often its marker occurs; a call line is tallied by
+// its hour after all its other markers.
+void classify_line(StatsRun& run);
+
+}  // namespace norvane

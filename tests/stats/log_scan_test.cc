@@ -1,0 +1,277 @@
+#include "stats/log_scan.h"
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "scan_board.h"
+
+namespace norvane::scan_testing {
+namespace {
+
+// --- which markers a line holds ---
+
+struct MarkerCase {
+  const char* line;
+  uint32_t markers;
+};
+
+class FindMarkersTest : public ::testing::TestWithParam<MarkerCase> {};
+
+TEST_P(FindMarkersTest, FindsEachMarkerAnywhereInExactCase) {
+  EXPECT_EQ(find_markers(GetParam().line), GetParam().markers) << GetParam().line;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, FindMarkersTest,
+    ::testing::Values(
+        MarkerCase{"09-06-93 (12:32) (3) RAY COOK (14400E) (G) JACKSON, TN",
+                   kMark9600Group | kMarkAnsi},
+        MarkerCase{"      (D) SHOWFR11.ZIP  Completed using Z (B)  T/E=1  CPS=1877",
+                   kMarkDownload | kMarkTransfer},
+        MarkerCase{"      (U) NEWS.ZIP  Aborted using p (B)  CPS=12", kMarkUpload | kMarkTransfer},
+        MarkerCase{"(1200)", kMark1200}, MarkerCase{"x (2400) y", kMark2400},
+        MarkerCase{"(1200)(2400)", kMark1200 | kMark2400},
+        MarkerCase{"(19200) and (9600)", kMark9600Group}, MarkerCase{"(9600E)", kMark9600Group},
+        MarkerCase{"(19200E)", kMark9600Group}, MarkerCase{"(12000)", kMark9600Group},
+        MarkerCase{"(16800E)", kMark9600Group}, MarkerCase{"(21600)", kMark9600Group},
+        MarkerCase{"(24000E)", kMark9600Group}, MarkerCase{"(26400)", kMark9600Group},
+        MarkerCase{"(28800E)", kMark9600Group}, MarkerCase{"(31200)", kMark9600Group},
+        MarkerCase{"(33600E)", kMark9600Group}, MarkerCase{"(38400)", kMark9600Group},
+        MarkerCase{"(57600E)", kMark9600Group}, MarkerCase{"(115200)", kMark9600Group},
+        MarkerCase{"(4800)", 0}, MarkerCase{"(09600)", 0}, MarkerCase{"(9600EE)", 0},
+        MarkerCase{"(9600", 0}, MarkerCase{"(1200E)", 0}, MarkerCase{"(2400E)", 0},
+        MarkerCase{"(300)", kMark300}, MarkerCase{"(300E)", 0},
+        MarkerCase{"Bulletin Read: 3", kMarkBulletin}, MarkerCase{"Bulletins", kMarkBulletin},
+        MarkerCase{"bulletin", 0}, MarkerCase{"x (G) y", kMarkAnsi}, MarkerCase{"(G) y", 0},
+        MarkerCase{"x (G)", 0}, MarkerCase{"Message Left: 12", kMarkMessage},
+        MarkerCase{"Message Left 12", 0}, MarkerCase{"Operator Paged at 12:00", kMarkPaged},
+        MarkerCase{"Opened Door (LORD)", kMarkDoor}, MarkerCase{"Opened DOOR (LORD)", kMarkDoor},
+        MarkerCase{"opened door (LORD)", 0}, MarkerCase{"Opened door (LORD)", 0},
+        MarkerCase{"Minutes Used: 15", kMarkMinutes}, MarkerCase{"(D)x", 0},
+        MarkerCase{"Off Abnormally", kMarkAbnormal}, MarkerCase{"Comment Left: 1", kMarkComment},
+        MarkerCase{"Completed", 0}, MarkerCase{"NEW USER", kMarkNewUser}, MarkerCase{"New User", 0},
+        MarkerCase{"x using z", kMarkTransfer}, MarkerCase{"x using P", kMarkTransfer},
+        MarkerCase{"x using X", 0}, MarkerCase{"using Z", 0}, MarkerCase{"x using ", 0},
+        MarkerCase{"Node CHAT entered at 12:00", kMarkNodeChat},
+        MarkerCase{"Node CHAT ended at 12:00", 0}, MarkerCase{"", 0},
+        MarkerCase{"**************************************************************", 0}));
+
+// --- the scan over a board ---
+
+class LogScanTest : public BoardTest {
+ protected:
+  void board(const std::vector<std::string>& node1, const std::vector<std::string>& node2 = {},
+             const std::vector<std::string>& node3 = {}) {
+    write_lines("CFG.TXT",
+                config_lines(node1.empty() ? "NONE" : "A.LOG", node2.empty() ? "NONE" : "B.LOG",
+                             node3.empty() ? "NONE" : "C.LOG"));
+    write_lines("DOORS.LST", {"LORD,x", "TW2002,x", "MAIL,x"});
+    if (!node1.empty()) write_lines("A.LOG", node1);
+    if (!node2.empty()) write_lines("B.LOG", node2);
+    if (!node3.empty()) write_lines("C.LOG", node3);
+  }
+  std::string errors_logged() {
+    std::string bytes = read("DOORS.ERR");
+    std::string head = "LORD\r\nTW2002\r\nMAIL\r\n" + kSeparator + kCrLf;
+    EXPECT_TRUE(bytes.starts_with(head));
+    return bytes.substr(std::min(head.size(), bytes.size()));
+  }
+};
+
+TEST_F(LogScanTest, NormalBoardCountsEveryMarkerKind) {
+  std::filesystem::path fixtures = std::filesystem::path(TEST_SOURCE_DIR) / "stats/fixtures/scan";
+  for (const char* name : {"NODE1.LOG", "NODE2.LOG", "NODE3.LOG", "DOORS.LST"}) {
+    std::filesystem::copy_file(fixtures / name, name);
+  }
+  write_lines("CFG.TXT", config_lines("NODE1.LOG", "NODE2.LOG", "NODE3.LOG"));
+
+  ASSERT_EQ(run_in_process(), 0);
+  const CallTotals& t = run().totals;
+  EXPECT_EQ(t.total_calls, 3);
+  EXPECT_EQ(t.calls_300, 1);
+  EXPECT_EQ(t.calls_1200, 1);  // the Sorry line's (1200) is not counted
+  EXPECT_EQ(t.calls_2400, 1);
+  EXPECT_EQ(t.calls_9600, 1);
+  EXPECT_EQ(t.minutes_total, 48);
+  EXPECT_EQ(t.minutes_average, 16);
+  EXPECT_EQ(t.bulletins_read, 1);
+  EXPECT_EQ(t.ansi_selected, 3);
+  EXPECT_EQ(t.messages_left, 1);
+  EXPECT_EQ(t.sysop_paged, 1);
+  EXPECT_EQ(t.doors_entered, 4);  // five door lines, one of them the excluded door
+  EXPECT_EQ(t.downloads, 2);
+  EXPECT_EQ(t.uploads, 1);
+  EXPECT_EQ(t.abnormal_logoffs, 1);
+  EXPECT_EQ(t.comments_left, 1);
+  EXPECT_EQ(t.new_users, 1);
+  EXPECT_EQ(t.node_chats, 1);
+  EXPECT_EQ(t.node_calls, (std::array<Single, 3>{1, 1, 1}));
+
+  const ScanState& s = run().scan;
+  EXPECT_EQ(s.lines_read, 27);
+  EXPECT_EQ(s.first_log_date, "09-06-93");
+  EXPECT_EQ(s.report_date, "12-21-93");
+  EXPECT_EQ(s.log_line, "      Minutes Used: 9");
+  EXPECT_EQ(s.speed_class, 0);  // cleared by the last transfer; a 300 call sets no class
+
+  std::array<Single, 26> uses{};
+  uses[0] = 1;  // LORD
+  uses[1] = 1;  // TW2002
+  EXPECT_EQ(run().doors.door_uses, uses);
+  std::array<Single, 24> hours{};
+  hours[9] = hours[12] = hours[23] = 1;
+  EXPECT_EQ(run().hours.hour_calls, hours);
+  EXPECT_EQ(run().transfers.transfer_seen, 1);
+  EXPECT_EQ(run().transfers.rates.max_14400, 1877);
+  EXPECT_EQ(run().transfers.rates.avg_2400, 230);
+  EXPECT_EQ(run().transfers.rates.avg_1200, 110);
+
+  EXPECT_EQ(read("DOORS.ERR"), "LORD\r\nTW2002\r\nMAIL\r\n" + kSeparator + "\r\nQWK\r\nlord\r\n");
+}
+
+TEST_F(LogScanTest, LineWithTwoSpeedMarkersCountsBothAndOneHour) {
+  board({"09-06-93 (14:05) (1) A B (1200) (2400) X", "09-06-93 (15:10) (1) A B (19200) (9600) X"});
+  ASSERT_EQ(run_in_process(), 0);
+  const CallTotals& t = run().totals;
+  EXPECT_EQ(t.calls_1200, 1);
+  EXPECT_EQ(t.calls_2400, 1);
+  EXPECT_EQ(t.calls_9600, 1);
+  EXPECT_EQ(t.total_calls, 3);
+  EXPECT_EQ(run().hours.hour_calls[14], 1);
+  EXPECT_EQ(run().hours.hour_calls[15], 1);
+  EXPECT_EQ(run().scan.speed_class, 9600);
+  EXPECT_EQ(run().scan.hour_pending, 0);
+}
+
+TEST_F(LogScanTest, FastModemSpeedsCountAsNinetySixHundredCalls) {
+  board({"09-06-93 (14:05) (1) A B (14400E) (G) X", "      Minutes Used: 10",
+         "09-06-93 (15:10) (1) C D (38400) (G) X", "      Minutes Used: 20",
+         "09-06-93 (16:10) (1) E F (16800) (G) X", "      Minutes Used: 30"});
+  ASSERT_EQ(run_in_process(), 0);
+  EXPECT_EQ(run().totals.calls_9600, 3);
+  EXPECT_EQ(run().totals.total_calls, 3);
+  EXPECT_EQ(run().totals.minutes_average, 20);
+  EXPECT_EQ(errors_logged(), "");
+}
+
+TEST_F(LogScanTest, SorryLineIsCountedAndDatedButNotClassified) {
+  board({"12-01-93 (10:00) (1) Sorry, X (1200) (G) Bulletin", "12-02-93 (11:00) (1) A B (2400) X"});
+  ASSERT_EQ(run_in_process(), 0);
+  EXPECT_EQ(run().scan.lines_read, 2);
+  EXPECT_EQ(run().scan.first_log_date, "12-01-93");
+  EXPECT_EQ(run().totals.calls_1200, 0);
+  EXPECT_EQ(run().totals.ansi_selected, 0);
+  EXPECT_EQ(run().totals.bulletins_read, 0);
+  EXPECT_EQ(run().totals.total_calls, 1);
+}
+
+TEST_F(LogScanTest, FirstLogDateComesFromTheFirstDatedLineInNodeOrder) {
+  board({"*****", "no date here"}, {"X", "09-10-93 (10:00) (2) A B (2400) X"},
+        {"01-01-90 (10:00) (3) C D (2400) X"});
+  ASSERT_EQ(run_in_process(), 0);
+  EXPECT_EQ(run().scan.first_log_date, "09-10-93");
+  EXPECT_EQ(run().scan.report_date, "12-21-93");
+  EXPECT_EQ(run().scan.date_found, 1);
+}
+
+TEST_F(LogScanTest, EmptyLogAddsOneLineAndOneErrorWithItsPath) {
+  board({"line one", "line two"}, {"unused"}, {"a", "b", "c"});
+  write("B.LOG", "");
+  ASSERT_EQ(run_in_process(), 0);
+  EXPECT_EQ(run().scan.lines_read, 6);
+  EXPECT_EQ(errors_logged(), "ERROR: 62 B.LOG\r\n");
+  EXPECT_EQ(row(2), "Line #: 6");
+  EXPECT_EQ(row(22), "Errors:  1");
+}
+
+TEST_F(LogScanTest, MinutesBeforeAnyCallLogTwoFailuresEach) {
+  board({"09-06-93 (12:32) (1) OLD MAN (300) (G) AUSTIN, TX", "      Minutes Used: 0",
+         "      Minutes Used: 5"});
+  ASSERT_EQ(run_in_process(), 0);
+  EXPECT_EQ(errors_logged(),
+            "ERROR: 6       Minutes Used: 0\r\n"
+            "ERROR: 6       Minutes Used: 0\r\n"
+            "ERROR: 11       Minutes Used: 5\r\n"
+            "ERROR: 11       Minutes Used: 5\r\n");
+  EXPECT_EQ(run().totals.minutes_total, 5);
+  EXPECT_EQ(run().totals.minutes_average, 0);
+  EXPECT_EQ(run().totals.total_calls, 0);
+  // The average place was never written; the total was.
+  EXPECT_EQ(row(5), "Average Time/Call (Mins)..Total (Mins)." + std::string(11, ' ') + "5");
+}
+
+// The minute number is read from the four characters after the first colon.
+struct MinutesCase {
+  const char* line;
+  Single minutes;
+};
+
+class MinutesStepTest : public BoardTest, public ::testing::WithParamInterface<MinutesCase> {};
+
+TEST_P(MinutesStepTest, ReadsFourCharactersAfterTheFirstColon) {
+  StatsRun& r = direct_run();
+  r.totals.total_calls = 2;
+  r.scan.log_line = GetParam().line;
+  classify_line(r);
+  EXPECT_EQ(r.totals.minutes_total, GetParam().minutes);
+  EXPECT_EQ(r.totals.minutes_average, textrt::floor_value(GetParam().minutes / 2.0));
+  EXPECT_TRUE(errors_.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Lines, MinutesStepTest,
+                         ::testing::Values(MinutesCase{"      Minutes Used: 15", 15},
+                                           MinutesCase{"      Minutes Used:  7 more", 7},
+                                           MinutesCase{"      Minutes Used: 12345", 123},
+                                           MinutesCase{"      Minutes Used:12345", 1234},
+                                           MinutesCase{"12  Minutes Used", 12},
+                                           MinutesCase{"Minutes Used 9", 0}));
+
+// The node of a call is the character in column 19 of its " (G) " line.
+struct NodeCase {
+  const char* line;
+  std::array<Single, 3> node_calls;
+};
+
+class NodeTallyTest : public BoardTest, public ::testing::WithParamInterface<NodeCase> {};
+
+TEST_P(NodeTallyTest, TakesTheNodeFromColumnNineteen) {
+  StatsRun& r = direct_run();
+  r.scan.log_line = GetParam().line;
+  classify_line(r);
+  EXPECT_EQ(r.totals.node_calls, GetParam().node_calls);
+  EXPECT_EQ(r.totals.ansi_selected, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Lines, NodeTallyTest,
+                         ::testing::Values(NodeCase{"09-07-93 (09:05) (1) ANN (G) X", {1, 0, 0}},
+                                           NodeCase{"09-07-93 (09:05) (2) ANN (G) X", {0, 1, 0}},
+                                           NodeCase{"09-07-93 (09:05) (3) ANN (G) X", {0, 0, 1}},
+                                           NodeCase{"09-07-93 (09:05) (7) ANN (G) X", {0, 0, 0}},
+                                           NodeCase{"09-07-93 (09:05) (X) ANN (G) X", {1, 0, 0}},
+                                           NodeCase{"ABCDEFGHIJKLM (G) ", {1, 0, 0}}));
+
+TEST_F(LogScanTest, AllNodesNoneReadNoLogAndWriteThreeKindsOfBulletin) {
+  write_lines("CFG.TXT", config_lines("NONE", "NONE", "NONE"));
+  write_lines("DOORS.LST", {"LORD,x"});
+  ASSERT_EQ(run_in_process(), 0);
+  EXPECT_EQ(run().scan.lines_read, 0);
+  EXPECT_EQ(run().scan.log_line, "NONE");
+  EXPECT_EQ(run().scan.first_log_date, "");
+  EXPECT_EQ(read("DOORS.ERR"), "LORD\r\n" + kSeparator + kCrLf);
+  for (const char* name : {"B1.TXT", "B2.TXT", "B3.TXT", "B1.ANS", "B2.ANS", "B3.ANS"}) {
+    EXPECT_TRUE(exists(name)) << name;
+  }
+  EXPECT_FALSE(exists("B4.TXT"));
+  EXPECT_FALSE(exists("B4.ANS"));
+}
+
+TEST_F(LogScanTest, SeenTransfersAddTheSummaryBulletins) {
+  board({"09-06-93 (12:32) (1) A B (2400) (G) X", "      (D) F.ZIP  Completed using Z  CPS=230"});
+  ASSERT_EQ(run_in_process(), 0);
+  EXPECT_TRUE(exists("B4.TXT"));
+  EXPECT_TRUE(exists("B4.ANS"));
+}
+
+}  // namespace
+}  // namespace norvane::scan_testing

@@ -1,0 +1,132 @@
+// A board in a fresh temporary directory: configuration, door list and node
+// logs written by the test, a statistics run over them with a fixed clock, and
+// the results read back: DOORS.ERR as bytes, the screen model, the records.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "stats/run_driver.h"
+#include "stats/run_state.h"
+
+namespace norvane::scan_testing {
+
+inline const std::string kCrLf = "\r\n";
+inline const std::string kSeparator = "*********************** ERRORS BELOW ****************";
+
+// The lines joined, each ended by CR LF.
+inline std::string crlf_lines(const std::vector<std::string>& lines) {
+  std::string bytes;
+  for (const std::string& line : lines) bytes += line + kCrLf;
+  return bytes;
+}
+
+// A configuration of fourteen lines: scale 10, the three node logs, the door
+// list DOORS.LST, the excluded door, and bulletins B1.TXT ... B4.ANS.
+inline std::vector<std::string> config_lines(const std::string& node1, const std::string& node2,
+                                             const std::string& node3,
+                                             const std::string& excluded = "HIDDEN") {
+  return {"10",     node1,    node2,    node3,    "DOORS.LST", excluded, "B1.TXT",
+          "B1.ANS", "B2.TXT", "B2.ANS", "B3.TXT", "B3.ANS",    "B4.TXT", "B4.ANS"};
+}
+
+// The run date of every test: today is 12-21-1993.
+inline textrt::ClockReading run_date() { return {1993, 12, 21, 10, 30, 0, 0}; }
+
+class BoardTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    previous_ = std::filesystem::current_path();
+    char pattern[] = "/tmp/norvane-scan-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    dir_ = pattern;
+    std::filesystem::current_path(dir_);
+  }
+
+  void TearDown() override {
+    run_.reset();
+    rt_.reset();
+    std::filesystem::current_path(previous_);
+    std::filesystem::remove_all(dir_);
+  }
+
+  static void write(const std::string& name, const std::string& bytes) {
+    std::ofstream(name, std::ios::binary) << bytes;
+  }
+  static void write_lines(const std::string& name, const std::vector<std::string>& lines) {
+    write(name, crlf_lines(lines));
+  }
+  static std::string read(const std::string& name) {
+    std::ifstream in(name, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+  static bool exists(const std::string& name) { return std::filesystem::exists(name); }
+
+  textrt::RuntimeOptions options(std::vector<std::string> arguments) {
+    textrt::RuntimeOptions o;
+    o.arguments = std::move(arguments);
+    o.module_name = "NORVANE ";
+    o.numbered_statements = true;
+    o.clock = std::make_shared<textrt::FixedClock>(run_date());
+    o.output = [this](std::string_view bytes) { shown_.append(bytes); };
+    o.terminal = false;
+    o.real_pauses = false;
+    return o;
+  }
+
+  // The whole program, as main runs it; `shown_` gets the final screen.
+  int run_program(std::vector<std::string> arguments) {
+    return run_norvane(options(std::move(arguments)));
+  }
+
+  // The same run with the run time and the records kept for inspection.
+  int run_in_process(std::vector<std::string> arguments = {"CFG.TXT"}) {
+    rt_ = std::make_unique<textrt::Runtime>(options(std::move(arguments)));
+    run_ = std::make_unique<StatsRun>(*rt_);
+    return rt_->run([&] { run_statistics(*run_); });
+  }
+
+  // Records for calling one routine directly, outside a run: the console
+  // cleared, node 1 being read, every failure recorded in `errors_` and
+  // skipped as the trap does.
+  StatsRun& direct_run() {
+    rt_ = std::make_unique<textrt::Runtime>(options({}));
+    run_ = std::make_unique<StatsRun>(*rt_);
+    rt_->set_error_handler([this](int error) { errors_.push_back(error); });
+    rt_->clear_screen();
+    rt_->set_color(15, 0);
+    run_->scan.current_node = 1;
+    run_->config.node_log[0] = "NODE1.LOG";
+    run_->config.excluded_door = "HIDDEN";
+    return *run_;
+  }
+
+  StatsRun& run() { return *run_; }
+  const textrt::Console& screen() { return rt_->console(); }
+
+  // A row of the screen model without its trailing blanks.
+  std::string row(int r) {
+    std::string_view bytes = rt_->console().row_bytes(r);
+    std::size_t used = bytes.find_last_not_of(' ');
+    return std::string(used == std::string_view::npos ? "" : bytes.substr(0, used + 1));
+  }
+
+  std::string shown_;
+  std::vector<int> errors_;
+
+ private:
+  std::filesystem::path previous_;
+  std::filesystem::path dir_;
+  std::unique_ptr<textrt::Runtime> rt_;
+  std::unique_ptr<StatsRun> run_;
+};
+
+}  // namespace norvane::scan_testing
