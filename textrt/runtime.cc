@@ -7,6 +7,7 @@
 #include <new>
 
 #include "textrt/runtime_impl.h"
+#include "textrt/terminal_signals.h"
 
 namespace textrt {
 
@@ -35,6 +36,7 @@ Runtime::Runtime(RuntimeOptions options) : options_(std::move(options)) {
   if (!sink) {
     sink = write_stdout;
     terminal = ::isatty(STDOUT_FILENO) == 1;
+    if (terminal) restore_terminal_on_signals();
   }
   impl_->presenter = terminal ? make_terminal_presenter(std::move(sink))
                               : make_snapshot_presenter(std::move(sink));
