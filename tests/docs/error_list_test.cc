@@ -1,0 +1,72 @@
+// The manual pages of norvane and kesti list every run-time error with the
+// message the programs report for it.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <map>
+#include <regex>
+#include <sstream>
+#include <string>
+
+#include "textrt/error.h"
+
+namespace {
+
+std::string read_file(const std::string& path) {
+  std::ifstream in(path);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// The DIAGNOSTICS section of a page: from its heading to the next one.
+std::string diagnostics_section(const std::string& page) {
+  std::size_t start = page.find("\n.SH DIAGNOSTICS\n");
+  if (start == std::string::npos) return {};
+  std::size_t end = page.find("\n.SH ", start + 1);
+  return page.substr(start, end == std::string::npos ? std::string::npos : end - start);
+}
+
+// Numbers and messages as the page lists them: entries ".B 53 File not found"
+// and, in running text, 7 "Out of memory" (possibly broken over two lines).
+std::multimap<int, std::string> listed_errors(const std::string& section) {
+  std::multimap<int, std::string> listed;
+  std::istringstream lines(section);
+  std::string line, running;
+  static const std::regex entry(R"(^\.B (\d+) (.+)$)");
+  for (std::smatch m; std::getline(lines, line);) {
+    if (std::regex_match(line, m, entry)) {
+      listed.emplace(std::stoi(m[1]), m[2]);
+    } else if (!line.starts_with(".")) {
+      running += line + " ";
+    }
+  }
+  static const std::regex quoted(R"((\d+) \"([^\"]+)\")");
+  for (std::sregex_iterator it(running.begin(), running.end(), quoted), end; it != end; ++it) {
+    listed.emplace(std::stoi((*it)[1]), (*it)[2]);
+  }
+  return listed;
+}
+
+class ErrorList : public testing::TestWithParam<const char*> {};
+
+TEST_P(ErrorList, EveryErrorIsListedWithItsMessage) {
+  std::string page = read_file(std::string(TEST_SOURCE_DIR) + "/../docs/" + GetParam());
+  ASSERT_FALSE(page.empty()) << GetParam();
+  std::multimap<int, std::string> listed = listed_errors(diagnostics_section(page));
+  ASSERT_FALSE(listed.empty()) << GetParam() << " has no error list";
+
+  for (const auto& [number, message] : listed) {
+    EXPECT_EQ(message, textrt::error_message(number)) << GetParam() << ", error " << number;
+  }
+  for (int number = 1; number <= 255; ++number) {
+    if (textrt::error_message(number) == "Unprintable error") continue;
+    EXPECT_EQ(listed.count(number), 1u)
+        << GetParam() << " lists error " << number << " (" << textrt::error_message(number) << ") "
+        << listed.count(number) << " times";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Pages, ErrorList, testing::Values("norvane.1", "kesti.1"));
+
+}  // namespace
