@@ -76,6 +76,25 @@ TEST_F(RewriteTest, TrimMovesTheOldPartIntoTheArchiveAndCopiesTheRest) {
   EXPECT_EQ(trim_run().archive_command, (Lines{"PKZIP", "-m", "CALLER.ZIP", kPartName}));
 }
 
+TEST_F(RewriteTest, DosNamesReachTheArchiverUnchanged) {
+  // Drive C: is this folder for kesti's run time and for PKZIP alike.
+  setenv("DOSDRIVE_C", folder().c_str(), 1);
+  fs::create_directory("bbs");
+  const std::string log = trimmable_log({"      Minutes Used: 15"});
+  write_file("bbs/caller.log", log);
+  int status = run_kesti({"C:\\BBS\\CALLER.LOG"});
+  unsetenv("DOSDRIVE_C");
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(trim_run().archive_command, (Lines{"PKZIP", "-m", "C:\\BBS\\CALLER.ZIP", kPartName}));
+  EXPECT_EQ(files_in("bbs"), (Lines{"CALLER.ZIP", "CALLER.new", "caller.log"}));
+  EXPECT_EQ(read_file("bbs/caller.log"), log);
+  EXPECT_EQ(read_zip("bbs/CALLER.ZIP"),
+            (std::vector<ZipEntry>{
+                {kPartName, lines_of(Lines{"11-19-93 A"} + event_lines(19) + Lines{"11-20-93 X"}),
+                 ZIP_CM_DEFLATE}}));
+  EXPECT_FALSE(fs::exists(kPartName));
+}
+
 TEST_F(RewriteTest, CopyGoesInBatchesOf254) {
   // Every line after the trim point is 10 characters, 12 bytes on disk; the
   // trim-point line too. Before the last batch the new log holds the
