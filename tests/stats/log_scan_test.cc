@@ -201,6 +201,23 @@ TEST_F(LogScanTest, MinutesBeforeAnyCallLogTwoFailuresEach) {
   EXPECT_EQ(row(5), "Average Time/Call (Mins)..Total (Mins)." + std::string(11, ' ') + "5");
 }
 
+TEST_F(LogScanTest, CallWithoutTimeAndDoorWithoutNameAreLoggedAndSkipped) {
+  board({"09-06-93 (1200) RAY COOK", "      Opened Door (LORD)"});
+  ASSERT_EQ(run_in_process(), 0);
+  EXPECT_EQ(errors_logged(),
+            "ERROR: 5 09-06-93 (1200) RAY COOK\r\n"
+            "ERROR: 5       Opened Door (LORD)\r\n");
+  EXPECT_EQ(row(22), "Errors:  2");
+  // No call time was ever taken: the empty one counts in hour 0.
+  EXPECT_EQ(run().hours.hour_calls[0], 1);
+  EXPECT_EQ(run().totals.calls_1200, 1);
+  // No door name was ever taken: the empty one is counted in the first empty
+  // slot, past the three listed doors.
+  EXPECT_EQ(run().doors.door_uses[0], 0);
+  EXPECT_EQ(run().doors.door_uses[3], 1);
+  EXPECT_EQ(run().totals.doors_entered, 1);
+}
+
 // The minute number is read from the four characters after the first colon.
 struct MinutesCase {
   const char* line;
