@@ -26,8 +26,8 @@ const std::array<char, kPieceLength>& bar_piece() {
   return piece;
 }
 
-// Writes `count` bar characters to the bulletin. A failed write ends the bar
-// there: the rest of the bar is its step's remainder.
+// Writes `count` bar characters to the bulletin. A failed write ends the
+// bar's step, so nothing more of the bar is written, as for one write item.
 void write_bar(textrt::Runtime& rt, uint64_t count) {
   const std::string_view piece(bar_piece().data(), kPieceLength);
   while (count > 0) {

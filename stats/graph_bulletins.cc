@@ -15,8 +15,8 @@ constexpr char kDoorTitle[] = "                                   Door Usage   "
 constexpr int kFirstRightHour = 12;
 
 // Writes one row: its start (indent, white, label, blank, colour), then the
-// bar and count. `second_column` rows are preceded, the first of them by the
-// column break, by the indent of the second column.
+// bar and count. `column_break` puts the second column's top before the row;
+// rows of the `second_column` begin with its indent.
 void write_graph_row(StatsRun& run, const Text& label_source, bool column_break, bool second_column,
                      Single count) {
   textrt::Runtime& rt = run.rt;
