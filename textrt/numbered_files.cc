@@ -239,10 +239,4 @@ int32_t NumberedFiles::length(int number) {
   return static_cast<int32_t>(st.st_size);
 }
 
-int NumberedFiles::open_count() const {
-  int count = 0;
-  for (const auto& f : files_) count += f ? 1 : 0;
-  return count;
-}
-
 }  // namespace textrt

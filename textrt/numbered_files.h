@@ -58,8 +58,6 @@ class NumberedFiles {
   // Length in bytes; an output file is written out first. Raises 52.
   int32_t length(int number);
 
-  int open_count() const;
-
  private:
   struct File;
   File& open_file_at(int number) const;  // raises 52 when not open

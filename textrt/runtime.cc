@@ -59,7 +59,6 @@ int Runtime::run(const std::function<void()>& body) {
   }
   impl_->files.close_all_quietly();
   impl_->presenter->finish(console_);
-  impl_->finished = true;
   return status;
 }
 

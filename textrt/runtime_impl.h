@@ -16,7 +16,6 @@ struct Runtime::Impl {
   NumberedFiles files;
   std::unique_ptr<ScreenPresenter> presenter;
   uint32_t lines_read = 0;
-  bool finished = false;
 };
 
 }  // namespace textrt

@@ -1,6 +1,7 @@
 // The command line and starting another program.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -58,6 +59,22 @@ TEST(RunCommandTest, ArgumentsArePassedWithoutAShell) {
   EXPECT_FALSE(dir.exists("PWNED2"));
   EXPECT_FALSE(std::filesystem::exists("PWNED"));
   EXPECT_FALSE(std::filesystem::exists("PWNED2"));
+}
+
+TEST(PauseTest, WaitsOnlyWhenRealPausesAreOn) {
+  using Clock = std::chrono::steady_clock;
+  textrt::RuntimeOptions options;
+  options.output = [](std::string_view) {};
+  options.real_pauses = true;
+  textrt::Runtime real(options);
+  auto start = Clock::now();
+  real.pause(60);
+  EXPECT_GE(Clock::now() - start, std::chrono::milliseconds(60));
+
+  CapturedRuntime quick;  // real pauses off
+  start = Clock::now();
+  quick.rt->pause(5000);
+  EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(1000));
 }
 
 }  // namespace
