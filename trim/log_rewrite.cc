@@ -5,7 +5,6 @@
 namespace kesti {
 
 using textrt::FileMode;
-using textrt::Integer;
 using textrt::line_end;
 using textrt::Runtime;
 using textrt::store;
@@ -43,7 +42,7 @@ std::vector<Text> archive_command_for(std::string_view zip_name,
 
 void flush_copy_lines(Runtime& rt, TrimRun& run) {
   rt.step([&] { rt.set_cursor(6, 1); });
-  rt.step([&] { rt.write_text(kReading, Integer{rt.file_length(kNewLogFile)}); });
+  rt.step([&] { rt.write_text(kReading, store(rt.file_length(kNewLogFile))); });
   rt.step([&] { rt.set_cursor(7, 1); });
   rt.step([&] { rt.write_text(kWriting); });
   for (int i = 1; i < whole_number(run.copy_next); ++i) {
