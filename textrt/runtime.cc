@@ -168,6 +168,10 @@ bool Runtime::at_end(double file_number) {
 }
 
 void Runtime::close_file(std::initializer_list<double> file_numbers) {
+  if (file_numbers.size() == 0) {
+    impl_->files.close_all();
+    return;
+  }
   int failure = 0;
   for (double number : file_numbers) {
     try {

@@ -119,7 +119,8 @@ class Runtime {
   void read_line(double file_number, Text& line);
   // True when no byte is left or the next is Ctrl-Z. 52 not open, 54 output.
   bool at_end(double file_number);
-  // Writes out and closes the listed files; numbers not open are ignored.
+  // Writes out and closes the listed files; numbers not open are ignored. An
+  // empty list closes every file.
   void close_file(std::initializer_list<double> file_numbers);
   void close_all_files();
   // Length in bytes; an output file's buffer is written out first.

@@ -178,6 +178,22 @@ TEST(FileWriteTest, OpeningForOutputEmptiesAnExistingFile) {
   rt.open_file(dir / "OLD", 2, FileMode::Output);  // the number is free again
 }
 
+TEST(FileWriteTest, CloseWithoutNumbersClosesEveryFile) {
+  ScratchDir dir;
+  dir.write("IN", "x\r\n");
+  CapturedRuntime cr;
+  Runtime& rt = *cr.rt;
+  rt.open_file(dir / "IN", 1, FileMode::Input);
+  rt.open_file(dir / "A", 2, FileMode::Output);
+  rt.open_file(dir / "B", 255, FileMode::Output);
+  rt.write_file(2, "a");
+  rt.write_file(255, "b");
+  rt.close_file({});
+  EXPECT_EQ(dir.read("A"), "a");
+  EXPECT_EQ(dir.read("B"), "b");
+  for (double n : {1.0, 2.0, 255.0}) EXPECT_EQ(error_of([&] { rt.file_length(n); }), 52) << n;
+}
+
 TEST(FileWriteTest, DiskFullRaises61WhenTheBufferGoesOut) {
   struct stat st;
   if (stat("/dev/full", &st) != 0) GTEST_SKIP() << "no /dev/full";
