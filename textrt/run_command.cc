@@ -1,7 +1,11 @@
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "textrt/runtime_impl.h"
@@ -13,6 +17,29 @@ namespace textrt {
 namespace {
 
 constexpr std::size_t kMaxCommandText = 124;
+
+bool is_program(const std::string& path) {
+  struct stat st;
+  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(path.c_str(), X_OK) == 0;
+}
+
+// The file that starts `name`: the name itself when it holds a slash, else the
+// first program of that name in a directory of PATH. Empty when there is none.
+// Looked up here rather than left to the spawn, so a missing program is known
+// before anything starts.
+std::string find_program(const std::string& name) {
+  if (name.find('/') != std::string::npos) return is_program(name) ? name : std::string();
+  const char* path = std::getenv("PATH");
+  std::string_view dirs = path != nullptr ? path : "/usr/local/bin:/usr/bin:/bin";
+  while (true) {
+    std::size_t colon = dirs.find(':');
+    std::string dir(dirs.substr(0, colon));
+    std::string candidate = (dir.empty() ? std::string(".") : dir) + "/" + name;
+    if (is_program(candidate)) return candidate;
+    if (colon == std::string_view::npos) return std::string();
+    dirs.remove_prefix(colon + 1);
+  }
+}
 
 }  // namespace
 
@@ -26,6 +53,9 @@ void Runtime::run_command(const std::vector<Text>& args) {
     raise_error(kIllegalFunctionCall);
   }
 
+  std::string program = find_program(args[0]);
+  if (program.empty()) raise_error(kIllegalFunctionCall);
+
   std::vector<char*> argv;
   argv.reserve(args.size() + 1);
   for (const Text& a : args) argv.push_back(const_cast<char*>(a.c_str()));
@@ -33,7 +63,7 @@ void Runtime::run_command(const std::vector<Text>& args) {
 
   impl_->presenter->suspend(console_);
   pid_t pid = 0;
-  int failure = posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ);
+  int failure = posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ);
   if (failure == 0) {
     int status = 0;
     while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {

@@ -45,6 +45,10 @@ TEST(RunCommandTest, CommandTextOver124CharactersOrAMissingProgramRaise5) {
   EXPECT_EQ(error_of([&] { rt.run_command({"true", std::string(119, 'a')}); }), 0);  // 124
   EXPECT_EQ(error_of([&] { rt.run_command({"no-such-program-anywhere"}); }), 5);
   EXPECT_EQ(error_of([&] { rt.run_command({}); }), 5);
+  ScratchDir dir;
+  dir.write("plain.txt", "not a program");
+  EXPECT_EQ(error_of([&] { rt.run_command({dir / "plain.txt"}); }), 5);
+  EXPECT_EQ(error_of([&] { rt.run_command({dir / "missing"}); }), 5);
   EXPECT_EQ(error_of([&] { rt.run_command({"false"}); }), 0);  // its status is not reported
 }
 
