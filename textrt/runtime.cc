@@ -51,11 +51,16 @@ int Runtime::run(const std::function<void()>& body) {
       body();
     } catch (const RuntimeError& e) {
       handle_error(e.number);
-    } catch (const std::bad_alloc&) {
-      fatal_report(kOutOfMemory);
     }
   } catch (const EndRun& end) {
     status = end.exit_status;
+  } catch (const std::bad_alloc&) {
+    // The run time's own failure: never trapped.
+    try {
+      fatal_report(kOutOfMemory);
+    } catch (const EndRun& end) {
+      status = end.exit_status;
+    }
   }
   impl_->files.close_all_quietly();
   impl_->presenter->finish(console_);
