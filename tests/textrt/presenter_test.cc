@@ -83,6 +83,29 @@ TEST(TerminalTest, ClearScreenStartsDrawingWithColoursAndGlyphs) {
   EXPECT_EQ(s.substr(s.size() - tail.size()), tail);
 }
 
+TEST(TerminalTest, CodePage437BytesAreShownAsTheirGlyphs) {
+  struct Case {
+    const char* byte;
+    const char* glyph;
+  };
+  const Case cases[] = {{"\x02", "\u263b"}, {"\x1a", "\u2192"}, {"\x7f", "\u2302"},
+                        {"\x81", "\u00fc"}, {"\x9b", "\u00a2"}, {"\xb3", "\u2502"},
+                        {"\xc9", "\u2554"}, {"\xdb", "\u2588"}, {"\xe1", "\u00df"},
+                        {"\xfe", "\u25a0"}, {"A", "A"}};
+  for (const Case& k : cases) {
+    CapturedRuntime cr(/*terminal=*/true);
+    Runtime& rt = *cr.rt;
+    rt.clear_screen();
+    rt.pause(0);
+    std::string before = cr.shown;
+    rt.set_cursor(3, 3);
+    rt.write_text(k.byte);
+    rt.pause(0);
+    EXPECT_EQ(cr.shown.substr(before.size()), std::string("\x1b[3;3H") + k.glyph)
+        << static_cast<int>(static_cast<unsigned char>(k.byte[0]));
+  }
+}
+
 TEST(TerminalTest, LaterDrawingsSendOnlyWhatChanged) {
   CapturedRuntime cr(/*terminal=*/true);
   Runtime& rt = *cr.rt;
