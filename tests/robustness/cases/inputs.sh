@@ -1,0 +1,275 @@
+# Odd callers logs, door lists and configurations: every run ends, by the
+# path the programs define, and touches nothing it only reads.
+
+SEPARATOR="*********************** ERRORS BELOW ****************"
+
+# A board of one node: CFG.TXT, DOORS.LST (MAIL, LORD) and LOG1 from stdin.
+one_node_board() {
+  config 10 LOG1 NONE NONE DOORS.LST TW2002
+  crlf "MAIL,door one" "LORD,door two" >DOORS.LST
+  cat >LOG1
+  cp LOG1 _LOG1.before
+}
+
+norvane_run() {
+  run_plain _screen "$NORVANE" CFG.TXT
+  promise "the run ended" ended
+  promise "the log is unchanged" same_bytes LOG1 _LOG1.before
+}
+
+doors_err_is() { cmp -s DOORS.ERR <(crlf "$@"); }
+# A row of the final screen, whole (trailing blanks are not shown).
+screen_has() { grep -aqxF -- "$1" _screen; }
+screen_holds() { holds _screen "$1"; }
+
+norvane_empty_log() {
+  one_node_board </dev/null
+  norvane_run
+  promise "exit status 0" status_is 0
+  promise "DOORS.ERR holds the head and one 62 with the log's path" \
+    doors_err_is MAIL LORD "$SEPARATOR" "ERROR: 62 LOG1"
+  promise "one line counted" screen_has "Line #: 1"
+  promise "six bulletins, no transfer summary" \
+    eval 'exists B1 && exists B3A && absent B4 && absent B4A'
+}
+add_case inputs norvane_empty_log norvane_empty_log
+
+norvane_lf_only() {
+  printf '12-21-93 (10:05) (1) JOE (2400) (G) X\n      Minutes Used: 15\n12-21-93 (11:05) (1) ANN (2400) (G) Y\n' |
+    one_node_board
+  norvane_run
+  promise "exit status 0" status_is 0
+  promise "the LF-only log reads as one line" screen_has "Line #: 1"
+  promise "one line, one call" screen_has "Total Calls............................ 1"
+}
+add_case inputs norvane_lf_only norvane_lf_only
+
+norvane_nul_log() {
+  head -c 4096 /dev/zero | one_node_board
+  norvane_run
+  promise "exit status 0" status_is 0
+  promise "NUL bytes dropped: one empty line, no failure" doors_err_is MAIL LORD "$SEPARATOR"
+  promise "one line counted" screen_has "Line #: 1"
+}
+add_case inputs norvane_nul_log norvane_nul_log
+
+norvane_ctrl_z() {
+  printf '12-21-93 (10:05) (1) JOE (2400) (G) X\r\n      Minutes Used: 15\r\n\03212-21-93 (11:05) (1) ANN (9600) (G) Y\r\n' |
+    one_node_board
+  norvane_run
+  promise "exit status 0" status_is 0
+  promise "the data ends at Ctrl-Z" screen_has "Line #: 2"
+  promise "the call after Ctrl-Z is not counted" screen_has "Total Calls............................ 1"
+  promise "no failure" doors_err_is MAIL LORD "$SEPARATOR"
+}
+add_case inputs norvane_ctrl_z norvane_ctrl_z
+
+norvane_no_final_line_end() {
+  printf '12-21-93 (10:05) (1) JOE (2400) (G) X\r\n      Minutes Used: 15' | one_node_board
+  norvane_run
+  promise "exit status 0" status_is 0
+  promise "the last line is read" screen_has "Line #: 2"
+  promise "its minutes are counted" \
+    screen_has "Average Time/Call (Mins)..Total (Mins). 15        15"
+  promise "no failure" doors_err_is MAIL LORD "$SEPARATOR"
+}
+add_case inputs norvane_no_final_line_end norvane_no_final_line_end
+
+norvane_line_32767() {
+  { head -c 32767 /dev/zero | tr '\0' X; printf '\r\n12-21-93 (10:05) (1) JOE (2400) (G) X\r\n'; } |
+    one_node_board
+  norvane_run
+  promise "exit status 0" status_is 0
+  promise "a line of 32767 bytes is read" screen_has "Line #: 2"
+  promise "no failure" doors_err_is MAIL LORD "$SEPARATOR"
+}
+add_case inputs norvane_line_32767 norvane_line_32767
+
+norvane_line_32768() {
+  { head -c 32768 /dev/zero | tr '\0' X; printf '\r\n12-21-93 (10:05) (1) JOE (2400) (G) X\r\n'; } |
+    one_node_board
+  norvane_run
+  promise "exit status 0 or 1" status_is 0 1
+  promise "the over-long line is logged as error 5" holds DOORS.ERR "ERROR: 5 LOG1"
+}
+add_case inputs norvane_line_32768 norvane_line_32768
+
+norvane_one_mb_line() {
+  head -c 1048576 /dev/zero | tr '\0' '(' | one_node_board
+  norvane_run
+  promise "exit status 0 or 1" status_is 0 1
+  promise "the over-long line is logged as error 5" holds DOORS.ERR "ERROR: 5 LOG1"
+}
+add_case inputs norvane_one_mb_line norvane_one_mb_line
+
+norvane_door_list_30() {
+  config 10 NONE NONE NONE DOORS.LST TW2002
+  local names=()
+  for i in $(seq -w 1 30); do names+=("D$i"); done
+  printf 'D%s,door\r\n' $(seq -w 1 30) >DOORS.LST
+  cp DOORS.LST _doors.before
+  run_plain _screen "$NORVANE" CFG.TXT
+  promise "the run ended with status 0" status_is 0
+  promise "DOORS.ERR holds the first 26 doors and the separator" \
+    doors_err_is "${names[@]:0:26}" "$SEPARATOR"
+  promise "the door list is unchanged" same_bytes DOORS.LST _doors.before
+  # Door graph, plain: form feed, title, blank line, 26 rows, blank line, footer.
+  promise "the door graph has 26 rows" equals "$(grep -ac 'None' B3)" 26
+}
+add_case inputs norvane_door_list_30 norvane_door_list_30
+
+norvane_config_13() {
+  crlf 10 NONE NONE NONE DOORS.LST TW2002 B1 B1A B2 B2A B3 B3A B4 >CFG.TXT
+  crlf "MAIL,x" >DOORS.LST
+  run_plain _screen "$NORVANE" CFG.TXT
+  promise "the run ended with status 2" status_is 2
+  promise "the fatal error report names error 62" screen_holds "Input past end of file"
+  promise "the trap showed the count 1" screen_has "Errors:  1"
+  promise "no DOORS.ERR, no bulletin" eval 'absent DOORS.ERR && absent B1'
+}
+add_case inputs norvane_config_13 norvane_config_13
+
+# _row holds the label, then nothing but bar characters, then the count.
+average_row_whole() {
+  [ "$(LC_ALL=C tr -d '\261' <_row)" = $'Average Mins/Call 1E+09 \r' ] &&
+    [ "$(head -c 18 _row)" = $'Average Mins/Call\261' ] &&
+    [ "$(tail -c 10 _row)" = $'\261 1E+09 \r' ]
+}
+
+norvane_minutes_1e9() {
+  printf '12-21-93 (10:05) (1) JOE (2400) (G) X\r\n      Minutes Used:1E9\r\n' | one_node_board
+  norvane_run
+  promise "exit status 0" status_is 0
+  # Average 1E9 minutes a call on the normal scale: floor((1E9 - 1) / 20) + 1 bars.
+  sed -n 5p B1 >_row
+  promise "the average row has 50000000 bar characters" \
+    equals "$(LC_ALL=C tr -cd '\261' <_row | wc -c)" 50000000
+  promise "the average row is the label, the bar and the count" average_row_whole
+  promise "the ANSI listing has the same bar" \
+    equals "$(sed -n 5p B1A | LC_ALL=C tr -cd '\261' | wc -c)" 50000000
+  promise "the graphs were written after it" holds B3A " Statistics by Norvane V1.00"
+}
+add_case inputs norvane_minutes_1e9 norvane_minutes_1e9
+
+norvane_graph_scale_tiny() {
+  printf '12-21-93 (10:05) (1) JOE (2400) (G) X\r\n      Opened Door (MAIL) at 10:06\r\n' |
+    one_node_board
+  config .00000001 LOG1 NONE NONE DOORS.LST TW2002
+  norvane_run
+  promise "exit status 0" status_is 0
+  promise "hour 10 gets a bar of 27 characters and the count 1" \
+    holds B2 "10 $(printf '\261%.0s' $(seq 27)) 1 "$'\r'
+  promise "door MAIL gets a bar of 27 characters and the count 1" \
+    holds B3 "MAIL   $(printf '\261%.0s' $(seq 27)) 1 "$'\r'
+  promise "an hour without calls reads No Calls" holds B2 $' 9 No Calls\r'
+}
+add_case inputs norvane_graph_scale_tiny norvane_graph_scale_tiny
+
+# Ten million identical call lines, each counting two calls: total_calls stops
+# at 16777216.
+norvane_sixteen_million() {
+  awk 'BEGIN { for (i = 0; i < 10000000; i++) printf "10:(1200)(2400)\r\n" }' | one_node_board
+  norvane_run
+  promise "exit status 0" status_is 0
+  promise "total_calls stopped growing at 16777216" \
+    screen_has "Total Calls............................ 1.677722E+07"
+  promise "ten million lines read" screen_has "Line #: 1E+07"
+  promise "ten million 1200 calls" screen_has "1200 Baud Calls........................ 1E+07"
+  promise "no failure" doors_err_is MAIL LORD "$SEPARATOR"
+}
+add_case inputs norvane_sixteen_million norvane_sixteen_million full
+
+# --- kesti ---
+
+kesti_run() { # LOG
+  cp "$1" _log.before
+  run_traced _screen "$KESTI" "$1"
+  promise "the run ended" ended
+  promise "the callers log is byte-identical" same_bytes "$1" _log.before
+  promise "no program started but the archiver" started_only kesti PKZIP
+}
+
+kesti_empty_log() {
+  : >CALLER.LOG
+  kesti_run CALLER.LOG
+  promise "exit status 1" status_is 1
+  promise "Error: 62 is shown" holds _screen "Error:  62"
+  promise "the empty archive-part file stays" eval '[ -n "$(part_files)" ] && [ ! -s "$(part_files)" ]'
+}
+add_case inputs kesti_empty_log kesti_empty_log
+
+kesti_lf_only() {
+  trim_log _crlf.log 30 30
+  tr -d '\r' <_crlf.log >CALLER.LOG
+  kesti_run CALLER.LOG
+  promise "exit status 0" status_is 0
+  promise "one long line: nothing trimmed, nothing left" only_names CALLER.LOG
+}
+add_case inputs kesti_lf_only kesti_lf_only
+
+kesti_nul_log() {
+  head -c 4096 /dev/zero >CALLER.LOG
+  kesti_run CALLER.LOG
+  promise "exit status 0" status_is 0
+  promise "nothing left but the log" only_names CALLER.LOG
+}
+add_case inputs kesti_nul_log kesti_nul_log
+
+kesti_ctrl_z_before_trim_point() {
+  trim_log _full.log 30 30
+  { head -n 25 _full.log; printf '\032'; tail -n +26 _full.log; } >CALLER.LOG
+  kesti_run CALLER.LOG
+  promise "exit status 0" status_is 0
+  promise "the data ends before the trim point: nothing left" only_names CALLER.LOG
+}
+add_case inputs kesti_ctrl_z_before_trim_point kesti_ctrl_z_before_trim_point
+
+kesti_ctrl_z_after_trim_point() {
+  trim_log _full.log 30 30
+  { head -n 40 _full.log; printf '\032'; tail -n +41 _full.log; } >CALLER.LOG
+  head -n 40 _full.log >_readable.log
+  kesti_run CALLER.LOG
+  promise "exit status 0" status_is 0
+  mv CALLER.LOG _ctrlz.log && cp _readable.log CALLER.LOG
+  trimmed_as CALLER.LOG 31
+  mv _ctrlz.log CALLER.LOG
+}
+add_case inputs kesti_ctrl_z_after_trim_point kesti_ctrl_z_after_trim_point
+
+kesti_no_final_line_end() {
+  trim_log _full.log 30 30
+  head -c -2 _full.log >CALLER.LOG
+  kesti_run CALLER.LOG
+  promise "exit status 0" status_is 0
+  mv CALLER.LOG _cut.log && cp _full.log CALLER.LOG
+  trimmed_as CALLER.LOG 31
+  mv _cut.log CALLER.LOG
+}
+add_case inputs kesti_no_final_line_end kesti_no_final_line_end
+
+kesti_line_32767() {
+  trim_log _full.log 30 30
+  { head -n 5 _full.log; head -c 32767 /dev/zero | tr '\0' X; printf '\r\n'; tail -n +6 _full.log; } >CALLER.LOG
+  kesti_run CALLER.LOG
+  promise "exit status 0" status_is 0
+  trimmed_as CALLER.LOG 32
+}
+add_case inputs kesti_line_32767 kesti_line_32767
+
+kesti_line_32768() {
+  trim_log _full.log 30 30
+  { head -n 5 _full.log; head -c 32768 /dev/zero | tr '\0' X; printf '\r\n'; tail -n +6 _full.log; } >CALLER.LOG
+  kesti_run CALLER.LOG
+  promise "exit status 1" status_is 1
+  promise "Error: 5 is shown" holds _screen "Error:  5"
+  promise "no new log, no archive" eval 'absent CALLER.new && absent CALLER.ZIP'
+}
+add_case inputs kesti_line_32768 kesti_line_32768
+
+kesti_one_mb_line() {
+  head -c 1048576 /dev/zero | tr '\0' '-' >CALLER.LOG
+  kesti_run CALLER.LOG
+  promise "exit status 1" status_is 1
+  promise "Error: 5 is shown" holds _screen "Error:  5"
+}
+add_case inputs kesti_one_mb_line kesti_one_mb_line
