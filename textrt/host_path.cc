@@ -98,10 +98,9 @@ std::string resolve_path(std::string_view dos_name, const EnvLookup& env, bool w
     const char* root = env ? env(variable) : nullptr;
     if (root == nullptr || *root == '\0') raise_error(kDeviceUnavailable);
     base = root;
-    if (base.empty()) base = "/";
     rest.remove_prefix(2);
   } else if (!rest.empty() && is_separator(rest.front())) {
-    base = "/";
+    base.assign(1, '/');
   }
 
   std::vector<std::string_view> parts;
@@ -129,7 +128,7 @@ std::string resolve_path(std::string_view dos_name, const EnvLookup& env, bool w
     }
     path = std::move(candidate);
   }
-  if (path.empty()) path = ".";
+  if (path.empty()) path.assign(1, '.');
   if (!rest.empty() && is_separator(rest.back()) && path.back() != '/') path += '/';
   return path;
 }

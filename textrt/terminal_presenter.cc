@@ -34,7 +34,7 @@ std::array<std::string, 256> cp437_glyphs() {
       continue;
     }
     if (b < 127 || cd == reinterpret_cast<iconv_t>(-1)) {
-      glyphs[b] = b < 127 ? std::string(1, static_cast<char>(b)) : "?";
+      glyphs[b].assign(1, b < 127 ? static_cast<char>(b) : '?');
       continue;
     }
     char in[1] = {static_cast<char>(b)};
@@ -45,7 +45,7 @@ std::array<std::string, 256> cp437_glyphs() {
     std::size_t out_left = sizeof out;
     iconv(cd, nullptr, nullptr, nullptr, nullptr);
     if (iconv(cd, &in_p, &in_left, &out_p, &out_left) == static_cast<std::size_t>(-1)) {
-      glyphs[b] = "?";
+      glyphs[b].assign(1, '?');
     } else {
       glyphs[b].assign(out, static_cast<std::size_t>(out_p - out));
     }

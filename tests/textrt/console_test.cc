@@ -97,7 +97,7 @@ TEST(ConsoleTest, LineEndOnRow24ScrollsRowsOneTo24AndLeavesRow25) {
   c.write_item("STATUS");
   for (int r = 1; r <= 24; ++r) {
     c.set_cursor(r, 1);
-    c.write_item("R" + std::to_string(r));
+    c.write_item(std::string(1, 'R').append(std::to_string(r)));
   }
   c.line_end();
   EXPECT_EQ(c.row(), 24);

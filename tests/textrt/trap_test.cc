@@ -1,7 +1,6 @@
 // The error trap: resume next, ending from the handler, the fatal report.
 #include <gtest/gtest.h>
 
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -95,13 +94,23 @@ TEST(TrapTest, ErrorOutsideAnyStepEndsTheRunNormallyAfterTheHandler) {
 }
 
 // The report goes to the console piece by piece; on a redirected run it is
-// part of the final screen. The address is any fixed-format location.
+// part of the final screen. The address is any fixed-format location: a '#'
+// in the expected screen stands for one upper-case hexadecimal digit.
 struct ReportCase {
   std::string module_name;
   bool numbered;
   bool with_handler;
-  std::string expected;  // a regular expression for the whole final screen
+  std::string expected;
 };
+
+bool matches_screen(const std::string& shown, const std::string& expected) {
+  if (shown.size() != expected.size()) return false;
+  for (std::size_t i = 0; i < shown.size(); ++i) {
+    bool hex = (shown[i] >= '0' && shown[i] <= '9') || (shown[i] >= 'A' && shown[i] <= 'F');
+    if (expected[i] == '#' ? !hex : shown[i] != expected[i]) return false;
+  }
+  return true;
+}
 
 class FatalReportTest : public testing::TestWithParam<ReportCase> {};
 
@@ -130,7 +139,7 @@ TEST_P(FatalReportTest, EndsWithExit2AndTheReportOnTheConsole) {
   });
   EXPECT_EQ(status, 2);
   EXPECT_FALSE(later_step_ran);
-  EXPECT_TRUE(std::regex_match(cr.shown, std::regex(k.expected))) << cr.shown;
+  EXPECT_TRUE(matches_screen(cr.shown, k.expected)) << cr.shown;
   EXPECT_EQ(dir.read("OUT"), "kept");
 }
 
@@ -140,13 +149,13 @@ INSTANTIATE_TEST_SUITE_P(
         // 77 columns are used when the address comes: it starts a fresh row.
         ReportCase{"KESTI   ", false, true,
                    "Working\nBad file name or number in line No line number in module KESTI    "
-                   "at address\n[0-9A-F]{4}:[0-9A-F]{4}\n"},
+                   "at address\n####:####\n"},
         ReportCase{"NORVANE ", true, true,
                    "Working\nBad file name or number in line  0  of module NORVANE  at address "
-                   "[0-9A-F]{4}:[0-9A-F]{4}\n"},
+                   "####:####\n"},
         // Without a handler the first error is reported.
         ReportCase{"NORVANE ", true, false,
                    "Working\nFile not found in line  0  of module NORVANE  at address "
-                   "[0-9A-F]{4}:[0-9A-F]{4}\n"}));
+                   "####:####\n"}));
 
 }  // namespace
