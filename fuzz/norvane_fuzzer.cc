@@ -4,9 +4,16 @@
 // a run can only touch its own folder, '/', '\' and ':' in the configuration
 // become '_' and no drive is mapped.
 //
+// The listing's bars have no length limit, so a huge count writes until the
+// disk is full; files are capped at 8 MB here (SIGXFSZ ignored), which makes
+// such writes fail with error 61 as on a full disk and keeps each run short.
+//
 // Promises: the run ends with status 0, 1 or 2; it writes nothing but
 // DOORS.ERR and the bulletin paths it was given; a log is never changed
 // unless a bulletin path names it.
+#include <signal.h>
+#include <sys/resource.h>
+
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
@@ -44,7 +51,14 @@ std::vector<std::string> configuration_lines() {
 
 }  // namespace
 
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  struct rlimit limit = {8 << 20, 8 << 20};
+  setrlimit(RLIMIT_FSIZE, &limit);
+  return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  signal(SIGXFSZ, SIG_IGN);  // after libFuzzer's own handler is set
   std::vector<std::string> parts = fuzzing::split_parts(data, size, "\n%%\n", 5);
   for (char& c : parts[0])
     if (c == '/' || c == '\\' || c == ':') c = '_';
