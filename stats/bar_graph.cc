@@ -64,7 +64,11 @@ void draw_bar(StatsRun& run) {
   });
   rt.step([&] {
     uint64_t count = bar_length(b.bar_value, b.bar_unit);
-    if (b.graph_mode > 1) count = std::min(count, kGraphBarLimit);
+    if (b.graph_mode > 1) {
+      count = std::min(count, kGraphBarLimit);
+    } else {
+      count = std::min(count, bar_length(kLargestCount, b.bar_unit));
+    }
     write_bar(rt, count);
     if (b.graph_mode > 1) b.bar_drawn = static_cast<Single>(count);
   });

@@ -7,8 +7,13 @@
 
 namespace norvane {
 
-// Most bar characters a graph row holds; listing bars have no limit.
+// Most bar characters a graph row holds.
 inline constexpr uint64_t kGraphBarLimit = 27;
+
+// A listing bar is never longer than the bar of 16777216, the largest count a
+// Single counts up to. Only a sum read from a damaged line ("Minutes Used:3E38")
+// goes beyond it, and its exact bar would fill the disk.
+inline constexpr double kLargestCount = 16777216;
 
 // The number of bar characters for `value` at `unit` value units per
 // character: floor((value - 1) / unit) + 1 for a value of at least 1, none

@@ -185,7 +185,9 @@ TEST_F(ListingTest, DoubledScaleStaysForTheRestOfTheRun) {
 }
 
 // A Single counter stepped by the unit stops growing near 2^29 with unit 20;
-// the bar is counted instead, so a huge average ends with its exact bar.
+// the bar is counted instead, so a huge average ends. Beyond the largest count
+// a Single counts to (16777216, a bar of 838861 at unit 20) the bar stops
+// growing, so a damaged minutes line cannot fill the disk.
 TEST_F(ListingTest, HugeValuesEndWithTheExactBar) {
   run_.scan.first_log_date = "09-01-93";
   run_.scan.report_date = "09-06-93";
@@ -196,7 +198,8 @@ TEST_F(ListingTest, HugeValuesEndWithTheExactBar) {
     std::size_t bar_length;
     const char* count;
   };
-  for (const Case& c : {Case{1e6f, 50000, " 1000000 "}, Case{1e9f, 50000000, " 1E+09 "}}) {
+  for (const Case& c : {Case{1e6f, 50000, " 1000000 "}, Case{16777216.0f, 838861, " 1.677722E+07 "},
+                        Case{1e9f, 838861, " 1E+09 "}, Case{3e38f, 838861, " 3E+38 "}}) {
     run_.totals.minutes_average = c.average;
     rows[1] = {"Average Mins/Call", c.bar_length, c.count};
     EXPECT_TRUE(write_plain(Listing) == Expected("\f", kPlainColours, rows)) << c.count;
