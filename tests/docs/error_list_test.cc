@@ -2,9 +2,9 @@
 // message the programs report for it.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <fstream>
 #include <map>
-#include <regex>
 #include <sstream>
 #include <string>
 
@@ -27,23 +27,39 @@ std::string diagnostics_section(const std::string& page) {
   return page.substr(start, end == std::string::npos ? std::string::npos : end - start);
 }
 
+// A number at `pos` of `text`, or -1 when no digit stands there.
+int number_at(const std::string& text, std::size_t& pos) {
+  std::size_t begin = pos;
+  while (pos < text.size() && std::isdigit(static_cast<unsigned char>(text[pos]))) ++pos;
+  return pos == begin ? -1 : std::stoi(text.substr(begin, pos - begin));
+}
+
 // Numbers and messages as the page lists them: entries ".B 53 File not found"
 // and, in running text, 7 "Out of memory" (possibly broken over two lines).
 std::multimap<int, std::string> listed_errors(const std::string& section) {
   std::multimap<int, std::string> listed;
   std::istringstream lines(section);
   std::string line, running;
-  static const std::regex entry(R"(^\.B (\d+) (.+)$)");
-  for (std::smatch m; std::getline(lines, line);) {
-    if (std::regex_match(line, m, entry)) {
-      listed.emplace(std::stoi(m[1]), m[2]);
+  while (std::getline(lines, line)) {
+    std::size_t pos = 3;
+    int number = -1;
+    if (line.starts_with(".B ") && (number = number_at(line, pos)) >= 0 && pos < line.size() &&
+        line[pos] == ' ') {
+      listed.emplace(number, line.substr(pos + 1));
     } else if (!line.starts_with(".")) {
       running += line + " ";
     }
   }
-  static const std::regex quoted(R"((\d+) \"([^\"]+)\")");
-  for (std::sregex_iterator it(running.begin(), running.end(), quoted), end; it != end; ++it) {
-    listed.emplace(std::stoi((*it)[1]), (*it)[2]);
+  for (std::size_t quote = running.find(" \""); quote != std::string::npos;
+       quote = running.find(" \"", quote + 1)) {
+    std::size_t begin = quote;
+    while (begin > 0 && std::isdigit(static_cast<unsigned char>(running[begin - 1]))) --begin;
+    std::size_t pos = begin;
+    int number = number_at(running, pos);
+    std::size_t close = running.find('"', quote + 2);
+    if (number >= 0 && close != std::string::npos) {
+      listed.emplace(number, running.substr(quote + 2, close - quote - 2));
+    }
   }
   return listed;
 }
