@@ -41,12 +41,11 @@ struct NumberedFiles::File {
   std::unique_ptr<unsigned char[]> buffer{new unsigned char[kBufferSize]};
   std::size_t begin = 0;  // input: next unread byte; output: unused
   std::size_t end = 0;    // input: bytes in the buffer; output: bytes pending
-  bool physical_end = false;
 
-  // Input: makes a byte available unless the file is exhausted.
+  // Input: makes a byte available unless the file is exhausted. The end is
+  // not remembered: a log that grows while it is read goes on.
   bool fill() {
     if (begin < end) return true;
-    if (physical_end) return false;
     begin = end = 0;
     for (;;) {
       ssize_t got = ::read(fd, buffer.get(), kBufferSize);
@@ -54,10 +53,7 @@ struct NumberedFiles::File {
         end = static_cast<std::size_t>(got);
         return true;
       }
-      if (got == 0) {
-        physical_end = true;
-        return false;
-      }
+      if (got == 0) return false;
       if (errno != EINTR) raise_error(error_for_errno(errno, kDeviceIOError));
     }
   }

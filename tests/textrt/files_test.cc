@@ -69,6 +69,21 @@ INSTANTIATE_TEST_SUITE_P(
                     ReadCase{"HighBytesAndTabs", "\xb3\t\xfe\x80\r\n", {"\xb3\t\xfe\x80"}}),
     [](const auto& param_info) { return param_info.param.name; });
 
+TEST(ReadLineTest, ALogThatGrowsWhileOpenReadsOn) {
+  ScratchDir dir;
+  dir.write("LOG", "one\r\n");
+  CapturedRuntime cr;
+  Runtime& rt = *cr.rt;
+  rt.open_file(dir / "LOG", 1, FileMode::Input);
+  Text line;
+  rt.read_line(1, line);
+  EXPECT_TRUE(rt.at_end(1));
+  std::ofstream(dir / "LOG", std::ios::binary | std::ios::app) << "two\r\n";
+  EXPECT_FALSE(rt.at_end(1));
+  rt.read_line(1, line);
+  EXPECT_EQ(line, "two");
+}
+
 TEST(ReadLineTest, LinesUpTo32767BytesAndError5Beyond) {
   ScratchDir dir;
   std::string longest(32767, 'x');
