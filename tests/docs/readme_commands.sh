@@ -18,7 +18,7 @@ blocks() { awk -v kind="$1" '/^```/ { if (inside) { inside = 0 } else if ($0 == 
 
 # The board as the emulator's drive holds it: nodes 1 and 2 from the example
 # board, node 3 with a call a day for the last 60 days, so that tonight's run
-# cuts it.
+# cuts it whatever the date.
 pcb="$T/srv/bbs/c/PCB"
 mkdir -p "$pcb"
 cp "$source_dir/examples/CALLER1" "$source_dir/examples/CALLER2" "$pcb/"
@@ -58,20 +58,24 @@ while IFS= read -r line; do
 done < <(blocks crontab | relocate)
 [ -n "${command:-}" ] || fail "README has no crontab entry"
 
-# After the night: nodes 1 and 2 had nothing to cut; node 3's log was cut, the
-# archive's part and the new log together are the old log, the cut line in both.
-cmp -s "$pcb/CALLER1" "$T/CALLER1" || fail "node 1's log changed"
-cmp -s "$pcb/CALLER2" "$T/CALLER2" || fail "node 2's log changed"
-if unzip -tq "$pcb/CALLER3.ZIP" >/dev/null 2>&1; then
-  unzip -p "$pcb/CALLER3.ZIP" >"$T/archived"
-  { sed '$d' "$T/archived"; cat "$pcb/CALLER3"; } | cmp -s - "$T/CALLER3" ||
-    fail "archived part and new log of node 3 are not the old log"
-  [ "$(tail -n1 "$T/archived")" = "$(head -n1 "$pcb/CALLER3")" ] ||
-    fail "the new log of node 3 does not begin with the cut line"
-  [ "$(wc -l <"$pcb/CALLER3")" -lt "$(wc -l <"$T/CALLER3")" ] || fail "node 3's log was not shortened"
-else
-  fail "no valid CALLER3.ZIP after the night"
-fi
+# After the night every log is either as it was or was cut: the archive's part
+# and the new log together are the old log, the cut line in both. Node 3's
+# log, a call a day for 60 days, must have been cut.
+for n in 1 2 3; do
+  if [ ! -e "$pcb/CALLER$n.ZIP" ]; then
+    [ $n -ne 3 ] || fail "node 3's log was not cut"
+    cmp -s "$pcb/CALLER$n" "$T/CALLER$n" || fail "node $n's log changed without a cut"
+  elif unzip -tq "$pcb/CALLER$n.ZIP" >/dev/null 2>&1; then
+    unzip -p "$pcb/CALLER$n.ZIP" >"$T/archived"
+    { sed '$d' "$T/archived"; cat "$pcb/CALLER$n"; } | cmp -s - "$T/CALLER$n" ||
+      fail "archived part and new log of node $n are not the old log"
+    [ "$(tail -n1 "$T/archived")" = "$(head -n1 "$pcb/CALLER$n")" ] ||
+      fail "the new log of node $n does not begin with the cut line"
+    [ "$(wc -l <"$pcb/CALLER$n")" -lt "$(wc -l <"$T/CALLER$n")" ] || fail "node $n's log was not shortened"
+  else
+    fail "CALLER$n.ZIP is not a valid archive"
+  fi
+done
 grep -q "Norvane V1.00" "$T/srv/bbs/work/nightly.last" || fail "nightly.last holds no norvane screen"
 ls "$T/srv/bbs/work" | grep -q '^[0-9]\{4\}-[0-9][0-9]\.[0-9][0-9]$' && fail "scratch file left in work"
 
