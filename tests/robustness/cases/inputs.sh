@@ -173,8 +173,9 @@ norvane_sixteen_million() {
   promise "exit status 0" status_is 0
   promise "total_calls stopped growing at 16777216" \
     screen_has "Total Calls............................ 1.677722E+07"
-  promise "ten million lines read" screen_has "Line #: 1E+07"
-  promise "ten million 1200 calls" screen_has "1200 Baud Calls........................ 1E+07"
+  # " 1E+07 " is shorter than the " 9999999 " it overwrites: "9 " stays after it.
+  promise "ten million lines read" screen_has "Line #: 1E+07 9"
+  promise "ten million 1200 calls" screen_has "1200 Baud Calls........................ 1E+07 9"
   promise "no failure" doors_err_is MAIL LORD "$SEPARATOR"
 }
 add_case inputs norvane_sixteen_million norvane_sixteen_million full
