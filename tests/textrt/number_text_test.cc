@@ -6,21 +6,13 @@
 #include <limits>
 #include <string>
 
+#include "tests/textrt/error_of.h"
 #include "textrt/error.h"
 
 namespace textrt {
 namespace {
 
-// The number of the run-time error that f raises, or 0 when it raises none.
-template <class F>
-int raised_error(F&& f) {
-  try {
-    f();
-  } catch (const RuntimeError& e) {
-    return e.number;
-  }
-  return 0;
-}
+using textrt_test::error_of;
 
 struct FormCase {
   Single value;
@@ -207,9 +199,9 @@ TEST(ParseNumberTest, BeyondTheSingleRangeOverflows) {
       "&H" + std::string(33, 'F'),
   };
   for (const std::string& t : texts) {
-    EXPECT_EQ(raised_error([&] { parse_number(t); }), kOverflow) << t;
+    EXPECT_EQ(error_of([&] { parse_number(t); }), kOverflow) << t;
   }
-  EXPECT_EQ(raised_error([] { parse_number("1E-400"); }), 0);
+  EXPECT_EQ(error_of([] { parse_number("1E-400"); }), 0);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 
+#include "tests/textrt/error_of.h"
 #include "textrt/runtime.h"
 
 namespace textrt_test {
@@ -62,16 +63,5 @@ struct CapturedRuntime {
   int writes = 0;
   std::unique_ptr<textrt::Runtime> rt;
 };
-
-// The number of the run-time error `f` raises, 0 when it raises none.
-template <class F>
-int error_of(F&& f) {
-  try {
-    f();
-  } catch (const textrt::RuntimeError& e) {
-    return e.number;
-  }
-  return 0;
-}
 
 }  // namespace textrt_test

@@ -5,22 +5,14 @@
 #include <cmath>
 #include <limits>
 
+#include "tests/textrt/error_of.h"
 #include "textrt/error.h"
 #include "textrt/number_text.h"
 
 namespace textrt {
 namespace {
 
-// The number of the run-time error that f raises, or 0 when it raises none.
-template <class F>
-int raised_error(F&& f) {
-  try {
-    f();
-  } catch (const RuntimeError& e) {
-    return e.number;
-  }
-  return 0;
-}
+using textrt_test::error_of;
 
 constexpr float kLargestSingle = std::numeric_limits<float>::max();
 
@@ -46,7 +38,7 @@ TEST(StoreTest, BeyondTheSingleRangeOverflows) {
       std::numeric_limits<double>::quiet_NaN(),
   };
   for (double value : values) {
-    EXPECT_EQ(raised_error([&] { store(value); }), kOverflow) << value;
+    EXPECT_EQ(error_of([&] { store(value); }), kOverflow) << value;
   }
 }
 
@@ -77,7 +69,7 @@ TEST(DivideTest, Failures) {
       {0, 0, kOverflow},       {1e38, 1e-38, kOverflow}, {-3e38, 0.5, kOverflow},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(raised_error([&] { divide(c.a, c.b); }), c.error) << c.a << " / " << c.b;
+    EXPECT_EQ(error_of([&] { divide(c.a, c.b); }), c.error) << c.a << " / " << c.b;
   }
 }
 
@@ -115,7 +107,7 @@ TEST(WholeNumberTest, OutsideSixteenBitsOverflows) {
       -32768.51, 1e10,  std::numeric_limits<double>::quiet_NaN(),
   };
   for (double value : values) {
-    EXPECT_EQ(raised_error([&] { whole_number(value); }), kOverflow) << value;
+    EXPECT_EQ(error_of([&] { whole_number(value); }), kOverflow) << value;
   }
 }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/textrt/error_of.h"
 #include "textrt/error.h"
 
 namespace textrt {
@@ -9,16 +10,7 @@ namespace {
 
 using namespace std::string_literals;
 
-// The number of the run-time error that f raises, or 0 when it raises none.
-template <class F>
-int raised_error(F&& f) {
-  try {
-    f();
-  } catch (const RuntimeError& e) {
-    return e.number;
-  }
-  return 0;
-}
+using textrt_test::error_of;
 
 TEST(TextLengthTest, CountsEveryByte) {
   EXPECT_EQ(text_length(""), 0);
@@ -55,8 +47,8 @@ TEST(TextLeftRightTest, Failures) {
       {-1, kIllegalFunctionCall}, {-0.6, kIllegalFunctionCall}, {-32768, kIllegalFunctionCall},
       {70000, kOverflow},         {-70000, kOverflow},          {32767.5, kOverflow}};
   for (const Case& c : cases) {
-    EXPECT_EQ(raised_error([&] { text_left("ABC", c.n); }), c.error) << c.n;
-    EXPECT_EQ(raised_error([&] { text_right("ABC", c.n); }), c.error) << c.n;
+    EXPECT_EQ(error_of([&] { text_left("ABC", c.n); }), c.error) << c.n;
+    EXPECT_EQ(error_of([&] { text_right("ABC", c.n); }), c.error) << c.n;
   }
 }
 
@@ -99,7 +91,7 @@ TEST(TextMidTest, Failures) {
       {0, 70000, kOverflow},  // the conversion fails before the range check
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(raised_error([&] { text_mid("ABCDEF", c.start, c.n); }), c.error)
+    EXPECT_EQ(error_of([&] { text_mid("ABCDEF", c.start, c.n); }), c.error)
         << c.start << " " << c.n;
   }
 }
@@ -137,9 +129,8 @@ TEST(TextJoinTest, JoinsUpToTheLimit) {
 }
 
 TEST(TextJoinTest, BeyondTheLimitFails) {
-  EXPECT_EQ(raised_error([] { text_join(Text(32767, 'a'), "b"); }), kIllegalFunctionCall);
-  EXPECT_EQ(raised_error([] { text_join(Text(16384, 'a'), Text(16384, 'b')); }),
-            kIllegalFunctionCall);
+  EXPECT_EQ(error_of([] { text_join(Text(32767, 'a'), "b"); }), kIllegalFunctionCall);
+  EXPECT_EQ(error_of([] { text_join(Text(16384, 'a'), Text(16384, 'b')); }), kIllegalFunctionCall);
 }
 
 TEST(TextEqualTest, SameLengthAndBytes) {
@@ -176,7 +167,7 @@ TEST(CharTextTest, Failures) {
       {70000, kOverflow},          {-40000, kOverflow},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(raised_error([&] { char_text(c.n); }), c.error) << c.n;
+    EXPECT_EQ(error_of([&] { char_text(c.n); }), c.error) << c.n;
   }
 }
 
