@@ -116,3 +116,34 @@ norvane_long_names() {
     grep -aqxF $'Total Calls      \261 1 \r' "$long.B1"
 }
 add_case names norvane_long_names norvane_long_names
+
+# A log whose own name is the new log's name: opening it for output while it
+# is open for reading is refused (55), so the log cannot be emptied.
+kesti_log_is_its_new_log() {
+  local name=$1
+  trim_log "$name" 30 30
+  cp "$name" _log.before
+  run_traced _screen "$KESTI" "$name"
+  promise "the run ended with status 1" status_is 1
+  promise "Error: 55 is shown" grep -aqE 'Error:  55( |$)' _screen
+  promise "the callers log is byte-identical" same_bytes "$name" _log.before
+  promise "no program started" started_only kesti
+}
+kesti_log_named_new() { kesti_log_is_its_new_log CALLER.new; }
+add_case names kesti_log_named_new kesti_log_named_new
+kesti_log_named_new_other_case() { kesti_log_is_its_new_log caller.NEW; }
+add_case names kesti_log_named_new_other_case kesti_log_named_new_other_case
+
+# A log whose own name is the archive's: the archiver finds no ZIP archive
+# there and leaves it alone.
+kesti_log_named_archive() {
+  trim_log CALLER.ZIP 30 30
+  cp CALLER.ZIP _log.before
+  run_traced _screen "$KESTI" CALLER.ZIP
+  promise "the run ended with status 0" status_is 0
+  promise "the callers log is byte-identical" same_bytes CALLER.ZIP _log.before
+  promise "the archive-part file is left whole" cmp -s "$(part_files)" <(log_lines CALLER.ZIP 1 31)
+  promise "the new log is complete" cmp -s CALLER.new <(log_lines CALLER.ZIP 31 '$')
+  promise "no program started but the archiver" started_only kesti PKZIP
+}
+add_case names kesti_log_named_archive kesti_log_named_archive
