@@ -1,6 +1,7 @@
-// A whole trimming run over an arbitrary callers log, today being 12-21-93
-// at 10:35 (the archive-part file is 1221-10.35), in a fresh folder per
-// input, with the real archiver on PATH when it is built.
+// A whole trimming run over an arbitrary callers log, in a fresh folder per
+// input, with the real archiver on PATH when it is built. The first byte
+// picks the clock: 12-21-1993 10:35, 01-05-2000 23:59:59.50 (the hour reads
+// 24), 03-02-1996 09:05:07.49 or 12-22-2026 00:00; the rest is the log.
 //
 // Promises: the run ends with status 0 or 1; the log is byte-identical; only
 // the new log, the archive and the archive-part file may appear; an ending
@@ -21,7 +22,21 @@ namespace {
 constexpr char kLog[] = "CALLER.LOG";
 constexpr char kNewLog[] = "CALLER.new";
 constexpr char kArchive[] = "CALLER.ZIP";
-constexpr char kPart[] = "1221-10.35";
+
+const textrt::ClockReading kClocks[] = {
+    {1993, 12, 21, 10, 35, 0, 0},
+    {2000, 1, 5, 23, 59, 59, 50},
+    {1996, 3, 2, 9, 5, 7, 49},
+    {2026, 12, 22, 0, 0, 0, 0},
+};
+
+// mmdd-hh.mm
+bool part_name(const std::string& name) {
+  if (name.size() != 10 || name[4] != '-' || name[7] != '.') return false;
+  for (size_t i : {0, 1, 2, 3, 5, 6, 8, 9})
+    if (name[i] < '0' || name[i] > '9') return false;
+  return true;
+}
 
 // The log's lines as the run time reads them; false when a line cannot be read.
 bool log_lines(std::vector<std::string>& lines) {
@@ -45,15 +60,19 @@ std::string joined(const std::vector<std::string>& lines, size_t from, size_t to
   return out;
 }
 
+// The bytes of the archive's entry named like an archive-part file.
 bool archived_part(std::string& content) {
   int error = 0;
   zip_t* archive = zip_open(kArchive, ZIP_RDONLY, &error);
   if (archive == nullptr) return false;
   zip_stat_t st;
-  bool found = zip_stat(archive, kPart, 0, &st) == 0;
+  bool found = false;
+  for (zip_int64_t i = 0; i < zip_get_num_entries(archive, 0) && !found; ++i)
+    found =
+        zip_stat_index(archive, static_cast<zip_uint64_t>(i), 0, &st) == 0 && part_name(st.name);
   if (found) {
     content.resize(st.size);
-    zip_file_t* f = zip_fopen(archive, kPart, 0);
+    zip_file_t* f = zip_fopen_index(archive, st.index, 0);
     found =
         f != nullptr && zip_fread(f, content.data(), st.size) == static_cast<zip_int64_t>(st.size);
     if (f) zip_fclose(f);
@@ -74,27 +93,32 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 #else
   const bool archiver = false;
 #endif
-  const std::string log(reinterpret_cast<const char*>(data), size);
+  if (size == 0) return 0;
+  const textrt::ClockReading& clock = kClocks[data[0] % 4];
+  const std::string log(reinterpret_cast<const char*>(data) + 1, size - 1);
   fuzzing::ScratchDir dir;
   fuzzing::InDirectory inside(dir.path());
   fuzzing::write_bytes(kLog, log);
 
-  int status =
-      kesti::run_kesti(fuzzing::quiet_options({kLog}, {1993, 12, 21, 10, 35, 0, 0}, environment));
+  int status = kesti::run_kesti(fuzzing::quiet_options({kLog}, clock, environment));
   FUZZ_CHECK(status == 0 || status == 1, "exit status %d", status);
   FUZZ_CHECK(fuzzing::read_bytes(kLog) == log, "the callers log changed");
 
-  bool new_log = false, part = false, zip = false;
+  bool new_log = false, zip = false;
+  std::string part;
   for (const std::string& name : fuzzing::list_names(dir.path())) {
     new_log |= name == kNewLog;
-    part |= name == kPart;
     zip |= name == kArchive;
-    FUZZ_CHECK(name == kLog || name == kNewLog || name == kPart || name == kArchive,
+    if (part_name(name)) {
+      FUZZ_CHECK(part.empty(), "two archive-part files");
+      part = name;
+    }
+    FUZZ_CHECK(name == kLog || name == kNewLog || name == kArchive || part_name(name),
                "the run left %s", name.c_str());
   }
   if (status != 0) return 0;
   if (!new_log) {
-    FUZZ_CHECK(!part && !zip, "an ending without a trim left the part file or an archive");
+    FUZZ_CHECK(part.empty() && !zip, "an ending without a trim left the part file or an archive");
     return 0;
   }
   std::vector<std::string> lines;
@@ -102,10 +126,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string kept = fuzzing::read_bytes(kNewLog);
   std::string archived;
   if (archiver) {
-    FUZZ_CHECK(zip && !part, "after the trim the part file is not in the archive");
-    FUZZ_CHECK(archived_part(archived), "the archive does not hold %s", kPart);
+    FUZZ_CHECK(zip && part.empty(), "after the trim the part file is not in the archive");
+    FUZZ_CHECK(archived_part(archived), "the archive does not hold the part file");
   } else {
-    archived = fuzzing::read_bytes(kPart);
+    archived = fuzzing::read_bytes(part);
   }
   // The trim point t: the part holds lines 1..t, the new log lines t..n.
   bool split_found = false;
