@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/trim/trim_test_support.h"
@@ -116,6 +119,49 @@ TEST_F(DriverTest, DecidingDateLineEndsWithItsMessage) {
     EXPECT_EQ(row(12), row_of("")) << c.name;
     EXPECT_EQ(files_in(folder()), std::vector<std::string>{"CALLER.LOG"}) << c.name;
     EXPECT_EQ(read_file("CALLER.LOG"), log) << c.name;
+  }
+}
+
+// Gives the readings in turn, then the last one again.
+class ReadingsClock : public textrt::Clock {
+ public:
+  explicit ReadingsClock(std::vector<textrt::ClockReading> readings)
+      : readings_(std::move(readings)) {}
+  textrt::ClockReading now() override {
+    textrt::ClockReading r = readings_[next_];
+    if (next_ + 1 < readings_.size()) ++next_;
+    return r;
+  }
+
+ private:
+  std::vector<textrt::ClockReading> readings_;
+  std::size_t next_ = 0;
+};
+
+// The hour comes from one reading of the time, the minutes from a second one
+// and the date from a third; each time is rounded by its hundredths. The empty
+// log stops on the first read and so leaves the archive-part file behind.
+TEST_F(DriverTest, ArchivePartNameTakesHourMinutesAndDateFromSeparateReadings) {
+  const struct {
+    std::vector<textrt::ClockReading> readings;
+    const char* part_name;
+  } cases[] = {
+      // 10:59:59 then 11:00:00.
+      {{{1993, 12, 21, 10, 59, 59, 40}, {1993, 12, 21, 11, 0, 0, 10}}, "1221-10.00"},
+      // 23:59:59.50 reads as 24:00:00.
+      {{{1993, 12, 21, 23, 59, 59, 50}}, "1221-24.00"},
+      // 23:59:59, then 24:00:00, then the date of the new day.
+      {{{1993, 12, 31, 23, 59, 59, 10}, {1993, 12, 31, 23, 59, 59, 80}, {1994, 1, 1, 0, 0, 0, 5}},
+       "0101-23.00"},
+  };
+  for (const auto& c : cases) {
+    write_file("CALLER.LOG", "");
+    EXPECT_EQ(run_kesti({"CALLER.LOG"}, std::make_shared<ReadingsClock>(c.readings)), kExitError)
+        << c.part_name;
+    EXPECT_EQ(row(2), row_of("Error:  62 ")) << c.part_name;
+    EXPECT_EQ(trim_run().archive_part_name, c.part_name);
+    EXPECT_EQ(files_in(folder()), (std::vector<std::string>{c.part_name, "CALLER.LOG"}));
+    for (const std::string& f : files_in(folder())) fs::remove(f);
   }
 }
 

@@ -105,10 +105,14 @@ class TrimTest : public ::testing::Test {
 
   // Runs kesti with these arguments; returns its exit status.
   int run_kesti(std::vector<std::string> arguments, textrt::ClockReading now = kDecember21) {
+    return run_kesti(std::move(arguments), std::make_shared<textrt::FixedClock>(now));
+  }
+
+  int run_kesti(std::vector<std::string> arguments, std::shared_ptr<textrt::Clock> clock) {
     textrt::RuntimeOptions options;
     options.arguments = std::move(arguments);
     options.module_name = kModuleName;
-    options.clock = std::make_shared<textrt::FixedClock>(now);
+    options.clock = std::move(clock);
     options.output = [](std::string_view) {};
     options.terminal = false;
     options.real_pauses = false;
