@@ -198,6 +198,53 @@ TEST_F(RewriteTest, ShellCharactersInTheLogNameRunNothing) {
   EXPECT_EQ(entries[0].name, kPartName);
 }
 
+// A disk that fills at 4096 bytes stops the run with error 61 wherever it
+// happens: the log stays as it was, nothing is deleted, the archiver is not
+// started, and each written file holds what reached the disk.
+TEST_F(RewriteTest, FullDiskStopsTheRunAndLeavesEveryFileAsFarAsWritten) {
+  Lines after;
+  for (int i = 1; i <= 600; ++i) after.push_back("LINE " + std::to_string(10000 + i));
+  const std::string old_part =
+      lines_of(Lines{"11-19-93 A"} + event_lines(19) + Lines{"11-20-93 X"});
+  const std::string new_log = lines_of(Lines{"11-20-93 X"} + after);
+  const struct {
+    const char* name;
+    std::string log;
+    int error_row;
+    Lines files_after;
+    std::string part_after;
+    std::string new_log_after;
+  } cases[] = {
+      // No date line: the 255 held lines, 6120 bytes, reach the disk when the
+      // archive-part file is closed at the end of the log.
+      {"archive-part file",
+       lines_of(event_lines(300)),
+       12,
+       {kPartName, "CALLER.LOG"},
+       lines_of(event_lines(300)).substr(0, 4096),
+       ""},
+      // The new log holds 12 + 254 * 12 = 3060 bytes before the third batch,
+      // whose 3048 bytes fill the disk.
+      {"new log",
+       trimmable_log(after),
+       6,
+       {kPartName, "CALLER.LOG", "CALLER.new"},
+       old_part,
+       new_log.substr(0, 4096)},
+  };
+  for (const auto& c : cases) {
+    write_file("CALLER.LOG", c.log);
+    EXPECT_EQ(run_kesti_on_full_disk({"CALLER.LOG"}, 4096), kExitError) << c.name;
+    EXPECT_NE(row(c.error_row).find("Error:  61 "), std::string::npos)
+        << c.name << ": " << row(c.error_row);
+    EXPECT_EQ(files_in(folder()), c.files_after) << c.name;
+    EXPECT_EQ(read_file("CALLER.LOG"), c.log) << c.name;
+    EXPECT_EQ(read_file(kPartName), c.part_after) << c.name;
+    EXPECT_EQ(read_file("CALLER.new"), c.new_log_after) << c.name;  // "" when not created
+    for (const std::string& f : files_in(folder())) fs::remove(f);
+  }
+}
+
 TEST_F(RewriteTest, FailedArchiveWriteLeavesThePartAndTheEarlierArchive) {
   const std::string log = trimmable_log({"      Minutes Used: 15"});
   write_file("CALLER.LOG", log);

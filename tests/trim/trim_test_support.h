@@ -4,7 +4,9 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <stdlib.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -119,6 +121,21 @@ class TrimTest : public ::testing::Test {
     runtime_ = std::make_unique<textrt::Runtime>(std::move(options));
     run_ = std::make_unique<TrimRun>();
     return runtime_->run([&] { kesti_program(*runtime_, *run_); });
+  }
+
+  // Runs kesti while no file may grow beyond `bytes`, as on a disk that fills
+  // up there; writes past it fail instead of raising a signal.
+  int run_kesti_on_full_disk(std::vector<std::string> arguments, rlim_t bytes) {
+    rlimit previous{};
+    getrlimit(RLIMIT_FSIZE, &previous);
+    rlimit limit = previous;
+    limit.rlim_cur = bytes;
+    auto previous_handler = signal(SIGXFSZ, SIG_IGN);
+    setrlimit(RLIMIT_FSIZE, &limit);
+    int status = run_kesti(std::move(arguments));
+    setrlimit(RLIMIT_FSIZE, &previous);
+    signal(SIGXFSZ, previous_handler);
+    return status;
   }
 
   std::string row(int r) const { return std::string(runtime_->console().row_bytes(r)); }
