@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/pkzip/read_only_folder.h"
 #include "tests/pkzip/zip_test_support.h"
 #include "tools/pkzip/pkzip_program.h"
 
@@ -27,6 +28,7 @@ using Args = std::vector<std::string>;
 using zip_testing::incompressible_bytes;
 using zip_testing::make_zip;
 using zip_testing::read_zip;
+using zip_testing::ReadOnlyFolder;
 using zip_testing::unzip_test_passes;
 using zip_testing::ZipEntry;
 
@@ -183,6 +185,29 @@ TEST_F(PkzipTest, ArchiveThatCannotBeWrittenIsNotCreated) {
   EXPECT_EQ(pkzip({"-m", "PLAIN\\CALLER.ZIP", "PART"}), kExitUnchanged);
   EXPECT_NE(err().find("PLAIN\\CALLER.ZIP"), std::string::npos) << err();
   EXPECT_EQ(snapshot(folder()), before);
+}
+
+TEST_F(PkzipTest, ReadOnlyFolderStopsTheWriteOrKeepsTheFile) {
+  fs::create_directory("RO");
+  make_zip("RO/CALLER.ZIP", {{"OLD", "an earlier month\r\n"}});
+  write_file("RO/PART", "read-only part\r\n");
+  write_file("PART", "part\r\n");
+  const auto before = snapshot(folder());
+  ReadOnlyFolder read_only("RO");
+  if (!read_only.ready()) GTEST_SKIP() << "no way to make a folder read-only here";
+
+  // The new archive cannot be written beside the old one: nothing changes.
+  EXPECT_EQ(pkzip({"-m", "RO\\CALLER.ZIP", "PART"}), kExitUnchanged);
+  EXPECT_NE(err().find("cannot write archive RO\\CALLER.ZIP"), std::string::npos) << err();
+  EXPECT_EQ(snapshot(folder()), before);
+
+  // The archive is written, but the moved file cannot be deleted: it stays.
+  EXPECT_EQ(pkzip({"-m", "CALLER.ZIP", "RO\\PART"}), kExitNotDeleted);
+  EXPECT_NE(err().find("added RO\\PART to CALLER.ZIP but cannot delete it"), std::string::npos)
+      << err();
+  EXPECT_EQ(read_zip("CALLER.ZIP"),
+            (std::vector<ZipEntry>{{"PART", "read-only part\r\n", ZIP_CM_DEFLATE}}));
+  EXPECT_EQ(read_file("RO/PART"), "read-only part\r\n");
 }
 
 TEST_F(PkzipTest, FailedWriteLeavesTheOldArchiveAndTheFile) {

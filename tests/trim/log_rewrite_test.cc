@@ -9,12 +9,14 @@
 #include <string>
 #include <vector>
 
+#include "tests/pkzip/read_only_folder.h"
 #include "tests/trim/trim_test_support.h"
 
 namespace kesti::testing {
 namespace {
 
 using Lines = std::vector<std::string>;
+using zip_testing::ReadOnlyFolder;
 
 TEST(TrimNames, ComeFromTheFirstDotOfTheLogName) {
   const struct {
@@ -243,6 +245,26 @@ TEST_F(RewriteTest, FullDiskStopsTheRunAndLeavesEveryFileAsFarAsWritten) {
     EXPECT_EQ(read_file("CALLER.new"), c.new_log_after) << c.name;  // "" when not created
     for (const std::string& f : files_in(folder())) fs::remove(f);
   }
+}
+
+TEST_F(RewriteTest, NewLogInAReadOnlyFolderStopsBeforeAnyLineIsCopied) {
+  fs::create_directory("logs");
+  const std::string log = trimmable_log({"      Minutes Used: 15"});
+  write_file("logs/caller.log", log);
+  int status = 0;
+  {
+    ReadOnlyFolder read_only("logs");
+    if (!read_only.ready()) GTEST_SKIP() << "no way to make a folder read-only here";
+    status = run_kesti({"LOGS\\CALLER.LOG"});
+  }
+  EXPECT_EQ(status, kExitError);
+  EXPECT_EQ(row(5), row_of("Input file length:  504 "));  // 480 + 24
+  EXPECT_TRUE(row(6).starts_with("Error: ")) << row(6);
+  EXPECT_EQ(files_in(folder()), (Lines{kPartName, "logs"}));
+  EXPECT_EQ(files_in("logs"), Lines{"caller.log"});
+  EXPECT_EQ(read_file("logs/caller.log"), log);
+  EXPECT_EQ(read_file(kPartName),
+            lines_of(Lines{"11-19-93 A"} + event_lines(19) + Lines{"11-20-93 X"}));
 }
 
 TEST_F(RewriteTest, FailedArchiveWriteLeavesThePartAndTheEarlierArchive) {
