@@ -183,5 +183,24 @@ TEST_F(DriverTest, MonthLineAtLineTwentyOneTrims) {
             lines_of(std::vector<std::string>{"11-20-93 B"} + event_lines(2)));
 }
 
+// Day numbers of this century are negative and five digits long, so the
+// status rows reach column 37 or 38; the trim blanks columns 1 to 36 only.
+TEST_F(DriverTest, TrimBlanksColumnsOneTo36OfTheStatusRows) {
+  // Today 12-21-26 counts 26 * 365 - 32850 + 334 + 21 = -23005; the first line
+  // 11-19-26 counts -23037, 32 days back; the trim point 11-20-26 is line 21.
+  std::vector<std::string> log = std::vector<std::string>{"11-19-26 A"} + event_lines(19) +
+                                 std::vector<std::string>{"11-20-26 B"} + event_lines(1);
+  write_file("CALLER.LOG", lines_of(log));
+  EXPECT_EQ(run_kesti({"CALLER.LOG"}, {2026, 12, 21, 10, 35, 0, 0}), 0);
+  // Before the trim row 6 read "Current days since 01-01-1990: -23005 ": its
+  // "5" in column 37 stays. Row 7 ("... -23037 ") is cleared to column 46 by
+  // the "Writing" row.
+  EXPECT_EQ(row(6), row_of("          Reading:  12              5"));
+  for (int r = 7; r <= 10; ++r) EXPECT_EQ(row(r), row_of("")) << "row " << r;
+  EXPECT_EQ(row(5), row_of("Input file length:  504 "));
+  EXPECT_EQ(read_file("CALLER.new"),
+            lines_of(std::vector<std::string>{"11-20-26 B"} + event_lines(1)));
+}
+
 }  // namespace
 }  // namespace kesti::testing
