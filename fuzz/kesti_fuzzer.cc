@@ -3,8 +3,8 @@
 // picks the clock: 12-21-1993 10:35, 01-05-2000 23:59:59.50 (the hour reads
 // 24), 03-02-1996 09:05:07.49 or 12-22-2026 00:00; the rest is the log.
 //
-// Promises: the run ends with status 0 or 1; the log is byte-identical; only
-// the new log, the archive and the archive-part file may appear; an ending
+// Promises: the run ends with status 0 or 1 (with "Error: " on the screen); the log is
+// byte-identical; only the new log, the archive and the archive-part file may appear; an ending
 // without error leaves the part file only when it trimmed; after a trim no
 // line is lost: the archived part holds the log up to the trim-point line,
 // the new log that line and everything after it.
@@ -100,8 +100,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzzing::InDirectory inside(dir.path());
   fuzzing::write_bytes(kLog, log);
 
-  int status = kesti::run_kesti(fuzzing::quiet_options({kLog}, clock, environment));
+  std::string screen;
+  textrt::RuntimeOptions options = fuzzing::quiet_options({kLog}, clock, environment);
+  options.output = [&screen](std::string_view text) { screen.append(text); };
+  int status = kesti::run_kesti(std::move(options));
   FUZZ_CHECK(status == 0 || status == 1, "exit status %d", status);
+  if (status == 1)
+    FUZZ_CHECK(screen.find("Error: ") != std::string::npos, "status 1 without an error message");
   FUZZ_CHECK(fuzzing::read_bytes(kLog) == log, "the callers log changed");
 
   bool new_log = false, zip = false;

@@ -8,7 +8,8 @@
 // disk is full; files are capped at 8 MB here (SIGXFSZ ignored), which makes
 // such writes fail with error 61 as on a full disk and keeps each run short.
 //
-// Promises: the run ends with status 0, 1 or 2; it writes nothing but
+// Promises: the run ends with status 0, 1 (the abort lines on the screen) or
+// 2 (the fatal error report); it writes nothing but
 // DOORS.ERR and the bulletin paths it was given; a log is never changed
 // unless a bulletin path names it.
 #include <signal.h>
@@ -71,9 +72,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<std::string> config = configuration_lines();
   for (size_t i = 6; i < config.size(); ++i) may_write.insert(folded(config[i]));
 
-  int status =
-      norvane::run_norvane(fuzzing::quiet_options({"CONFIG.TXT"}, {1993, 12, 21, 10, 35, 0, 0}));
+  std::string screen;
+  textrt::RuntimeOptions options =
+      fuzzing::quiet_options({"CONFIG.TXT"}, {1993, 12, 21, 10, 35, 0, 0});
+  options.output = [&screen](std::string_view text) { screen.append(text); };
+  int status = norvane::run_norvane(std::move(options));
   FUZZ_CHECK(status == 0 || status == 1 || status == 2, "exit status %d", status);
+  if (status == 1)
+    FUZZ_CHECK(screen.find(" To many errors, aborting program.") != std::string::npos,
+               "status 1 without the abort lines");
+  if (status == 2)
+    FUZZ_CHECK(screen.find(" at address") != std::string::npos,
+               "status 2 without the fatal error report");
 
   for (const std::string& name : fuzzing::list_names(dir.path())) {
     bool input = std::find(std::begin(kInputs), std::end(kInputs), name) != std::end(kInputs);
