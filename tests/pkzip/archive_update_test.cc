@@ -119,8 +119,8 @@ TEST_F(PkzipTest, MoveCreatesTheArchiveThenDeletesTheFile) {
   EXPECT_FALSE(fs::exists("1221-10.35"));
 }
 
-TEST_F(PkzipTest, ReplacesAnEntryOfTheSameNameAndKeepsTheOthers) {
-  make_zip("CALLER.ZIP", {{"A", "old A"}, {"B", "b"}});
+TEST_F(PkzipTest, AnEntryOfTheSameNameIsKeptUnderAFreeNameAndTheOthersStay) {
+  make_zip("CALLER.ZIP", {{"A", "old A"}, {"A.1", "older A"}, {"B", "b"}});
   write_file("A", "new A\r\n");
   fs::create_directory("SUB");
   write_file("SUB/C", "c\r\n");
@@ -128,11 +128,22 @@ TEST_F(PkzipTest, ReplacesAnEntryOfTheSameNameAndKeepsTheOthers) {
   EXPECT_EQ(pkzip({"CALLER.ZIP", "A", "SUB/C"}), kExitDone);
   EXPECT_EQ(sorted(read_zip("CALLER.ZIP")),
             (std::vector<ZipEntry>{{"A", "new A\r\n", ZIP_CM_DEFLATE},
+                                   {"A.1", "older A", ZIP_CM_STORE},
+                                   {"A.2", "old A", ZIP_CM_STORE},
                                    {"B", "b", ZIP_CM_STORE},
                                    {"C", "c\r\n", ZIP_CM_DEFLATE}}));
   EXPECT_TRUE(unzip_test_passes("CALLER.ZIP"));
   EXPECT_EQ(read_file("A"), "new A\r\n");
   EXPECT_EQ(read_file("SUB/C"), "c\r\n");
+}
+
+TEST_F(PkzipTest, AnEntryWithTheSameBytesIsReplaced) {
+  make_zip("CALLER.ZIP", {{"1221-10.35", "same\r\n"}});
+  write_file("1221-10.35", "same\r\n");
+  EXPECT_EQ(pkzip({"-m", "CALLER.ZIP", "1221-10.35"}), kExitDone);
+  EXPECT_EQ(read_zip("CALLER.ZIP"),
+            (std::vector<ZipEntry>{{"1221-10.35", "same\r\n", ZIP_CM_DEFLATE}}));
+  EXPECT_FALSE(fs::exists("1221-10.35"));
 }
 
 TEST_F(PkzipTest, MapsDosNamesAsTheRunTimeDoes) {

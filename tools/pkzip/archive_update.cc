@@ -89,6 +89,48 @@ bool collect_members(const PkzipRequest& request, const textrt::EnvLookup& env,
   return true;
 }
 
+// True when entry `index` of the archive holds exactly the bytes of the file.
+bool same_content(zip_t* archive, zip_uint64_t index, const std::string& host) {
+  zip_stat_t st;
+  struct stat file_stat {};
+  if (zip_stat_index(archive, index, 0, &st) != 0 || (st.valid & ZIP_STAT_SIZE) == 0 ||
+      ::stat(host.c_str(), &file_stat) != 0 ||
+      st.size != static_cast<zip_uint64_t>(file_stat.st_size)) {
+    return false;
+  }
+  zip_file_t* entry = zip_fopen_index(archive, index, 0);
+  std::FILE* file = std::fopen(host.c_str(), "rb");
+  bool same = entry != nullptr && file != nullptr;
+  std::vector<char> a(65536), b(65536);
+  while (same) {
+    zip_int64_t got = zip_fread(entry, a.data(), a.size());
+    std::size_t read = std::fread(b.data(), 1, b.size(), file);
+    same = got >= 0 && static_cast<std::size_t>(got) == read &&
+           std::memcmp(a.data(), b.data(), read) == 0;
+    if (read == 0) break;
+  }
+  if (entry != nullptr) zip_fclose(entry);
+  if (file != nullptr) std::fclose(file);
+  return same;
+}
+
+// An entry of the member's name that holds other bytes is kept under the first
+// free name "NAME.1", "NAME.2", ...: the names kesti gives hold no year, so the
+// same day and minute comes again a year later, and that month must not be
+// lost. An entry with the same bytes (a second run in the same minute) is
+// simply replaced.
+bool keep_older_entry(zip_t* archive, const Member& m) {
+  zip_int64_t index = zip_name_locate(archive, m.entry.c_str(), 0);
+  if (index < 0 || same_content(archive, static_cast<zip_uint64_t>(index), m.host)) return true;
+  std::string kept;
+  for (int n = 1;; ++n) {
+    kept = m.entry + "." + std::to_string(n);
+    if (zip_name_locate(archive, kept.c_str(), 0) < 0) break;
+  }
+  return zip_file_rename(archive, static_cast<zip_uint64_t>(index), kept.c_str(),
+                         ZIP_FL_ENC_GUESS) == 0;
+}
+
 }  // namespace
 
 std::string entry_name_for(std::string_view file) {
@@ -114,7 +156,8 @@ int update_archive(const PkzipRequest& request, const textrt::EnvLookup& env, st
     return kExitUnchanged;
   }
   for (const Member& m : members) {
-    zip_source_t* source = zip_source_file(archive, m.host.c_str(), 0, -1);
+    zip_source_t* source =
+        keep_older_entry(archive, m) ? zip_source_file(archive, m.host.c_str(), 0, -1) : nullptr;
     zip_int64_t index = -1;
     if (source != nullptr) {
       index = zip_file_add(archive, m.entry.c_str(), source, ZIP_FL_OVERWRITE | ZIP_FL_ENC_GUESS);

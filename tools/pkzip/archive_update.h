@@ -21,12 +21,13 @@ inline constexpr int kExitNotDeleted = 3;  // archive written, a file not delete
 // colon, as written.
 std::string entry_name_for(std::string_view file);
 
-// Adds each file (deflated, replacing an entry of the same name) to the
-// archive, created when absent. Names are DOS names mapped through `env`. The
-// new archive is written beside the old one and renamed into place on
-// success, so any failure leaves the old archive and every file as they were.
-// Only then, for a move, the files are deleted. Each failure is reported on
-// `err` with the file it concerns; returns the exit status.
+// Adds each file (deflated) to the archive, created when absent. An entry of
+// the same name is replaced when it holds the same bytes, and otherwise kept
+// under the first free name "NAME.1", "NAME.2", ..., so nothing archived is lost. Names are DOS
+// names mapped through `env`. The new archive is written beside the old one and renamed into place
+// on success, so any failure leaves the old archive and every file as they were. Only then, for a
+// move, the files are deleted. Each failure is reported on `err` with the file it concerns; returns
+// the exit status.
 int update_archive(const PkzipRequest& request, const textrt::EnvLookup& env, std::FILE* err);
 
 }  // namespace pkzip

@@ -5,8 +5,9 @@ namespace pkzip {
 const textrt::ProgramInfo kProgramInfo = {
     "Usage: PKZIP [-m] ARCHIVE FILE...\n"
     "Adds each FILE to the ZIP archive ARCHIVE under its own name (the name after\n"
-    "the last \\ or /), compressed with deflate, replacing an entry of the same\n"
-    "name and creating ARCHIVE when it does not exist. The archive is written\n"
+    "the last \\ or /), compressed with deflate, creating ARCHIVE when it does\n"
+    "not exist. An entry of the same name is replaced when it holds the same\n"
+    "bytes and otherwise kept as NAME.1, NAME.2, ... The archive is written\n"
     "beside the old one and moved into place only when complete, so a failure\n"
     "leaves the old archive as it was.\n"
     "\n"
