@@ -21,10 +21,10 @@ inline constexpr int kErrorLimit = 40;
 
 // The fourteen lines of the configuration file, in file order.
 struct RunConfig {
-  Single graph_scale = 0;                  // line 1
-  std::array<Text, 3> node_log;            // lines 2..4; "NONE" leaves a node out
-  Text door_list_path;                     // line 5
-  Text excluded_door;                      // line 6
+  Single graph_scale = 0;                            // line 1
+  std::array<Text, 3> node_log;                      // lines 2..4; "NONE" leaves a node out
+  Text door_list_path;                               // line 5
+  Text excluded_door;                                // line 6
   std::array<std::array<Text, 2>, 4> bulletin_path;  // lines 7..14: [kind-1][0 plain, 1 ANSI]
 };
 

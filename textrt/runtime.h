@@ -48,7 +48,7 @@ inline constexpr int kExitNormal = 0;
 inline constexpr int kExitFatal = 2;
 
 struct RuntimeOptions {
-  std::vector<std::string> arguments;  // argv[1..]
+  std::vector<std::string> arguments;    // argv[1..]
   std::string module_name = "PROGRAM ";  // eight characters, fatal error report
   bool numbered_statements = false;      // fatal report writes "line 0 of "
   std::shared_ptr<Clock> clock;          // default LocalClock
@@ -56,7 +56,7 @@ struct RuntimeOptions {
   // Where the console is shown. Default: standard output, drawn live when it
   // is a terminal, else the final screen as text at the end.
   std::function<void(std::string_view)> output;
-  bool terminal = false;  // only with `output` set; default detects isatty(1)
+  bool terminal = false;    // only with `output` set; default detects isatty(1)
   bool real_pauses = true;  // false: pause() returns at once (tests)
 };
 
