@@ -129,27 +129,36 @@ norvane_config_13() {
 }
 add_case inputs norvane_config_13 norvane_config_13
 
+# A listing bar stops at the bar of the largest count a Single counts up to,
+# 16777216: on the normal scale floor((16777216 - 1) / 20) + 1 = 838861
+# characters. A damaged minutes line thus cannot fill the disk.
+LONGEST_BAR=838861
+
 # _row holds the label, then nothing but bar characters, then the count.
-average_row_whole() {
-  [ "$(LC_ALL=C tr -d '\261' <_row)" = $'Average Mins/Call 1E+09 \r' ] &&
-    [ "$(head -c 18 _row)" = $'Average Mins/Call\261' ] &&
-    [ "$(tail -c 10 _row)" = $'\261 1E+09 \r' ]
+row_whole() { # LABEL COUNT_TEXT
+  [ "$(LC_ALL=C tr -d '\261' <_row)" = "$1$2"$'\r' ] &&
+    [ "$(head -c $((${#1} + 1)) _row)" = "$1"$'\261' ] &&
+    [ "$(tail -c $((${#2} + 3)) _row)" = $'\261'"$2"$'\r' ]
 }
 
-norvane_minutes_1e9() {
-  printf '12-21-93 (10:05) (1) JOE (2400) (G) X\r\n      Minutes Used:1E9\r\n' | one_node_board
+minutes_bar_case() { # MINUTES COUNT_TEXT
+  printf '12-21-93 (10:05) (1) JOE (2400) (G) X\r\n      Minutes Used:%s\r\n' "$1" | one_node_board
   norvane_run
   promise "exit status 0" status_is 0
-  # Average 1E9 minutes a call on the normal scale: floor((1E9 - 1) / 20) + 1 bars.
   sed -n 5p B1 >_row
-  promise "the average row has 50000000 bar characters" \
-    equals "$(LC_ALL=C tr -cd '\261' <_row | wc -c)" 50000000
-  promise "the average row is the label, the bar and the count" average_row_whole
+  promise "the average row has the longest bar" \
+    equals "$(LC_ALL=C tr -cd '\261' <_row | wc -c)" "$LONGEST_BAR"
+  promise "the average row is the label, the bar and the count" row_whole "Average Mins/Call" "$2"
   promise "the ANSI listing has the same bar" \
-    equals "$(sed -n 5p B1A | LC_ALL=C tr -cd '\261' | wc -c)" 50000000
+    equals "$(sed -n 5p B1A | LC_ALL=C tr -cd '\261' | wc -c)" "$LONGEST_BAR"
   promise "the graphs were written after it" holds B3A " Statistics by Norvane V1.00"
 }
+
+norvane_minutes_1e9() { minutes_bar_case 1E9 " 1E+09 "; }
 add_case inputs norvane_minutes_1e9 norvane_minutes_1e9
+
+norvane_minutes_3e38() { minutes_bar_case 3E38 " 3E+38 "; }
+add_case inputs norvane_minutes_3e38 norvane_minutes_3e38
 
 norvane_graph_scale_tiny() {
   printf '12-21-93 (10:05) (1) JOE (2400) (G) X\r\n      Opened Door (MAIL) at 10:06\r\n' |
