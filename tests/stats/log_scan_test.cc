@@ -144,6 +144,18 @@ TEST_F(LogScanTest, LineWithTwoSpeedMarkersCountsBothAndOneHour) {
   EXPECT_EQ(run().scan.hour_pending, 0);
 }
 
+TEST_F(LogScanTest, LineWithTwoSpeedMarkersKeepsTheLaterClass) {
+  StatsRun& r = direct_run();
+  r.scan.log_line = "09-06-93 (14:05) (1) A B (1200) (2400) X";
+  classify_line(r);
+  EXPECT_EQ(r.scan.speed_class, 2400);
+  EXPECT_EQ(r.totals.total_calls, 2);
+  EXPECT_EQ(r.hours.hour_calls[14], 1);
+  EXPECT_EQ(row(4), std::string(39, ' ') + " 2");
+  EXPECT_EQ(row(7), std::string(39, ' ') + " 1");
+  EXPECT_EQ(row(8), std::string(39, ' ') + " 1");
+}
+
 TEST_F(LogScanTest, FastModemSpeedsCountAsNinetySixHundredCalls) {
   board({"09-06-93 (14:05) (1) A B (14400E) (G) X", "      Minutes Used: 10",
          "09-06-93 (15:10) (1) C D (38400) (G) X", "      Minutes Used: 20",

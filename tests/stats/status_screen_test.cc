@@ -150,6 +150,40 @@ TEST_F(StatusScreenTest, LineCountRunsOnOverEveryLog) {
   EXPECT_EQ(row(3), "Reading File:");  // no call line, so no path shown
 }
 
+TEST_F(StatusScreenTest, ExcludedDoorLeavesTheHigherCountShown) {
+  board({"      Opened Door (LORD) at 12:40", "      Opened Door (HIDDEN) at 12:50"});
+  ASSERT_EQ(run_in_process(), 0);
+  EXPECT_EQ(run().totals.doors_entered, 1);
+  EXPECT_EQ(row(14), place(place(label(14), 40, " 2"), 46, "LORD"));
+}
+
+TEST_F(StatusScreenTest, LogPathTooLongForRowThreeStartsRowFour) {
+  const std::string path = std::string(66, 'N') + ".LOG";  // 70 characters
+  write_lines("CFG.TXT", config_lines(path, "NONE", "NONE"));
+  write_lines("DOORS.LST", {"LORD,x"});
+  write_lines(path, {"09-06-93 (12:32) (1) A B (2400) X"});
+  ASSERT_EQ(run_in_process(), 0);
+  EXPECT_EQ(row(3), "Reading File:");
+  // The path from row 4, column 1, then the call count over its columns 40-42.
+  EXPECT_EQ(row(4), path.substr(0, 39) + " 1 " + path.substr(42));
+  expect_cell(4, 1, 15, 0);
+  expect_cell(4, 70, 15, 0);
+}
+
+TEST_F(StatusScreenTest, FailureInsideTheTimeRefreshShowsTheCountOnBlue) {
+  board({"09-06-93 (1200) RAY COOK"});
+  ASSERT_EQ(run_in_process(), 0);
+  EXPECT_EQ(row(22), "Errors:  1");
+  expect_cell(22, 1, 15, 1);
+  expect_cell(22, 10, 15, 1);
+  // No call time was ever taken: the empty text, three blanks and the date.
+  EXPECT_EQ(row(23), kTimeDate + "   09-06-93");
+  expect_cell(23, 40, 15, 1);
+  expect_cell(23, 50, 15, 1);
+  EXPECT_EQ(screen().foreground(), 15);
+  EXPECT_EQ(screen().background(), 0);
+}
+
 TEST_F(StatusScreenTest, TrapShowsTheCountInTheColourOfTheMoment) {
   StatsRun& r = direct_run();
   r.error_count = 9;

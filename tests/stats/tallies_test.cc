@@ -160,6 +160,21 @@ TEST_F(DoorTallyTest, EmptyNameIsExcludedWhenTheExcludedDoorIsEmpty) {
   EXPECT_EQ(r.doors.door_uses[1], 0);
 }
 
+TEST_F(DoorTallyTest, EmptyNameWithTwentySixDoorsListedIsUnlisted) {
+  std::vector<std::string> names;
+  for (int i = 1; i <= 26; ++i) names.push_back("DOOR" + std::to_string(i));
+  StatsRun& r = doors(names);
+  door_line(r, "      Opened Door () at 12:40");
+  EXPECT_EQ(r.doors.door_uses, (std::array<Single, 26>{}));
+  EXPECT_EQ(r.totals.doors_entered, 1);
+  // The empty name is shown as eight blanks in the colour of the moment.
+  EXPECT_EQ(door_place(), "        ");
+  EXPECT_EQ(screen().cell(14, 46).foreground, 15);
+  EXPECT_EQ(screen().cell(14, 53).foreground, 15);
+  EXPECT_EQ(screen().cell(14, 54).foreground, 7);
+  EXPECT_EQ(unlisted(), "\r\n");
+}
+
 // --- transfer rates ---
 
 std::vector<Single> fields(const RateStats& r) {
