@@ -283,3 +283,37 @@ kesti_one_mb_line() {
   promise "Error: 5 is shown" holds _screen "Error:  5"
 }
 add_case inputs kesti_one_mb_line kesti_one_mb_line
+
+# On a terminal the screen is drawn live, code page 437 shown as UTF-8: a
+# transfer line holding every byte but CR and Ctrl-Z reaches the screen.
+every_byte() {
+  local i
+  for i in $(seq 1 255); do
+    [ "$i" -ne 13 ] && [ "$i" -ne 26 ] && printf "\\x$(printf %02x "$i")"
+  done
+  return 0
+}
+
+norvane_terminal_every_byte() {
+  { printf '12-21-93 (10:05) (1) JOE (2400) (G) X\r\n      (D) '; every_byte; printf ' using Z CPS=230\r\n'; } |
+    one_node_board
+  run_plain _tty script -qec "$NORVANE CFG.TXT" /dev/null
+  promise "the run ended with status 0" status_is 0
+  promise "the log is unchanged" same_bytes LOG1 _LOG1.before
+  promise "the screen was drawn to the end" holds _tty "Writing B4A"
+  promise "the transfer summary was written" holds B4 " 2400 Baud- 230 cps max"
+}
+command -v script >/dev/null && add_case inputs norvane_terminal_every_byte norvane_terminal_every_byte
+
+kesti_terminal_every_byte() {
+  # Without LF, which would join this line to the next (a lone LF stays in it).
+  { every_byte | tr -d '\n'; printf '\r\n'; } >CALLER.LOG
+  trim_log _trim.log 30 30
+  cat _trim.log >>CALLER.LOG
+  cp CALLER.LOG _log.before
+  run_plain _tty script -qec "$KESTI CALLER.LOG" /dev/null
+  promise "the run ended with status 0" status_is 0
+  promise "the callers log is byte-identical" same_bytes CALLER.LOG _log.before
+  trimmed_as CALLER.LOG 32
+}
+command -v script >/dev/null && add_case inputs kesti_terminal_every_byte kesti_terminal_every_byte
