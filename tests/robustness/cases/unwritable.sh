@@ -125,3 +125,29 @@ kesti_log_folder_missing() {
   promise "no archive-part file is created" only_names
 }
 add_case unwritable kesti_log_folder_missing kesti_log_folder_missing
+
+# A log path naming a folder cannot be opened: for norvane like a missing log
+# (the open's failure, then 52 for every read and end test up to the 40th).
+norvane_log_is_folder() {
+  mkdir LOGDIR
+  config 10 LOGDIR NONE NONE DOORS.LST TW2002
+  crlf "MAIL,x" >DOORS.LST
+  run_plain _screen "$NORVANE" CFG.TXT
+  promise "the run ended" ended
+  promise "the abort: status 1" status_is 1
+  promise "the open's failure comes first" \
+    grep -aqE '^ERROR: (53|57|70|75) LOGDIR'$'\r''$' <(sed -n 3p DOORS.ERR)
+  promise "then 39 failures 52" equals "$(grep -ac '^ERROR: 52 LOGDIR' DOORS.ERR)" 39
+  promise "the folder is left empty" equals "$(ls -A LOGDIR)" ""
+}
+add_case unwritable norvane_log_is_folder norvane_log_is_folder
+
+kesti_log_is_folder() {
+  mkdir LOGDIR
+  run_plain _screen "$KESTI" LOGDIR
+  promise "the run ended" ended
+  promise "exit status 1" status_is 1
+  promise "the error is shown on row 2" grep -aqE '^Error:  (53|57|70|75)$' <(sed -n 2p _screen)
+  promise "nothing was created" only_names LOGDIR
+}
+add_case unwritable kesti_log_is_folder kesti_log_is_folder
