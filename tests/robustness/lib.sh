@@ -169,7 +169,9 @@ run_traced() { # OUT PROGRAM ARGS...
   local out=$1
   shift
   if [ -n "$TRACE" ]; then
-    run_plain "$out" strace -f -qq -e trace=execve -e signal=none -o _trace "$@"
+    # The leak checker of a sanitizer build cannot run under ptrace.
+    ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0 \
+      run_plain "$out" strace -f -qq -e trace=execve -e signal=none -o _trace "$@"
   else
     run_plain "$out" "$@"
   fi
