@@ -1,5 +1,7 @@
 #include "textrt/console.h"
 
+#include <cstring>
+
 #include "textrt/error.h"
 
 namespace textrt {
@@ -8,8 +10,24 @@ Console::Console() {
   for (auto& row : bytes_) row.fill(' ');
 }
 
+namespace {
+
+bool holds_line_break(std::string_view item) {
+  for (char c : item) {
+    if (c == '\r' || c == '\n') return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 void Console::write_item(std::string_view item) {
-  if (column_ > 1 && static_cast<int>(item.size()) > kColumns + 1 - column_) line_end();
+  const int length = static_cast<int>(item.size());
+  if (column_ > 1 && length > kColumns + 1 - column_) line_end();
+  if (length <= kColumns + 1 - column_ && !holds_line_break(item)) {
+    put_in_row(item);
+    return;
+  }
   for (char c : item) {
     if (c == '\r' || c == '\n') {
       line_end();
@@ -59,6 +77,16 @@ void Console::clear_screen() {
 
 std::string_view Console::row_bytes(int row) const {
   return std::string_view(bytes_[row - 1].data(), kColumns);
+}
+
+void Console::put_in_row(std::string_view item) {
+  if (item.empty()) return;
+  const std::size_t at = static_cast<std::size_t>(column_ - 1);
+  std::memcpy(bytes_[row_ - 1].data() + at, item.data(), item.size());
+  Cell* cell = cells_[row_ - 1].data() + at;
+  for (char c : item) *cell++ = Cell{static_cast<unsigned char>(c), foreground_, background_};
+  column_ += static_cast<int>(item.size());
+  ++version_;
 }
 
 void Console::put_char(unsigned char c) {

@@ -67,29 +67,61 @@ char* write_body(uint32_t eight, int lead, char* out) {
   return out;
 }
 
-// The body of a whole number 1 <= n < 2^24, from its own digits.
+// The body of a whole number 1 <= n < 2^24, from its own digits: below 10^7
+// they are the body as they stand.
 char* write_whole(uint32_t n, char* out) {
-  int lead = 7;
-  uint32_t eight = n;
-  while (eight < kSevenDigits) {
-    eight *= 10;
-    --lead;
-  }
-  return write_body(eight, lead, out);
+  if (n >= kSevenDigits) return write_body(n, 7, out);
+  char digits[7];
+  int k = 0;
+  do {
+    digits[k++] = static_cast<char>('0' + n % 10);
+    n /= 10;
+  } while (n != 0);
+  while (k > 0) *out++ = digits[--k];
+  return out;
 }
 
-// Any other finite non-zero magnitude: its exact decimal expansion, of which
-// the first eight significant digits are read.
+// The first eight significant digits of `scientific` ("d.ddd...de[+-]xx" with
+// `precision` digits after the point) and the power of ten of the first.
+void leading_digits(const char* scientific, const char* end, int precision, uint32_t& eight,
+                    int& lead) {
+  eight = static_cast<uint32_t>(scientific[0] - '0');
+  for (int i = 2; i < 9; ++i) eight = eight * 10 + static_cast<uint32_t>(scientific[i] - '0');
+  const char* mark = scientific + 2 + precision;  // the 'e'
+  lead = 0;
+  std::from_chars(mark[1] == '+' ? mark + 2 : mark + 1, end, lead);
+}
+
+// Digits 8 to 17 of a correctly rounded seventeen-digit form: only at
+// "5000000000" (or "4999999999") can the exact value lie on the other side of
+// the half that rounds the seventh digit.
+bool near_a_tie(const char* scientific) {
+  const char* tail = scientific + 8;  // the eighth digit
+  char rest = tail[0] == '5' ? '0' : tail[0] == '4' ? '9' : 'x';
+  for (int i = 1; i < 10; ++i) {
+    if (tail[i] != rest) return false;
+  }
+  return true;
+}
+
+// Any other finite non-zero magnitude. Seventeen significant digits decide
+// the first eight, unless they stand near a tie; then the exact decimal
+// expansion does.
 char* write_general(float magnitude, char* out) {
-  char exact[kExactPrecision + 16];
-  auto result = std::to_chars(exact, exact + sizeof exact, static_cast<double>(magnitude),
-                              std::chars_format::scientific, kExactPrecision);
-  // exact holds "d.ddd...de[+-]xx".
-  uint32_t eight = static_cast<uint32_t>(exact[0] - '0');
-  for (int i = 2; i < 9; ++i) eight = eight * 10 + static_cast<uint32_t>(exact[i] - '0');
-  const char* mark = exact + 2 + kExactPrecision;  // the 'e'
+  constexpr int kNearPrecision = 16;
+  char near[kNearPrecision + 16];
+  auto result = std::to_chars(near, near + sizeof near, static_cast<double>(magnitude),
+                              std::chars_format::scientific, kNearPrecision);
+  uint32_t eight = 0;
   int lead = 0;
-  std::from_chars(mark[1] == '+' ? mark + 2 : mark + 1, result.ptr, lead);
+  if (!near_a_tie(near)) {
+    leading_digits(near, result.ptr, kNearPrecision, eight, lead);
+    return write_body(eight, lead, out);
+  }
+  char exact[kExactPrecision + 16];
+  result = std::to_chars(exact, exact + sizeof exact, static_cast<double>(magnitude),
+                         std::chars_format::scientific, kExactPrecision);
+  leading_digits(exact, result.ptr, kExactPrecision, eight, lead);
   return write_body(eight, lead, out);
 }
 
@@ -220,7 +252,8 @@ std::size_t format_number(Single x, char* out) {
   } else if (!std::isfinite(magnitude)) {
     // Never stored (a store raises Overflow); shown rather than misread.
     for (const char* c = std::isnan(magnitude) ? "NAN" : "INF"; *c != 0; ++c) *end++ = *c;
-  } else if (magnitude < kExactWholeLimit && magnitude == std::floor(magnitude)) {
+  } else if (magnitude < kExactWholeLimit &&
+             static_cast<float>(static_cast<uint32_t>(magnitude)) == magnitude) {
     end = write_whole(static_cast<uint32_t>(magnitude), end);
   } else {
     end = write_general(magnitude, end);

@@ -31,6 +31,11 @@ double divide(double a, double b) {
 Single floor_value(double x) { return store(std::floor(x)); }
 
 int16_t whole_number(double x) {
+  // Rows, columns and file numbers are whole already: nothing to round.
+  if (x >= -32768 && x <= 32767) {
+    const int16_t whole = static_cast<int16_t>(x);
+    if (whole == x) return whole;
+  }
   if (std::isnan(x)) raise_error(kOverflow);
   double rounded = std::nearbyint(x);  // default rounding: nearest, ties to even
   if (rounded < -32768 || rounded > 32767) raise_error(kOverflow);
