@@ -9,6 +9,10 @@
 #include <cstring>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "textrt/error.h"
 #include "textrt/runtime.h"
 
@@ -18,6 +22,29 @@ namespace {
 
 constexpr std::size_t kBufferSize = 64 * 1024;
 constexpr unsigned char kCtrlZ = 26;
+
+// The bytes that end a line or are not copied as they stand.
+bool is_special(unsigned char c) { return c == '\r' || c == '\n' || c == 0 || c == kCtrlZ; }
+
+// The first special byte in [p, stop), or stop. Sixteen bytes at a time where
+// the processor allows, as lines are mostly ordinary bytes.
+const unsigned char* find_special(const unsigned char* p, const unsigned char* stop) {
+#if defined(__SSE2__)
+  const __m128i cr = _mm_set1_epi8('\r');
+  const __m128i lf = _mm_set1_epi8('\n');
+  const __m128i nul = _mm_setzero_si128();
+  const __m128i ctrl_z = _mm_set1_epi8(static_cast<char>(kCtrlZ));
+  for (; stop - p >= 16; p += 16) {
+    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    __m128i hits = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, lf)),
+                                _mm_or_si128(_mm_cmpeq_epi8(v, nul), _mm_cmpeq_epi8(v, ctrl_z)));
+    int mask = _mm_movemask_epi8(hits);
+    if (mask != 0) return p + __builtin_ctz(static_cast<unsigned>(mask));
+  }
+#endif
+  while (p < stop && !is_special(*p)) ++p;
+  return p;
+}
 
 // Why a host call failed, as a run-time error: ENOENT means a missing file
 // when the directory holding it exists, otherwise a missing path.
@@ -133,14 +160,27 @@ void NumberedFiles::read_line(int number, Text& line) {
   unsigned char c;
   if (!f.peek(c)) raise_error(kInputPastEnd);
 
+  // The usual line: ordinary bytes and its CR, with the byte after the CR
+  // in the buffer too, goes straight into `line`.
+  {
+    const unsigned char* p = f.buffer.get() + f.begin;
+    const unsigned char* stop = f.buffer.get() + f.end;
+    const unsigned char* q = find_special(p, stop);
+    std::size_t n = static_cast<std::size_t>(q - p);
+    if (q + 1 < stop && *q == '\r' && n <= kMaxTextLength) {
+      f.begin += n + (q[1] == '\n' ? 2 : 1);
+      line.assign(reinterpret_cast<const char*>(p), n);
+      return;
+    }
+  }
+
   scratch_.clear();
   bool after_lf = false;
   while (f.peek(c)) {
     const unsigned char* p = f.buffer.get() + f.begin;
     const unsigned char* stop = f.buffer.get() + f.end;
     // Ordinary bytes go over in one run.
-    const unsigned char* q = p;
-    while (q < stop && *q != '\r' && *q != '\n' && *q != 0 && *q != kCtrlZ) ++q;
+    const unsigned char* q = find_special(p, stop);
     if (q > p) {
       std::size_t n = static_cast<std::size_t>(q - p);
       if (scratch_.size() + n > kMaxTextLength) {
