@@ -6,6 +6,7 @@
 
 #include "trim/log_dating.h"
 #include "trim/log_rewrite.h"
+#include "trim/shown_number.h"
 
 namespace kesti {
 
@@ -40,20 +41,35 @@ void end_undecided(Runtime& rt, TrimRun& run, std::string_view message) {
   rt.step([&] { rt.end_run(); });
 }
 
-void write_status_rows(Runtime& rt, TrimRun& run) {
+// The numbers of the four status rows; they change only at date lines.
+struct StatusNumbers {
+  ShownNumber today_days;
+  ShownNumber log_days;
+  ShownNumber days_back;
+  ShownNumber save_flag;
+};
+
+void write_status_rows(Runtime& rt, TrimRun& run, StatusNumbers& shown) {
   rt.step([&] { rt.set_cursor(6, 1); });
-  rt.step([&] { rt.write_text("Current days since 01-01-1990: ", run.today_days, line_end); });
-  rt.step([&] { rt.write_text("    Log days since 01-01-1990: ", run.log_days, line_end); });
   rt.step([&] {
-    rt.write_text("Log now ", store(double{run.today_days} - run.log_days), " days back.",
+    rt.write_text("Current days since 01-01-1990: ", shown.today_days.text_of(run.today_days),
                   line_end);
   });
-  rt.step([&] { rt.write_text("Save Flag: ", run.save_flag); });
+  rt.step([&] {
+    rt.write_text("    Log days since 01-01-1990: ", shown.log_days.text_of(run.log_days),
+                  line_end);
+  });
+  rt.step([&] {
+    Single back = store(double{run.today_days} - run.log_days);
+    rt.write_text("Log now ", shown.days_back.text_of(back), " days back.", line_end);
+  });
+  rt.step([&] { rt.write_text("Save Flag: ", shown.save_flag.text_of(run.save_flag)); });
   rt.step([&] { rt.set_cursor(11, 1); });
   rt.step([&] { rt.write_text("File Status: R", line_end); });
 }
 
 void scan_log(Runtime& rt, TrimRun& run) {
+  StatusNumbers shown;
   for (;;) {
     rt.step([&] {
       run.lines_read = store(run.lines_read + 1.0);
@@ -63,7 +79,7 @@ void scan_log(Runtime& rt, TrimRun& run) {
       Text& held = run.held_lines[whole_number(run.held_count) - 1];
       rt.read_line(kLogFile, held);
       run.current_line = held;
-      run.date_field = text_left(run.current_line, 8);
+      run.date_field.assign(run.current_line, 0, 8);
     });
     rt.step([&] {
       if (is_date_line(run.date_field)) {
@@ -89,7 +105,7 @@ void scan_log(Runtime& rt, TrimRun& run) {
     rt.step([&] {
       if (run.save_flag == 2) end_undecided(rt, run, kNothingToDo);
     });
-    write_status_rows(rt, run);
+    write_status_rows(rt, run, shown);
     bool log_ended = false;
     rt.step([&] { log_ended = rt.at_end(kLogFile); });
     if (log_ended) {
