@@ -14,6 +14,17 @@ namespace {
 constexpr std::array<int, 12> kMonthStartDays = {0,   31,  59,  90,  120, 151,
                                                  181, 212, 243, 273, 304, 334};
 
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+// The number a date field reads as. Two digits, as nearly every field is, are
+// read directly; anything else as parse_number reads it.
+Single field_number(std::string_view field) {
+  if (field.size() == 2 && is_digit(field[0]) && is_digit(field[1])) {
+    return static_cast<Single>((field[0] - '0') * 10 + (field[1] - '0'));
+  }
+  return parse_number(field);
+}
+
 }  // namespace
 
 bool is_date_line(std::string_view date_field) {
@@ -41,12 +52,12 @@ void judge_date_line(textrt::Runtime& rt, TrimRun& run) {
   rt.step([&] { rt.set_cursor(5, 1); });
   rt.step([&] { rt.write_text(run.date_field, line_end); });
   rt.step([&] {
-    log_day = parse_number(text_mid(run.date_field, 4, 2));
-    log_month = parse_number(text_mid(run.date_field, 1, 2));
-    log_year = parse_number(text_mid(run.date_field, 7, 2));
-    today_day = parse_number(text_mid(run.today_mdy, 4, 2));
-    today_month = parse_number(text_mid(run.today_mdy, 1, 2));
-    today_year = parse_number(text_mid(run.today_mdy, 7, 2));
+    log_day = field_number(text_mid(run.date_field, 4, 2));
+    log_month = field_number(text_mid(run.date_field, 1, 2));
+    log_year = field_number(text_mid(run.date_field, 7, 2));
+    today_day = field_number(text_mid(run.today_mdy, 4, 2));
+    today_month = field_number(text_mid(run.today_mdy, 1, 2));
+    today_year = field_number(text_mid(run.today_mdy, 7, 2));
   });
   rt.step([&] { look_up_month(log_month, run.month_offset); });
   rt.step([&] { run.log_days = day_number(log_year, run.month_offset, log_day); });

@@ -81,6 +81,10 @@ TEST(JudgeDateLine, SetsTheSaveFlagByTheThirtyOneDayRule) {
       {"12-21-93", {"11-19-93", "00-21-93"}, 1450, 1450, 2},
       {"12-21-93", {"ab-cd-xy"}, -32850, 1450, 0},  // day, month and year read as 0
       {"12-21-93", {"11-20-"}, -32526, 1450, 0},    // no year: 0 - 32850 + 304 + 20
+      // Fields other than two digits read as numbers do: blanks are ignored, a
+      // letter ends the number.
+      {"12-21-93", {" 1-2 -9x"}, -29563, 1450, 0},  // 9 * 365 - 32850 + 0 + 2
+      {"12-21-93", {"11-20-9"}, -29241, 1450, 0},   // 9 * 365 - 32850 + 304 + 20
   };
   for (const JudgeCase& c : cases) {
     textrt::RuntimeOptions options;
