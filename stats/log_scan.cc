@@ -1,5 +1,8 @@
 #include "stats/log_scan.h"
 
+#include <array>
+#include <cstring>
+
 #include "stats/door_tally.h"
 #include "stats/hour_tally.h"
 #include "stats/status_screen.h"
@@ -42,6 +45,75 @@ uint32_t paren_markers(std::string_view rest, bool after_blank) {
 }
 
 bool is_transfer_protocol(char c) { return c == 'z' || c == 'Z' || c == 'p' || c == 'P'; }
+
+// The first two bytes of every marker, and of the markers that begin with a
+// blank (" (G) ", " using ") the two after it: a marker can start only where
+// a pair of them stands. kFirst numbers the first bytes, kPair holds the
+// second bytes of each number; number 0 is no first byte at all.
+constexpr std::string_view kMarkerPairs[] = {"(0", "(1", "(2", "(3", "(4", "(5", "(6", "(7",
+                                             "(8", "(9", "(G", "(D", "(U", "Bu", "Me", "Mi",
+                                             "Op", "Ab", "Co", "NE", "No", "us"};
+constexpr std::string_view kFirstBytes = "(BMOACNu";
+
+constexpr std::array<uint8_t, 256> kFirst = [] {
+  std::array<uint8_t, 256> first{};
+  for (std::size_t k = 0; k < kFirstBytes.size(); ++k) {
+    first[static_cast<unsigned char>(kFirstBytes[k])] = static_cast<uint8_t>(k + 1);
+  }
+  return first;
+}();
+
+constexpr auto kPair = [] {
+  std::array<std::array<bool, 256>, kFirstBytes.size() + 1> pair{};
+  for (std::string_view p : kMarkerPairs) {
+    pair[kFirst[static_cast<unsigned char>(p[0])]][static_cast<unsigned char>(p[1])] = true;
+  }
+  return pair;
+}();
+
+// The markers that start at line[i], where a pair of kMarkerPairs stands.
+uint32_t markers_at(std::string_view line, std::size_t i) {
+  std::string_view rest = line.substr(i);
+  switch (line[i]) {
+    case '(':
+      return paren_markers(rest, i > 0 && line[i - 1] == ' ');
+    case 'B':
+      return rest.starts_with("Bulletin") ? kMarkBulletin : 0;
+    case 'M':
+      if (rest.starts_with("Message Left:")) return kMarkMessage;
+      return rest.starts_with("Minutes Used") ? kMarkMinutes : 0;
+    case 'O':
+      if (rest.starts_with("Operator Paged")) return kMarkPaged;
+      return rest.starts_with("Opened Door") || rest.starts_with("Opened DOOR") ? kMarkDoor : 0;
+    case 'A':
+      return rest.starts_with("Abnormally") ? kMarkAbnormal : 0;
+    case 'C':
+      return rest.starts_with("Comment") ? kMarkComment : 0;
+    case 'N':
+      if (rest.starts_with("NEW USER")) return kMarkNewUser;
+      return rest.starts_with("Node CHAT ent") ? kMarkNodeChat : 0;
+    case 'u':
+      return i > 0 && line[i - 1] == ' ' && rest.starts_with("using ") && rest.size() > 6 &&
+                     is_transfer_protocol(rest[6])
+                 ? kMarkTransfer
+                 : 0;
+    default:
+      return 0;
+  }
+}
+
+// The length of `line` without its trailing blanks, which no marker starts
+// in. Log records are padded with blanks, eight at a time are skipped.
+std::size_t content_end(std::string_view line) {
+  constexpr uint64_t kEightBlanks = 0x2020202020202020;
+  std::size_t end = line.size();
+  for (uint64_t word; end >= 8; end -= 8) {
+    std::memcpy(&word, line.data() + end - 8, 8);
+    if (word != kEightBlanks) break;
+  }
+  while (end > 0 && line[end - 1] == ' ') --end;
+  return end;
+}
 
 // Adds 1 to `total_calls` and shows it with the log being read.
 void count_a_call(StatsRun& run) {
@@ -116,42 +188,10 @@ void date_step(StatsRun& run) {
 
 uint32_t find_markers(std::string_view line) {
   uint32_t found = 0;
-  for (std::size_t i = 0; i < line.size(); ++i) {
-    std::string_view rest = line.substr(i);
-    switch (line[i]) {
-      case '(':
-        found |= paren_markers(rest, i > 0 && line[i - 1] == ' ');
-        break;
-      case 'B':
-        if (rest.starts_with("Bulletin")) found |= kMarkBulletin;
-        break;
-      case 'M':
-        if (rest.starts_with("Message Left:")) found |= kMarkMessage;
-        if (rest.starts_with("Minutes Used")) found |= kMarkMinutes;
-        break;
-      case 'O':
-        if (rest.starts_with("Operator Paged")) found |= kMarkPaged;
-        if (rest.starts_with("Opened Door") || rest.starts_with("Opened DOOR")) found |= kMarkDoor;
-        break;
-      case 'A':
-        if (rest.starts_with("Abnormally")) found |= kMarkAbnormal;
-        break;
-      case 'C':
-        if (rest.starts_with("Comment")) found |= kMarkComment;
-        break;
-      case 'N':
-        if (rest.starts_with("NEW USER")) found |= kMarkNewUser;
-        if (rest.starts_with("Node CHAT ent")) found |= kMarkNodeChat;
-        break;
-      case 'u':
-        if (i > 0 && line[i - 1] == ' ' && rest.starts_with("using ") && rest.size() > 6 &&
-            is_transfer_protocol(rest[6])) {
-          found |= kMarkTransfer;
-        }
-        break;
-      default:
-        break;
-    }
+  const auto* bytes = reinterpret_cast<const unsigned char*>(line.data());
+  const std::size_t end = content_end(line);
+  for (std::size_t i = 0; i + 1 < end; ++i) {
+    if (kPair[kFirst[bytes[i]]][bytes[i + 1]]) found |= markers_at(line, i);
   }
   return found;
 }
