@@ -8,13 +8,27 @@ namespace textrt {
 
 Console::Console() {
   for (auto& row : bytes_) row.fill(' ');
+  for (auto& row : colors_) row.fill(colors());
 }
 
 namespace {
 
+// True when a CR or LF stands in the item; eight bytes at a time, with the
+// test for a zero byte applied to the word xor each of the two.
 bool holds_line_break(std::string_view item) {
-  for (char c : item) {
-    if (c == '\r' || c == '\n') return true;
+  constexpr uint64_t kOnes = 0x0101010101010101;
+  constexpr uint64_t kHighs = 0x8080808080808080;
+  auto holds = [](uint64_t word, char c) {
+    const uint64_t x = word ^ (static_cast<uint64_t>(c) * kOnes);
+    return ((x - kOnes) & ~x & kHighs) != 0;
+  };
+  std::size_t i = 0;
+  for (uint64_t word; i + 8 <= item.size(); i += 8) {
+    std::memcpy(&word, item.data() + i, 8);
+    if (holds(word, '\r') || holds(word, '\n')) return true;
+  }
+  for (; i < item.size(); ++i) {
+    if (item[i] == '\r' || item[i] == '\n') return true;
   }
   return false;
 }
@@ -64,10 +78,9 @@ void Console::set_color(int foreground, int background) {
 }
 
 void Console::clear_screen() {
-  const Cell blank{' ', foreground_, background_};
   for (int r = 0; r < kScrollRows; ++r) {
-    cells_[r].fill(blank);
     bytes_[r].fill(' ');
+    colors_[r].fill(colors());
   }
   row_ = 1;
   column_ = 1;
@@ -83,16 +96,15 @@ void Console::put_in_row(std::string_view item) {
   if (item.empty()) return;
   const std::size_t at = static_cast<std::size_t>(column_ - 1);
   std::memcpy(bytes_[row_ - 1].data() + at, item.data(), item.size());
-  Cell* cell = cells_[row_ - 1].data() + at;
-  for (char c : item) *cell++ = Cell{static_cast<unsigned char>(c), foreground_, background_};
+  std::memset(colors_[row_ - 1].data() + at, colors(), item.size());
   column_ += static_cast<int>(item.size());
   ++version_;
 }
 
 void Console::put_char(unsigned char c) {
   if (column_ > kColumns) line_end();
-  cells_[row_ - 1][column_ - 1] = Cell{c, foreground_, background_};
   bytes_[row_ - 1][column_ - 1] = static_cast<char>(c);
+  colors_[row_ - 1][column_ - 1] = colors();
   ++column_;
   ++version_;
 }
@@ -100,11 +112,11 @@ void Console::put_char(unsigned char c) {
 // Rows 1..24 move up by one; row 24 becomes blank in the current colours.
 void Console::scroll() {
   for (int r = 1; r < kScrollRows; ++r) {
-    cells_[r - 1] = cells_[r];
     bytes_[r - 1] = bytes_[r];
+    colors_[r - 1] = colors_[r];
   }
-  cells_[kScrollRows - 1].fill(Cell{' ', foreground_, background_});
   bytes_[kScrollRows - 1].fill(' ');
+  colors_[kScrollRows - 1].fill(colors());
 }
 
 }  // namespace textrt

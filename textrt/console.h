@@ -46,7 +46,11 @@ class Console {
   int column() const { return column_; }  // 81: a character just went into column 80
   int foreground() const { return foreground_; }
   int background() const { return background_; }
-  const Cell& cell(int row, int column) const { return cells_[row - 1][column - 1]; }
+  Cell cell(int row, int column) const {
+    const uint8_t colors = colors_[row - 1][column - 1];
+    return Cell{static_cast<unsigned char>(bytes_[row - 1][column - 1]),
+                static_cast<uint8_t>(colors & 15), static_cast<uint8_t>(colors >> 4)};
+  }
 
   // The bytes of a row, 80 of them, trailing blanks included.
   std::string_view row_bytes(int row) const;
@@ -62,8 +66,11 @@ class Console {
   void put_char(unsigned char c);
   void scroll();
 
-  std::array<std::array<Cell, kColumns>, kRows> cells_;
+  // A cell is its byte and its colours, foreground + 16 * background.
+  uint8_t colors() const { return static_cast<uint8_t>(foreground_ | background_ << 4); }
+
   std::array<std::array<char, kColumns>, kRows> bytes_;
+  std::array<std::array<uint8_t, kColumns>, kRows> colors_;
   int row_ = 1;
   int column_ = 1;
   uint8_t foreground_ = 7;

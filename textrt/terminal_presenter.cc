@@ -19,7 +19,7 @@ constexpr std::array<const char*, 32> kControlGlyphs = {
 constexpr std::array<int, 8> kAnsiColor = {0, 4, 2, 6, 1, 5, 3, 7};
 
 constexpr auto kFrameInterval = std::chrono::milliseconds(33);
-constexpr unsigned kWritesPerClockCheck = 16;
+constexpr unsigned kWritesPerClockCheck = 64;
 
 std::array<std::string, 256> cp437_glyphs() {
   std::array<std::string, 256> glyphs;
