@@ -1,5 +1,6 @@
 #include "textrt/number_text.h"
 
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -174,6 +175,21 @@ Single parse_radix(NumberReader& in) {
 constexpr int kMaxMantissaDigits = 800;
 constexpr int kExponentLimit = 100000;
 
+// Digit strings of up to 15 digits and powers of ten up to 10^22 are exact
+// doubles, so one multiplication or division of them rounds as correctly as
+// the conversion of the whole text does.
+constexpr int kExactDigits = 15;
+constexpr int kExactPowerOfTen = 22;
+constexpr auto kPowersOfTen = [] {
+  std::array<double, kExactPowerOfTen + 1> powers{};
+  double power = 1;
+  for (double& p : powers) {
+    p = power;
+    power *= 10;
+  }
+  return powers;
+}();
+
 Single parse_decimal(NumberReader& in) {
   bool negative = false;
   if (in.peek() == '+' || in.peek() == '-') {
@@ -227,6 +243,13 @@ Single parse_decimal(NumberReader& in) {
   // Far beyond either end of the double range; the digit count cannot save it.
   if (scale + length > 400) raise_error(kOverflow);
   if (scale + length < -400) return 0;
+  if (length <= kExactDigits && scale >= -kExactPowerOfTen && scale <= kExactPowerOfTen) {
+    double whole = 0;
+    for (int i = 0; i < length; ++i) whole = whole * 10 + (mantissa[i] - '0');
+    double power = kPowersOfTen[std::abs(scale)];
+    double exact = scale >= 0 ? whole * power : whole / power;
+    return store(negative ? -exact : exact);
+  }
   double value = 0;
   char text[kMaxMantissaDigits + 16];
   std::size_t used = 0;
