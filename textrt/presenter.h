@@ -29,6 +29,9 @@ class ScreenPresenter {
 
   // After a console statement; cheap, draws only when a drawing is due.
   virtual void changed(const Console& console) = 0;
+  // False for a presenter whose changed() never draws: the run time then
+  // leaves it out after every statement.
+  virtual bool follows_changes() const { return true; }
 
   // Draws now whatever changed since the last drawing (before a pause).
   virtual void refresh(const Console& console) = 0;

@@ -25,6 +25,13 @@ void write_stdout(std::string_view bytes) {
 
 int file_number_of(double file_number) { return whole_number(file_number); }
 
+// A row, column or colour: whole_number, without a call for the whole
+// numbers that the programs pass.
+inline int whole_argument(double x) {
+  const int whole = static_cast<int>(x >= 0 && x <= 255 ? x : -1);
+  return whole == x ? whole : whole_number(x);
+}
+
 }  // namespace
 
 Runtime::Runtime(RuntimeOptions options) : options_(std::move(options)) {
@@ -40,6 +47,7 @@ Runtime::Runtime(RuntimeOptions options) : options_(std::move(options)) {
   }
   impl_->presenter = terminal ? make_terminal_presenter(std::move(sink))
                               : make_snapshot_presenter(std::move(sink));
+  impl_->presenter_follows = impl_->presenter->follows_changes();
 }
 
 Runtime::~Runtime() = default;
@@ -113,18 +121,20 @@ void Runtime::console_item(LineEnd) {
   console_.line_end();
 }
 
-void Runtime::after_console_write() { impl_->presenter->changed(console_); }
+void Runtime::after_console_write() {
+  if (impl_->presenter_follows) impl_->presenter->changed(console_);
+}
 
 void Runtime::set_cursor(double row, double column) {
-  int r = whole_number(row);
-  int c = whole_number(column);
+  int r = whole_argument(row);
+  int c = whole_argument(column);
   console_.set_cursor(r, c);
-  impl_->presenter->changed(console_);
+  if (impl_->presenter_follows) impl_->presenter->changed(console_);
 }
 
 void Runtime::set_color(double foreground, double background) {
-  int f = whole_number(foreground);
-  int b = whole_number(background);
+  int f = whole_argument(foreground);
+  int b = whole_argument(background);
   console_.set_color(f, b);
 }
 

@@ -28,6 +28,7 @@ class SnapshotPresenter : public ScreenPresenter {
   void early_item(std::string_view) override {}
   void early_line_end() override {}
   void changed(const Console&) override {}
+  bool follows_changes() const override { return false; }
   void refresh(const Console&) override {}
   void suspend(const Console&) override {}
   void resume(const Console&) override {}
