@@ -27,6 +27,17 @@ constexpr int kValueColumn = 40;
 constexpr int kPanelColumn = 55;
 constexpr std::string_view kPanelGap = "           ";  // 11 blanks
 
+// `number_string` of x as a write item, formatted in place.
+class NumberString {
+ public:
+  explicit NumberString(Single x) : length_(textrt::format_number(x, text_)) {}
+  operator std::string_view() const { return std::string_view(text_, length_); }
+
+ private:
+  char text_[textrt::kNumberTextMax];
+  std::size_t length_;
+};
+
 // One place: the cursor, then one write statement.
 template <class... Items>
 void show_at(textrt::Runtime& rt, int row, int column, const Items&... items) {
@@ -182,17 +193,17 @@ void show_transfer_panel(StatsRun& run) {
   rt.step([&] { rt.set_cursor(8, kPanelColumn); });
   rt.step([&] { rt.write_text("- Zmodem/Puma Status -", line_end); });
   panel_row(rt, 9, " Reading  -", " ", run.transfers.rate_text);
-  panel_row(rt, 10, " 1200 Baud-", number_string(r.max_1200), " cps max");
-  panel_row(rt, 11, " 1200 Baud-", number_string(r.avg_1200), " cps avg");
+  panel_row(rt, 10, " 1200 Baud-", NumberString(r.max_1200), " cps max");
+  panel_row(rt, 11, " 1200 Baud-", NumberString(r.avg_1200), " cps avg");
   panel_row(rt, 12, kPanelGap);
-  panel_row(rt, 13, " 2400 Baud-", number_string(r.max_2400), " cps max");
-  panel_row(rt, 14, " 2400 Baud-", number_string(r.avg_2400), " cps avg");
+  panel_row(rt, 13, " 2400 Baud-", NumberString(r.max_2400), " cps max");
+  panel_row(rt, 14, " 2400 Baud-", NumberString(r.avg_2400), " cps avg");
   panel_row(rt, 15, kPanelGap);
-  panel_row(rt, 16, " 9600 Baud-", number_string(r.max_9600), " cps max");
-  panel_row(rt, 17, " 9600 Baud-", number_string(r.avg_9600), " cps avg ");
+  panel_row(rt, 16, " 9600 Baud-", NumberString(r.max_9600), " cps max");
+  panel_row(rt, 17, " 9600 Baud-", NumberString(r.avg_9600), " cps avg ");
   panel_row(rt, 18, kPanelGap);
-  panel_row(rt, 19, "14400 Baud-", number_string(r.max_14400), " cps max");
-  panel_row(rt, 20, "14400 Baud-", number_string(r.avg_14400), " cps avg ");
+  panel_row(rt, 19, "14400 Baud-", NumberString(r.max_14400), " cps max");
+  panel_row(rt, 20, "14400 Baud-", NumberString(r.avg_14400), " cps avg ");
 }
 
 void show_error_count(StatsRun& run) {
