@@ -45,7 +45,8 @@ void flush_copy_lines(Runtime& rt, TrimRun& run) {
   rt.step([&] { rt.write_text(kReading, store(rt.file_length(kNewLogFile))); });
   rt.step([&] { rt.set_cursor(7, 1); });
   rt.step([&] { rt.write_text(kWriting); });
-  for (int i = 1; i < whole_number(run.copy_next); ++i) {
+  const int next = whole_number(run.copy_next);
+  for (int i = 1; i < next; ++i) {
     rt.step([&] { rt.write_file(kNewLogFile, run.copy_lines[i - 1], line_end); });
   }
   rt.step([&] { run.copy_next = 1; });

@@ -123,7 +123,8 @@ void pause(Runtime& rt) { rt.pause(kPauseMilliseconds); }
 void flush_held_lines(Runtime& rt, TrimRun& run) {
   rt.step([&] { rt.set_cursor(11, 1); });
   rt.step([&] { rt.write_text("File Status: W", line_end); });
-  for (int i = 1; i <= whole_number(run.held_count); ++i) {
+  const int held = whole_number(run.held_count);
+  for (int i = 1; i <= held; ++i) {
     rt.step([&] { rt.write_file(kArchivePartFile, run.held_lines[i - 1], line_end); });
   }
   rt.step([&] { run.held_count = 0; });
