@@ -46,32 +46,27 @@ uint32_t paren_markers(std::string_view rest, bool after_blank) {
 
 bool is_transfer_protocol(char c) { return c == 'z' || c == 'Z' || c == 'p' || c == 'P'; }
 
-// The first two bytes of every marker, and of the markers that begin with a
-// blank (" (G) ", " using ") the two after it: a marker can start only where
-// a pair of them stands. kFirst numbers the first bytes, kPair holds the
-// second bytes of each number; number 0 is no first byte at all.
-constexpr std::string_view kMarkerPairs[] = {"(0", "(1", "(2", "(3", "(4", "(5", "(6", "(7",
-                                             "(8", "(9", "(G", "(D", "(U", "Bu", "Me", "Mi",
-                                             "Op", "Ab", "Co", "NE", "No", "us"};
-constexpr std::string_view kFirstBytes = "(BMOACNu";
+// Sixteen bytes of a line, compared all at once.
+using Block = unsigned char __attribute__((vector_size(16)));
 
-constexpr std::array<uint8_t, 256> kFirst = [] {
-  std::array<uint8_t, 256> first{};
-  for (std::size_t k = 0; k < kFirstBytes.size(); ++k) {
-    first[static_cast<unsigned char>(kFirstBytes[k])] = static_cast<uint8_t>(k + 1);
-  }
-  return first;
-}();
+// 0xff at each of the 16 positions from p where the first two bytes of a
+// marker stand (of " (G) " and " using " the two after the blank), else 0;
+// reads p[0..16]. The pairs: "(" and a digit, "(G", "(D", "(U", "Bu", "Me",
+// "Mi", "Op", "Ab", "Co", "NE", "No" and "us".
+Block pair_starts(const unsigned char* p) {
+  Block a;
+  Block b;
+  std::memcpy(&a, p, sizeof a);
+  std::memcpy(&b, p + 1, sizeof b);
+  auto is = [](Block v, unsigned char c) { return reinterpret_cast<Block>(v == c); };
+  const Block digit = reinterpret_cast<Block>(b - '0' < 10);
+  return (is(a, '(') & (digit | is(b, 'G') | is(b, 'D') | is(b, 'U'))) | (is(a, 'B') & is(b, 'u')) |
+         (is(a, 'M') & (is(b, 'e') | is(b, 'i'))) | (is(a, 'O') & is(b, 'p')) |
+         (is(a, 'A') & is(b, 'b')) | (is(a, 'C') & is(b, 'o')) |
+         (is(a, 'N') & (is(b, 'E') | is(b, 'o'))) | (is(a, 'u') & is(b, 's'));
+}
 
-constexpr auto kPair = [] {
-  std::array<std::array<bool, 256>, kFirstBytes.size() + 1> pair{};
-  for (std::string_view p : kMarkerPairs) {
-    pair[kFirst[static_cast<unsigned char>(p[0])]][static_cast<unsigned char>(p[1])] = true;
-  }
-  return pair;
-}();
-
-// The markers that start at line[i], where a pair of kMarkerPairs stands.
+// The markers that start at line[i], where a pair of pair_starts stands.
 uint32_t markers_at(std::string_view line, std::size_t i) {
   std::string_view rest = line.substr(i);
   switch (line[i]) {
@@ -189,9 +184,21 @@ void date_step(StatsRun& run) {
 uint32_t find_markers(std::string_view line) {
   uint32_t found = 0;
   const auto* bytes = reinterpret_cast<const unsigned char*>(line.data());
-  const std::size_t end = content_end(line);
-  for (std::size_t i = 0; i + 1 < end; ++i) {
-    if (kPair[kFirst[bytes[i]]][bytes[i + 1]]) found |= markers_at(line, i);
+  const std::size_t end = content_end(line);  // a pair starts before end - 1
+  for (std::size_t at = 0; at + 1 < end; at += 16) {
+    unsigned char last[17] = {};  // the line's last bytes, padded with NULs
+    const unsigned char* block = bytes + at;
+    if (at + 17 > line.size())
+      block = static_cast<unsigned char*>(std::memcpy(last, block, line.size() - at));
+    const Block starts = pair_starts(block);
+    uint64_t halves[2];
+    std::memcpy(halves, &starts, sizeof halves);
+    for (std::size_t half = 0; half < 16; half += 8) {
+      if (halves[half / 8] == 0) continue;
+      for (std::size_t k = half; k < half + 8; ++k) {
+        if (starts[k] != 0 && at + k + 1 < end) found |= markers_at(line, at + k);
+      }
+    }
   }
   return found;
 }

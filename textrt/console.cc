@@ -33,6 +33,38 @@ bool holds_line_break(std::string_view item) {
   return false;
 }
 
+// Two words of type Word, the first at `to` and the last ending at to + n
+// (they overlap when n is below twice the word): n bytes from `from`.
+template <class Word>
+void put_words(void* to, const void* from, std::size_t n) {
+  Word first;
+  Word last;
+  std::memcpy(&first, from, sizeof first);
+  std::memcpy(&last, static_cast<const char*>(from) + n - sizeof last, sizeof last);
+  std::memcpy(to, &first, sizeof first);
+  std::memcpy(static_cast<char*>(to) + n - sizeof last, &last, sizeof last);
+}
+
+// The item's bytes at `to` and its colours at `to_colors`. Items of 4 to 16
+// bytes, most numbers and labels, go as overlapping words rather than
+// through library calls.
+void put_bytes(char* to, uint8_t* to_colors, std::string_view item, uint8_t colors) {
+  const std::size_t n = item.size();
+  uint8_t color_run[16];
+  if (n >= 8 && n <= 16) {
+    std::memset(color_run, colors, 16);
+    put_words<uint64_t>(to, item.data(), n);
+    put_words<uint64_t>(to_colors, color_run, n);
+  } else if (n >= 4 && n < 8) {
+    std::memset(color_run, colors, 8);
+    put_words<uint32_t>(to, item.data(), n);
+    put_words<uint32_t>(to_colors, color_run, n);
+  } else {
+    std::memcpy(to, item.data(), n);
+    std::memset(to_colors, colors, n);
+  }
+}
+
 }  // namespace
 
 void Console::write_item(std::string_view item) {
@@ -62,21 +94,6 @@ void Console::line_end() {
   ++version_;
 }
 
-void Console::set_cursor(int row, int column) {
-  if (row < 1 || row > kRows || column < 1 || column > kColumns) raise_error(kIllegalFunctionCall);
-  row_ = row;
-  column_ = column;
-  ++version_;
-}
-
-void Console::set_color(int foreground, int background) {
-  if (foreground < 0 || foreground > 15 || background < 0 || background > 7) {
-    raise_error(kIllegalFunctionCall);
-  }
-  foreground_ = static_cast<uint8_t>(foreground);
-  background_ = static_cast<uint8_t>(background);
-}
-
 void Console::clear_screen() {
   for (int r = 0; r < kScrollRows; ++r) {
     bytes_[r].fill(' ');
@@ -95,8 +112,7 @@ std::string_view Console::row_bytes(int row) const {
 void Console::put_in_row(std::string_view item) {
   if (item.empty()) return;
   const std::size_t at = static_cast<std::size_t>(column_ - 1);
-  std::memcpy(bytes_[row_ - 1].data() + at, item.data(), item.size());
-  std::memset(colors_[row_ - 1].data() + at, colors(), item.size());
+  put_bytes(bytes_[row_ - 1].data() + at, colors_[row_ - 1].data() + at, item, colors());
   column_ += static_cast<int>(item.size());
   ++version_;
 }

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "textrt/error.h"
+
 namespace textrt {
 
 inline constexpr int kRows = 25;
@@ -34,10 +36,23 @@ class Console {
   void line_end();
 
   // Raises 5 for a row outside 1..25 or a column outside 1..80.
-  void set_cursor(int row, int column);
+  void set_cursor(int row, int column) {
+    if (row < 1 || row > kRows || column < 1 || column > kColumns) {
+      raise_error(kIllegalFunctionCall);
+    }
+    row_ = row;
+    column_ = column;
+    ++version_;
+  }
 
   // Raises 5 for a foreground outside 0..15 or a background outside 0..7.
-  void set_color(int foreground, int background);
+  void set_color(int foreground, int background) {
+    if (foreground < 0 || foreground > 15 || background < 0 || background > 7) {
+      raise_error(kIllegalFunctionCall);
+    }
+    foreground_ = static_cast<uint8_t>(foreground);
+    background_ = static_cast<uint8_t>(background);
+  }
 
   // Blanks rows 1..24 in the current colours; cursor to row 1, column 1.
   void clear_screen();

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 
 #include "textrt/error.h"
 
@@ -68,18 +69,29 @@ char* write_body(uint32_t eight, int lead, char* out) {
   return out;
 }
 
+// "00" to "99", for writing whole numbers two digits at a time.
+constexpr auto kDigitPairs = [] {
+  std::array<char, 200> pairs{};
+  for (int i = 0; i < 100; ++i) {
+    pairs[2 * i] = static_cast<char>('0' + i / 10);
+    pairs[2 * i + 1] = static_cast<char>('0' + i % 10);
+  }
+  return pairs;
+}();
+
 // The body of a whole number 1 <= n < 2^24, from its own digits: below 10^7
 // they are the body as they stand.
 char* write_whole(uint32_t n, char* out) {
   if (n >= kSevenDigits) return write_body(n, 7, out);
-  char digits[7];
-  int k = 0;
-  do {
-    digits[k++] = static_cast<char>('0' + n % 10);
-    n /= 10;
-  } while (n != 0);
-  while (k > 0) *out++ = digits[--k];
-  return out;
+  int k = 1;  // digits
+  for (uint32_t power = 10; power <= n; power *= 10) ++k;
+  char* end = out + k;
+  for (; n >= 10; n /= 100) {
+    end -= 2;
+    std::memcpy(end, &kDigitPairs[2 * (n % 100)], 2);
+  }
+  if (end > out) *--end = static_cast<char>('0' + n);
+  return out + k;
 }
 
 // The first eight significant digits of `scientific` ("d.ddd...de[+-]xx" with
