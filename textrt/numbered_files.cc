@@ -220,6 +220,11 @@ void NumberedFiles::check_output(int number) const {
 
 void NumberedFiles::append(int number, std::string_view bytes) {
   File& f = *files_[number];
+  if (bytes.size() <= kBufferSize - f.end) {  // the usual case: it fits
+    std::memcpy(f.buffer.get() + f.end, bytes.data(), bytes.size());
+    f.end += bytes.size();
+    return;
+  }
   while (!bytes.empty()) {
     if (f.end == kBufferSize) f.flush();
     std::size_t n = std::min(bytes.size(), kBufferSize - f.end);
