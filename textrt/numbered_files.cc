@@ -27,19 +27,20 @@ constexpr unsigned char kCtrlZ = 26;
 bool is_special(unsigned char c) { return c == '\r' || c == '\n' || c == 0 || c == kCtrlZ; }
 
 // The first special byte in [p, stop), or stop. Sixteen bytes at a time where
-// the processor allows, as lines are mostly ordinary bytes.
+// the processor allows, as lines are mostly ordinary bytes: every special
+// byte is at most 26, so one unsigned comparison finds the candidates, and
+// the rare ordinary byte below 27 (a tab) is passed over.
 const unsigned char* find_special(const unsigned char* p, const unsigned char* stop) {
 #if defined(__SSE2__)
-  const __m128i cr = _mm_set1_epi8('\r');
-  const __m128i lf = _mm_set1_epi8('\n');
-  const __m128i nul = _mm_setzero_si128();
-  const __m128i ctrl_z = _mm_set1_epi8(static_cast<char>(kCtrlZ));
+  const __m128i highest = _mm_set1_epi8(static_cast<char>(kCtrlZ));
   for (; stop - p >= 16; p += 16) {
     __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    __m128i hits = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, lf)),
-                                _mm_or_si128(_mm_cmpeq_epi8(v, nul), _mm_cmpeq_epi8(v, ctrl_z)));
-    int mask = _mm_movemask_epi8(hits);
-    if (mask != 0) return p + __builtin_ctz(static_cast<unsigned>(mask));
+    unsigned low =
+        static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(v, highest), v)));
+    for (; low != 0; low &= low - 1) {
+      const unsigned char* candidate = p + __builtin_ctz(low);
+      if (is_special(*candidate)) return candidate;
+    }
   }
 #endif
   while (p < stop && !is_special(*p)) ++p;

@@ -1,6 +1,6 @@
-// Reading lines whose CR, LF, NUL or Ctrl-Z stands anywhere: near the start,
-// inside or after the first sixteen bytes, and across the end of the read
-// buffer.
+// Reading lines whose CR, LF, NUL, Ctrl-Z or another control byte stands
+// anywhere: near the start, inside or after the first sixteen bytes, and
+// across the end of the read buffer.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -49,6 +49,9 @@ TEST(ReadLineBytesTest, EverySpecialByteAtEveryPlaceOfTheFirstFortyBytes) {
     EXPECT_EQ(read_all("HEAD\r\n" + before + "\n\r" + after + "\r\nEND\r\n"),
               (std::vector<std::string>{"HEAD", before + "\n\r" + after, "END"}))
         << "CR after LF at " << k;
+    EXPECT_EQ(read_all("HEAD\r\n" + before + "\t\x01\x19\x1b" + after + "\r\nEND\r\n"),
+              (std::vector<std::string>{"HEAD", before + "\t\x01\x19\x1b" + after, "END"}))
+        << "other control bytes at " << k;
     std::vector<std::string> up_to_ctrl_z = {"HEAD"};
     if (k > 0) up_to_ctrl_z.push_back(before);
     EXPECT_EQ(read_all("HEAD\r\n" + before + "\x1a" + after + "\r\nEND\r\n"), up_to_ctrl_z)
