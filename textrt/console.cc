@@ -91,7 +91,13 @@ void Console::write_item(std::string_view item) {
   const int length = static_cast<int>(item.size());
   if (column_ > 1 && length > kColumns + 1 - column_) line_end();
   if (length <= kColumns + 1 - column_ && !holds_line_break(item)) {
-    put_in_row(item);
+    // The item fits in the row and holds no line end: written in one go, as
+    // one change.
+    if (length == 0) return;
+    const std::size_t at = static_cast<std::size_t>(column_ - 1);
+    put_bytes(bytes_[row_ - 1].data() + at, colors_[row_ - 1].data() + at, item, colors());
+    column_ += length;
+    ++version_;
     return;
   }
   for (char c : item) {
@@ -127,14 +133,6 @@ void Console::clear_screen() {
 
 std::string_view Console::row_bytes(int row) const {
   return std::string_view(bytes_[row - 1].data(), kColumns);
-}
-
-void Console::put_in_row(std::string_view item) {
-  if (item.empty()) return;
-  const std::size_t at = static_cast<std::size_t>(column_ - 1);
-  put_bytes(bytes_[row_ - 1].data() + at, colors_[row_ - 1].data() + at, item, colors());
-  column_ += static_cast<int>(item.size());
-  ++version_;
 }
 
 void Console::put_char(unsigned char c) {

@@ -75,9 +75,6 @@ class Console {
   bool cleared() const { return cleared_; }
 
  private:
-  // Characters without CR or LF that fit in the rest of the cursor's row,
-  // written in one go: one change for the whole item.
-  void put_in_row(std::string_view item);
   void put_char(unsigned char c);
   void scroll();
 
