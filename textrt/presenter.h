@@ -27,7 +27,8 @@ class ScreenPresenter {
   virtual void early_item(std::string_view item) = 0;
   virtual void early_line_end() = 0;
 
-  // After a console statement; cheap, draws only when a drawing is due.
+  // After console statements (the run time tells of every 64th one); cheap,
+  // draws only when a drawing is due.
   virtual void changed(const Console& console) = 0;
   // False for a presenter whose changed() never draws: the run time then
   // leaves it out after every statement.

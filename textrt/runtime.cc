@@ -121,15 +121,20 @@ void Runtime::console_item(LineEnd) {
   console_.line_end();
 }
 
+// A presenter that follows the console hears of every 64th statement: often
+// enough for its frames, without a call per statement.
 void Runtime::after_console_write() {
-  if (impl_->presenter_follows) impl_->presenter->changed(console_);
+  constexpr uint32_t kStatementsPerNotice = 64;
+  if (impl_->presenter_follows && ++impl_->console_statements % kStatementsPerNotice == 0) {
+    impl_->presenter->changed(console_);
+  }
 }
 
 void Runtime::set_cursor(double row, double column) {
   int r = whole_argument(row);
   int c = whole_argument(column);
   console_.set_cursor(r, c);
-  if (impl_->presenter_follows) impl_->presenter->changed(console_);
+  after_console_write();
 }
 
 void Runtime::set_color(double foreground, double background) {

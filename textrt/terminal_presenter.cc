@@ -19,7 +19,6 @@ constexpr std::array<const char*, 32> kControlGlyphs = {
 constexpr std::array<int, 8> kAnsiColor = {0, 4, 2, 6, 1, 5, 3, 7};
 
 constexpr auto kFrameInterval = std::chrono::milliseconds(33);
-constexpr unsigned kWritesPerClockCheck = 64;
 
 std::array<std::string, 256> cp437_glyphs() {
   std::array<std::string, 256> glyphs;
@@ -92,7 +91,7 @@ class TerminalPresenter : public ScreenPresenter {
       if (console.cleared()) start_live(console);
       return;
     }
-    if (++writes_ % kWritesPerClockCheck != 0 || console.version() == drawn_version_) return;
+    if (console.version() == drawn_version_) return;
     auto now = std::chrono::steady_clock::now();
     if (now - last_draw_ >= kFrameInterval) draw(console);
   }
@@ -172,7 +171,6 @@ class TerminalPresenter : public ScreenPresenter {
   std::array<std::array<Cell, kColumns>, kRows> drawn_;
   int pen_fg_ = -1;
   int pen_bg_ = -1;
-  unsigned writes_ = 0;
   uint64_t drawn_version_ = 0;
   std::chrono::steady_clock::time_point last_draw_;
 };
