@@ -70,7 +70,20 @@ int Runtime::run(const std::function<void()>& body) {
       status = end.exit_status;
     }
   }
-  impl_->files.close_all_quietly();
+  // Every ending writes out what is left of the open files. When that fails
+  // after an ending that reported no failure, the run ends with the fatal
+  // report of the error instead of a success that lost the end of a file.
+  try {
+    impl_->files.close_all();
+  } catch (const RuntimeError& e) {
+    if (status == kExitNormal) {
+      try {
+        fatal_report(e.number);
+      } catch (const EndRun& end) {
+        status = end.exit_status;
+      }
+    }
+  }
   impl_->presenter->finish(console_);
   return status;
 }

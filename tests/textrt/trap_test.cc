@@ -158,4 +158,38 @@ INSTANTIATE_TEST_SUITE_P(
                    "Working\nFile not found in line  0  of module NORVANE  at address "
                    "####:####\n"}));
 
+// What is still buffered is written out as the run ends; a failure there is
+// not a success. /dev/full takes the open and refuses every write.
+TEST(TrapTest, WriteOutFailingAtTheEndGivesTheFatalReport) {
+  textrt::RuntimeOptions options;
+  options.module_name = "NORVANE ";
+  options.numbered_statements = true;
+  CapturedRuntime cr(false, options);
+  Runtime& rt = *cr.rt;
+  int status = rt.run([&] {
+    rt.set_error_handler([](int) {});
+    rt.step([&] { rt.open_file("/dev/full", 6, FileMode::Output); });
+    rt.step([&] { rt.write_file(6, "ERROR: 53 A.LOG", textrt::line_end); });
+    rt.step([&] { rt.write_text("Done"); });
+  });
+  EXPECT_EQ(status, 2);
+  EXPECT_TRUE(matches_screen(
+      cr.shown, "Done\nDisk full in line  0  of module NORVANE  at address ####:####\n"))
+      << cr.shown;
+}
+
+// An ending that already reports a failure keeps its own status and screen.
+TEST(TrapTest, WriteOutFailingAfterAFailureEndingKeepsItsStatus) {
+  CapturedRuntime cr;
+  Runtime& rt = *cr.rt;
+  int status = rt.run([&] {
+    rt.step([&] { rt.open_file("/dev/full", 2, FileMode::Output); });
+    rt.step([&] { rt.write_file(2, "line", textrt::line_end); });
+    rt.step([&] { rt.write_text("Error:  61 "); });
+    rt.step([&] { rt.end_run(1); });
+  });
+  EXPECT_EQ(status, 1);
+  EXPECT_EQ(cr.shown, "Error:  61\n");
+}
+
 }  // namespace

@@ -23,6 +23,20 @@ norvane_doors_err_full() {
 }
 add_case disk_full norvane_doors_err_full norvane_doors_err_full
 
+# DOORS.ERR's head alone outgrows the limit but stays in the file's buffer
+# until the run ends: writing it out then fails, and that is no success.
+norvane_doors_err_full_at_end() {
+  config 10 NONE NONE NONE DOORS.LST TW2002
+  for i in $(seq 10 35); do printf 'DOOR%s%0200d,x\r\n' "$i" 0; done >DOORS.LST
+  cp DOORS.LST _doors.before
+  run_capped _screen 4 "$NORVANE" CFG.TXT
+  promise "the run ended" ended
+  promise "the failed write-out ends with the fatal report: status 2" status_is 2
+  promise "the fatal error report names Disk full" holds _screen "Disk full"
+  promise "the door list is unchanged" same_bytes DOORS.LST _doors.before
+}
+add_case disk_full norvane_doors_err_full_at_end norvane_doors_err_full_at_end
+
 norvane_bulletin_full() {
   config 10 LOG1 NONE NONE DOORS.LST TW2002
   crlf "MAIL,x" >DOORS.LST
