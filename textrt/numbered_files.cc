@@ -131,6 +131,9 @@ void NumberedFiles::open(std::string_view path, int number, FileMode mode) {
         raise_error(kFileAlreadyOpen);
       }
     }
+    for (const FileIdentity& read : files_read_) {
+      if (read.device == st.st_dev && read.inode == st.st_ino) raise_error(kPathFileAccessError);
+    }
   }
 
   int flags = mode == FileMode::Input ? O_RDONLY : (O_WRONLY | O_CREAT | O_TRUNC);
@@ -146,6 +149,12 @@ void NumberedFiles::open(std::string_view path, int number, FileMode mode) {
   file->device = st.st_dev;
   file->inode = st.st_ino;
   files_[number] = std::move(file);
+  if (mode == FileMode::Input &&
+      std::none_of(files_read_.begin(), files_read_.end(), [&](const FileIdentity& read) {
+        return read.device == st.st_dev && read.inode == st.st_ino;
+      })) {
+    files_read_.push_back({st.st_dev, st.st_ino});
+  }
 }
 
 NumberedFiles::File& NumberedFiles::open_file_at(int number) const {

@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "textrt/host_path.h"
 #include "textrt/text.h"
@@ -29,7 +30,9 @@ class NumberedFiles {
 
   // Raises 52 for a number outside 1..255 or an empty path, 64/68 for a bad
   // name, 55 when the number is in use or, for output, the same host file is
-  // open under another number; host failures as error_for_errno.
+  // open under another number; 75 for output onto a file this run has read
+  // (a configuration, door list or log is never emptied by a name that maps
+  // onto it); host failures as error_for_errno.
   void open(std::string_view path, int number, FileMode mode);
 
   // The next line into `line`, reusing its storage; `line` is unchanged on
@@ -62,9 +65,15 @@ class NumberedFiles {
   struct File;
   File& open_file_at(int number) const;  // raises 52 when not open
 
+  struct FileIdentity {
+    dev_t device;
+    ino_t inode;
+  };
+
   EnvLookup environment_;
   std::array<std::unique_ptr<File>, kMaxFileNumber + 1> files_;
-  Text scratch_;  // the line being collected
+  std::vector<FileIdentity> files_read_;  // every file opened for input
+  Text scratch_;                          // the line being collected
 };
 
 }  // namespace textrt

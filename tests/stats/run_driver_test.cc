@@ -186,6 +186,24 @@ TEST_F(RunDriverTest, ThirtyNinthFailureLetsTheRunGoOn) {
   EXPECT_EQ(run().totals.calls_2400, 0);
 }
 
+// A bulletin path that names a log (here in other letter case) cannot empty
+// it: the open fails like any unopenable bulletin, every write of the listing
+// then fails, and the 40th failure ends the run.
+TEST_F(RunDriverTest, BulletinPathNamingALogLeavesTheLogAlone) {
+  std::vector<std::string> config = config_lines("A.LOG", "NONE", "NONE");
+  config[6] = "a.log";
+  write_lines("CFG.TXT", config);
+  write_lines("DOORS.LST", {"LORD,x"});
+  const std::string log = crlf_lines({"09-06-93 (12:32) (1) RAY COOK (2400) (G) JACKSON, TN"});
+  write("A.LOG", log);
+
+  std::string expected = door_head({"LORD"}) + "ERROR: 75 NONE\r\n";
+  for (int i = 0; i < 39; ++i) expected += "ERROR: 52 NONE\r\n";
+  EXPECT_EQ(run_program({"CFG.TXT"}), kExitAborted);
+  EXPECT_EQ(read("A.LOG"), log);
+  EXPECT_EQ(read("DOORS.ERR"), expected);
+}
+
 TEST_F(RunDriverTest, ExitStatusIsZeroAfterANormalEnd) {
   write_lines("CFG.TXT", config_lines("A.LOG", "NONE", "NONE"));
   write_lines("DOORS.LST", {"LORD,x"});

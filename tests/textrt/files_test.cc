@@ -290,6 +290,21 @@ TEST(OpenTest, OutputOfAFileOpenUnderAnotherNumberRaises55) {
   EXPECT_EQ(dir.read("CALLER.LOG"), "line one\r\n");
 }
 
+// A file the run has read (a configuration, a door list, a log) is never
+// emptied by an output open, even after it was closed.
+TEST(OpenTest, OutputOfAFileReadEarlierRaises75) {
+  ScratchDir dir;
+  dir.write("CALLER1", "09-06-93 (12:32) (3) RAY COOK (2400)\r\n");
+  CapturedRuntime cr;
+  Runtime& rt = *cr.rt;
+  rt.open_file(dir / "CALLER1", 1, FileMode::Input);
+  rt.close_file({1});
+  EXPECT_EQ(error_of([&] { rt.open_file(dir / "caller1", 2, FileMode::Output); }), 75);
+  rt.open_file(dir / "CALLER1", 1, FileMode::Input);  // reading it again is fine
+  rt.close_all_files();
+  EXPECT_EQ(dir.read("CALLER1"), "09-06-93 (12:32) (3) RAY COOK (2400)\r\n");
+}
+
 TEST(OpenTest, NewFileKeepsTheCaseAsWrittenAndExistingOneIsFoundInAnyCase) {
   ScratchDir dir;
   dir.write("doors.lst", "door\r\n");
