@@ -226,18 +226,11 @@ TEST_F(PkzipTest, FailedWriteLeavesTheOldArchiveAndTheFile) {
   write_file("PART", "part\r\n");
   const auto before = snapshot(folder());
   // Files may grow to 32 KiB: the new archive would not fit.
-  pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    signal(SIGXFSZ, SIG_IGN);
-    rlimit limit = {32 * 1024, 32 * 1024};
-    setrlimit(RLIMIT_FSIZE, &limit);
-    _exit(pkzip({"-m", "CALLER.ZIP", "PART"}));
-  }
-  int wait_status = 0;
-  ASSERT_EQ(waitpid(child, &wait_status, 0), child);
-  ASSERT_TRUE(WIFEXITED(wait_status));
-  EXPECT_EQ(WEXITSTATUS(wait_status), kExitUnchanged);
+  EXPECT_EQ(zip_testing::exit_status_with_file_limit(32 * 1024,
+                                                     [&] {
+                                                       return pkzip({"-m", "CALLER.ZIP", "PART"});
+                                                     }),
+            kExitUnchanged);
   EXPECT_EQ(snapshot(folder()), before);  // no temporary left beside it either
 }
 

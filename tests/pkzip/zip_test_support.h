@@ -2,6 +2,10 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <zip.h>
 
 #include <cstdint>
@@ -64,6 +68,24 @@ inline void make_zip(const fs::path& path,
     zip_set_file_compression(archive, static_cast<zip_uint64_t>(index), ZIP_CM_STORE, 0);
   }
   ASSERT_EQ(zip_close(archive), 0) << path;
+}
+
+// Runs `f` in a child process in which no file may grow beyond `bytes`, as on
+// a disk that fills up there (writes past it fail instead of raising
+// SIGXFSZ), and returns the status `f` exits with; -1 when it did not exit.
+template <class F>
+int exit_status_with_file_limit(rlim_t bytes, F&& f) {
+  pid_t child = fork();
+  if (child < 0) return -1;
+  if (child == 0) {
+    signal(SIGXFSZ, SIG_IGN);
+    rlimit limit = {bytes, bytes};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    _exit(f());
+  }
+  int wait_status = 0;
+  if (waitpid(child, &wait_status, 0) != child || !WIFEXITED(wait_status)) return -1;
+  return WEXITSTATUS(wait_status);
 }
 
 // `size` bytes that deflate cannot shrink.

@@ -275,18 +275,10 @@ TEST_F(RewriteTest, FailedArchiveWriteLeavesThePartAndTheEarlierArchive) {
   ASSERT_GT(earlier_archive.size(), 64u * 1024);
 
   // Files may grow to 32 KiB: enough for the logs, not for the new archive.
-  pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    signal(SIGXFSZ, SIG_IGN);
-    rlimit limit = {32 * 1024, 32 * 1024};
-    setrlimit(RLIMIT_FSIZE, &limit);
-    _exit(run_kesti({"CALLER.LOG"}));
-  }
-  int wait_status = 0;
-  ASSERT_EQ(waitpid(child, &wait_status, 0), child);
-  ASSERT_TRUE(WIFEXITED(wait_status));
-  EXPECT_EQ(WEXITSTATUS(wait_status), 0);  // the archiver's failure is not reported
+  // The archiver's failure is not reported.
+  EXPECT_EQ(zip_testing::exit_status_with_file_limit(32 * 1024,
+                                                     [&] { return run_kesti({"CALLER.LOG"}); }),
+            0);
 
   EXPECT_EQ(files_in(folder()), (Lines{kPartName, "CALLER.LOG", "CALLER.ZIP", "CALLER.new"}));
   EXPECT_EQ(read_file("CALLER.ZIP"), earlier_archive);
