@@ -302,5 +302,99 @@ TEST_F(LogScanTest, SeenTransfersAddTheSummaryBulletins) {
   EXPECT_TRUE(exists("B4.ANS"));
 }
 
+// Each marker is looked for as plain text anywhere in the line; the search
+// that skips ahead must find exactly what these plain searches find, on lines
+// pieced together from markers, near misses, blanks and other bytes, at every
+// position and length.
+uint32_t markers_by_plain_search(const std::string& line) {
+  auto has = [&](std::string_view text) { return line.find(text) != std::string::npos; };
+  uint32_t found = 0;
+  if (has("(1200)")) found |= kMark1200;
+  if (has("(2400)")) found |= kMark2400;
+  for (const char* speed : {"9600", "12000", "14400", "16800", "19200", "21600", "24000", "26400",
+                            "28800", "31200", "33600", "38400", "57600", "115200"}) {
+    if (has("(" + std::string(speed) + ")") || has("(" + std::string(speed) + "E)")) {
+      found |= kMark9600Group;
+    }
+  }
+  if (has("Bulletin")) found |= kMarkBulletin;
+  if (has(" (G) ")) found |= kMarkAnsi;
+  if (has("Message Left:")) found |= kMarkMessage;
+  if (has("Operator Paged")) found |= kMarkPaged;
+  if (has("Opened Door") || has("Opened DOOR")) found |= kMarkDoor;
+  if (has("Minutes Used")) found |= kMarkMinutes;
+  if (has("(D) ")) found |= kMarkDownload;
+  if (has("(U) ")) found |= kMarkUpload;
+  if (has("Abnormally")) found |= kMarkAbnormal;
+  if (has("Comment")) found |= kMarkComment;
+  if (has("(300)")) found |= kMark300;
+  if (has("NEW USER")) found |= kMarkNewUser;
+  if (has(" using z") || has(" using Z") || has(" using p") || has(" using P")) {
+    found |= kMarkTransfer;
+  }
+  if (has("Node CHAT ent")) found |= kMarkNodeChat;
+  return found;
+}
+
+TEST(FindMarkersSearchTest, FindsWhatAPlainSearchFinds) {
+  const std::vector<std::string> pieces = {"(1200)",
+                                           "(2400)",
+                                           "(9600)",
+                                           "(14400E)",
+                                           "(115200)",
+                                           "(300)",
+                                           "(96",
+                                           "00)",
+                                           "E)",
+                                           "(",
+                                           ")",
+                                           " (G) ",
+                                           "(G)",
+                                           " (G",
+                                           "Bulletin",
+                                           "Bull",
+                                           "Message Left:",
+                                           "Message Left",
+                                           "Operator Paged",
+                                           "Opened Door",
+                                           "Opened DOOR",
+                                           "Opened",
+                                           " Door",
+                                           "Minutes Used",
+                                           "(D) ",
+                                           "(U) ",
+                                           "(D)",
+                                           "Abnormally",
+                                           "Comment",
+                                           "NEW USER",
+                                           "NEW",
+                                           " using z",
+                                           " using P",
+                                           " using ",
+                                           "using Z",
+                                           "Node CHAT ent",
+                                           "Node CHAT",
+                                           " ",
+                                           "      ",
+                                           "x",
+                                           "12",
+                                           "\t",
+                                           std::string(1, '\0'),
+                                           "\xb1",
+                                           "Sorry, "};
+  uint32_t state = 2024;
+  auto next = [&](uint32_t bound) {
+    state = state * 1664525u + 1013904223u;
+    return (state >> 8) % bound;
+  };
+  for (int n = 0; n < 20000; ++n) {
+    std::string line(next(20), ' ');  // a shifted start moves markers across blocks
+    const uint32_t count = next(8);
+    for (uint32_t i = 0; i < count; ++i) line += pieces[next(static_cast<uint32_t>(pieces.size()))];
+    line += std::string(next(3) == 0 ? next(40) : 0, ' ');  // trailing padding
+    ASSERT_EQ(find_markers(line), markers_by_plain_search(line)) << "[" << line << "]";
+  }
+}
+
 }  // namespace
 }  // namespace norvane::scan_testing
