@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "textrt/error.h"
+#include "textrt/item_bytes.h"
 
 namespace textrt {
 
@@ -30,7 +31,14 @@ class Console {
   // One item of a write statement: the fit rule (an item longer than the rest
   // of the row starts on a fresh row unless the cursor is in column 1), then
   // its characters. CR or LF inside the item performs a line end.
-  void write_item(std::string_view item);
+  void write_item(std::string_view item) {
+    if (static_cast<int>(item.size()) <= kColumns + 1 - column_ &&
+        !item_bytes::holds_line_break(item)) {
+      put_fitting(item);
+    } else {
+      write_item_in_steps(item);
+    }
+  }
 
   // Cursor to column 1 of the next row; on row 24 rows 1..24 scroll up.
   void line_end();
@@ -75,6 +83,17 @@ class Console {
   bool cleared() const { return cleared_; }
 
  private:
+  // An item that fits in the row and holds no line end: written in one go,
+  // as one change.
+  void put_fitting(std::string_view item) {
+    if (item.empty()) return;
+    const std::size_t at = static_cast<std::size_t>(column_ - 1);
+    item_bytes::put_bytes(bytes_[row_ - 1].data() + at, colors_[row_ - 1].data() + at, item,
+                          colors());
+    column_ += static_cast<int>(item.size());
+    ++version_;
+  }
+  void write_item_in_steps(std::string_view item);  // the fit rule, line ends, wrapping
   void put_char(unsigned char c);
   void scroll();
 
