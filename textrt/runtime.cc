@@ -23,14 +23,14 @@ void write_stdout(std::string_view bytes) {
   }
 }
 
-int file_number_of(double file_number) { return whole_number(file_number); }
-
-// A row, column or colour: whole_number, without a call for the whole
-// numbers that the programs pass.
+// A row, column, colour or file number: whole_number, without a call for the
+// whole numbers that the programs pass.
 inline int whole_argument(double x) {
   const int whole = static_cast<int>(x >= 0 && x <= 255 ? x : -1);
   return whole == x ? whole : whole_number(x);
 }
+
+int file_number_of(double file_number) { return whole_argument(file_number); }
 
 }  // namespace
 
@@ -47,7 +47,7 @@ Runtime::Runtime(RuntimeOptions options) : options_(std::move(options)) {
   }
   impl_->presenter = terminal ? make_terminal_presenter(std::move(sink))
                               : make_snapshot_presenter(std::move(sink));
-  impl_->presenter_follows = impl_->presenter->follows_changes();
+  presenter_follows_ = impl_->presenter->follows_changes();
 }
 
 Runtime::~Runtime() = default;
@@ -111,10 +111,7 @@ void Runtime::handle_error(int number) {
 
 // --- console ---
 
-void Runtime::console_item(std::string_view t) {
-  if (!console_.cleared()) impl_->presenter->early_item(t);
-  console_.write_item(t);
-}
+void Runtime::early_item(std::string_view t) { impl_->presenter->early_item(t); }
 
 void Runtime::console_item(Single x) {
   char text[kNumberTextMax + 1];
@@ -134,14 +131,7 @@ void Runtime::console_item(LineEnd) {
   console_.line_end();
 }
 
-// A presenter that follows the console hears of every 64th statement: often
-// enough for its frames, without a call per statement.
-void Runtime::after_console_write() {
-  constexpr uint32_t kStatementsPerNotice = 64;
-  if (impl_->presenter_follows && ++impl_->console_statements % kStatementsPerNotice == 0) {
-    impl_->presenter->changed(console_);
-  }
-}
+void Runtime::notify_presenter() { impl_->presenter->changed(console_); }
 
 void Runtime::set_cursor(double row, double column) {
   int r = whole_argument(row);

@@ -17,6 +17,8 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "textrt/clock.h"
@@ -98,6 +100,25 @@ class Runtime {
   }
   void set_cursor(double row, double column);
   void set_color(double foreground, double background);
+  // The same for int arguments, as the programs pass them: a whole number in
+  // range needs no conversion to double and back.
+  template <class R, class C>
+  requires std::is_same_v<R, int> && std::is_same_v<C, int>
+  void set_cursor(R row, C column) {
+    if (!std::in_range<int16_t>(row) || !std::in_range<int16_t>(column)) {
+      return set_cursor(static_cast<double>(row), static_cast<double>(column));
+    }
+    console_.set_cursor(row, column);
+    after_console_write();
+  }
+  template <class F, class B>
+  requires std::is_same_v<F, int> && std::is_same_v<B, int>
+  void set_color(F foreground, B background) {
+    if (!std::in_range<int16_t>(foreground) || !std::in_range<int16_t>(background)) {
+      return set_color(static_cast<double>(foreground), static_cast<double>(background));
+    }
+    console_.set_color(foreground, background);
+  }
   void clear_screen();
   Console& console() { return console_; }
 
@@ -145,13 +166,26 @@ class Runtime {
   const EnvLookup& environment() const { return options_.environment; }
 
  private:
-  void console_item(std::string_view t);
+  // Inline, so that a literal item's length is known where it is written.
+  void console_item(std::string_view t) {
+    if (!console_.cleared()) early_item(t);
+    console_.write_item(t);
+  }
   void console_item(const char* t) { console_item(std::string_view(t)); }
   void console_item(const Text& t) { console_item(std::string_view(t)); }
   void console_item(Single x);
   void console_item(Integer i);
   void console_item(LineEnd);
-  void after_console_write();
+  void early_item(std::string_view t);  // to the presenter, before the first clear
+  // A presenter that follows the console hears of every 64th statement: often
+  // enough for its frames, without a call per statement.
+  void after_console_write() {
+    constexpr uint32_t kStatementsPerNotice = 64;
+    if (presenter_follows_ && ++console_statements_ % kStatementsPerNotice == 0) {
+      notify_presenter();
+    }
+  }
+  void notify_presenter();
 
   int output_channel(double file_number);
   void file_item(int n, std::string_view t);
@@ -170,7 +204,9 @@ class Runtime {
   std::function<void(int)> handler_;
   bool in_handler_ = false;
   int current_error_ = 0;
-  uint32_t steps_entered_ = 0;  // the fatal report's code address
+  uint32_t steps_entered_ = 0;     // the fatal report's code address
+  bool presenter_follows_ = true;  // presenter->follows_changes()
+  uint32_t console_statements_ = 0;
 };
 
 }  // namespace textrt

@@ -15,8 +15,6 @@ struct Runtime::Impl {
 
   NumberedFiles files;
   std::unique_ptr<ScreenPresenter> presenter;
-  bool presenter_follows = true;  // presenter->follows_changes()
-  uint32_t console_statements = 0;
   uint32_t lines_read = 0;
 };
 
