@@ -83,8 +83,9 @@ constexpr auto kDigitPairs = [] {
 // they are the body as they stand.
 char* write_whole(uint32_t n, char* out) {
   if (n >= kSevenDigits) return write_body(n, 7, out);
-  int k = 1;  // digits
-  for (uint32_t power = 10; power <= n; power *= 10) ++k;
+  // The digit count: one, and one more for each power of ten n reaches,
+  // compared side by side rather than a power at a time.
+  int k = 1 + (n >= 10) + (n >= 100) + (n >= 1000) + (n >= 10000) + (n >= 100000) + (n >= 1000000);
   char* end = out + k;
   for (; n >= 10; n /= 100) {
     end -= 2;
