@@ -40,6 +40,16 @@ class Console {
     }
   }
 
+  // write_item for an item known to hold no CR or LF, such as a number's
+  // text: the same, without looking for one.
+  void write_plain_item(std::string_view item) {
+    if (static_cast<int>(item.size()) <= kColumns + 1 - column_) {
+      put_fitting(item);
+    } else {
+      write_item_in_steps(item);
+    }
+  }
+
   // Cursor to column 1 of the next row; on row 24 rows 1..24 scroll up.
   void line_end();
 

@@ -117,7 +117,8 @@ void Runtime::console_item(Single x) {
   char text[kNumberTextMax + 1];
   std::size_t n = format_number(x, text);
   text[n++] = ' ';
-  console_item(std::string_view(text, n));
+  if (!console_.cleared()) early_item(std::string_view(text, n));
+  console_.write_plain_item(std::string_view(text, n));
 }
 
 void Runtime::console_item(Integer i) {
