@@ -137,12 +137,14 @@ TEST_F(PkzipTest, AnEntryOfTheSameNameIsKeptUnderAFreeNameAndTheOthersStay) {
   EXPECT_EQ(read_file("SUB/C"), "c\r\n");
 }
 
-TEST_F(PkzipTest, AnEntryWithTheSameBytesIsReplaced) {
+// A second run in the same minute: the archive already holds the part.
+TEST_F(PkzipTest, AnEntryWithTheSameBytesStaysAndTheFileIsMoved) {
   make_zip("CALLER.ZIP", {{"1221-10.35", "same\r\n"}});
   write_file("1221-10.35", "same\r\n");
   EXPECT_EQ(pkzip({"-m", "CALLER.ZIP", "1221-10.35"}), kExitDone);
   EXPECT_EQ(read_zip("CALLER.ZIP"),
-            (std::vector<ZipEntry>{{"1221-10.35", "same\r\n", ZIP_CM_DEFLATE}}));
+            (std::vector<ZipEntry>{{"1221-10.35", "same\r\n", ZIP_CM_STORE}}));
+  EXPECT_TRUE(unzip_test_passes("CALLER.ZIP"));
   EXPECT_FALSE(fs::exists("1221-10.35"));
 }
 

@@ -118,21 +118,27 @@ bool same_content(zip_t* archive, zip_uint64_t index, const std::string& host) {
   return same;
 }
 
+// What becomes of an entry of the member's name already in the archive.
+enum class Earlier { None, SameBytes, Kept, Failed };
+
 // An entry of the member's name that holds other bytes is kept under the first
 // free name "NAME.1", "NAME.2", ...: the names kesti gives hold no year, so the
 // same day and minute comes again a year later, and that month must not be
-// lost. An entry with the same bytes (a second run in the same minute) is
-// simply replaced.
-bool keep_older_entry(zip_t* archive, const Member& m) {
+// lost. An entry with the same bytes (a second run in the same minute)
+// already holds the file and stays as it is.
+Earlier keep_earlier_entry(zip_t* archive, const Member& m) {
   zip_int64_t index = zip_name_locate(archive, m.entry.c_str(), 0);
-  if (index < 0 || same_content(archive, static_cast<zip_uint64_t>(index), m.host)) return true;
+  if (index < 0) return Earlier::None;
+  if (same_content(archive, static_cast<zip_uint64_t>(index), m.host)) return Earlier::SameBytes;
   std::string kept;
   for (int n = 1;; ++n) {
     kept = m.entry + "." + std::to_string(n);
     if (zip_name_locate(archive, kept.c_str(), 0) < 0) break;
   }
   return zip_file_rename(archive, static_cast<zip_uint64_t>(index), kept.c_str(),
-                         ZIP_FL_ENC_GUESS) == 0;
+                         ZIP_FL_ENC_GUESS) == 0
+             ? Earlier::Kept
+             : Earlier::Failed;
 }
 
 }  // namespace
@@ -160,11 +166,13 @@ int update_archive(const PkzipRequest& request, const textrt::EnvLookup& env, st
     return kExitUnchanged;
   }
   for (const Member& m : members) {
+    const Earlier earlier = keep_earlier_entry(archive, m);
+    if (earlier == Earlier::SameBytes) continue;
     zip_source_t* source =
-        keep_older_entry(archive, m) ? zip_source_file(archive, m.host.c_str(), 0, -1) : nullptr;
+        earlier == Earlier::Failed ? nullptr : zip_source_file(archive, m.host.c_str(), 0, -1);
     zip_int64_t index = -1;
     if (source != nullptr) {
-      index = zip_file_add(archive, m.entry.c_str(), source, ZIP_FL_OVERWRITE | ZIP_FL_ENC_GUESS);
+      index = zip_file_add(archive, m.entry.c_str(), source, ZIP_FL_ENC_GUESS);
       if (index < 0) zip_source_free(source);
     }
     if (index < 0 || zip_set_file_compression(archive, static_cast<zip_uint64_t>(index),

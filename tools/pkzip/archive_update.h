@@ -22,8 +22,9 @@ inline constexpr int kExitNotDeleted = 3;  // archive written, a file not delete
 std::string entry_name_for(std::string_view file);
 
 // Adds each file (deflated) to the archive, created when absent. An entry of
-// the same name is replaced when it holds the same bytes, and otherwise kept
-// under the first free name "NAME.1", "NAME.2", ..., so nothing archived is lost. Names are DOS
+// the same name that holds the same bytes already holds the file and stays;
+// one with other bytes is kept under the first free name "NAME.1", "NAME.2",
+// ..., so nothing archived is lost. Names are DOS
 // names mapped through `env`. The new archive is written beside the old one and renamed into place
 // on success, so any failure leaves the old archive and every file as they were. Only then, for a
 // move, the files are deleted. Each failure is reported on `err` with the file it concerns; returns
