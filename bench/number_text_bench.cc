@@ -32,8 +32,11 @@ std::array<textrt::Single, kValues> fractions() {
   return v;
 }
 
-void BM_NumberTextWhole(benchmark::State& state) {
-  auto values = whole_numbers();
+using Values = std::array<textrt::Single, kValues>;
+
+// number_text, which returns a text.
+void BM_NumberText(benchmark::State& state, Values (*make)()) {
+  const Values values = make();
   std::size_t i = 0;
   for (auto _ : state) {
     textrt::Text t = textrt::number_text(values[i++ % kValues]);
@@ -41,21 +44,12 @@ void BM_NumberTextWhole(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_NumberTextWhole);
+BENCHMARK_CAPTURE(BM_NumberText, Whole, whole_numbers);
+BENCHMARK_CAPTURE(BM_NumberText, Fraction, fractions);
 
-void BM_NumberTextFraction(benchmark::State& state) {
-  auto values = fractions();
-  std::size_t i = 0;
-  for (auto _ : state) {
-    textrt::Text t = textrt::number_text(values[i++ % kValues]);
-    benchmark::DoNotOptimize(t);
-  }
-  state.SetItemsProcessed(state.iterations());
-}
-BENCHMARK(BM_NumberTextFraction);
-
-void BM_FormatNumberWhole(benchmark::State& state) {
-  auto values = whole_numbers();
+// format_number, which writes into a buffer, as the console and files do.
+void BM_FormatNumber(benchmark::State& state, Values (*make)()) {
+  const Values values = make();
   char out[textrt::kNumberTextMax];
   std::size_t i = 0;
   for (auto _ : state) {
@@ -65,19 +59,7 @@ void BM_FormatNumberWhole(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_FormatNumberWhole);
-
-void BM_FormatNumberFraction(benchmark::State& state) {
-  auto values = fractions();
-  char out[textrt::kNumberTextMax];
-  std::size_t i = 0;
-  for (auto _ : state) {
-    std::size_t n = textrt::format_number(values[i++ % kValues], out);
-    benchmark::DoNotOptimize(n);
-    benchmark::DoNotOptimize(out);
-  }
-  state.SetItemsProcessed(state.iterations());
-}
-BENCHMARK(BM_FormatNumberFraction);
+BENCHMARK_CAPTURE(BM_FormatNumber, Whole, whole_numbers);
+BENCHMARK_CAPTURE(BM_FormatNumber, Fraction, fractions);
 
 }  // namespace
