@@ -56,13 +56,13 @@ class NumberedFiles {
   void close(int number);
   // Closes every file; raises the first failure after all are closed.
   void close_all();
-  void close_all_quietly() noexcept;
 
   // Length in bytes; an output file is written out first. Raises 52.
   int32_t length(int number);
 
  private:
   struct File;
+  void close_all_quietly() noexcept;     // for the destructor: errors are dropped
   File& open_file_at(int number) const;  // raises 52 when not open
 
   struct FileIdentity {
