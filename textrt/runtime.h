@@ -1,8 +1,12 @@
 // The text run time of both programs: numbered files, the console, the clock,
 // the command line, starting a program, and the error trap.
 //
-// A program is a sequence of statements, each one numbered step of its
-// algorithm, written as `rt.step([&] { ... });`. A failing operation throws a
+// A program is a sequence of statements. A statement that can raise is a
+// step; one that cannot is written plainly; a routine needs no step of its own
+// when every raising statement in it already is one. Programs write their
+// statements through textrt::Statements (statements.h), whose methods are one
+// step each, and `rt.step([&] { ... });` only for a statement of several parts
+// or one whose arguments can raise. A failing operation throws a
 // RuntimeError; the step catches it, so the rest of the step is skipped and
 // nothing is stored, and hands the number to the installed handler. When the
 // handler returns, the program goes on with the next step (resume next); the

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "runtime_test_support.h"
+#include "textrt/statements.h"
 
 namespace {
 
@@ -193,3 +194,28 @@ TEST(TrapTest, WriteOutFailingAfterAFailureEndingKeepsItsStatus) {
 }
 
 }  // namespace
+
+// Statement methods are steps of their own; `let` stores only a result that
+// was computed without raising.
+TEST(StatementsTest, EachStatementIsAStepAndLetStoresOnlyResults) {
+  CapturedRuntime cr;
+  Runtime& rt = *cr.rt;
+  textrt::Statements st(rt);
+  std::vector<int> errors;
+  Text line = "kept";
+  Text part = "before";
+  Text taken = "before";
+  rt.run([&] {
+    rt.set_error_handler([&](int error) { errors.push_back(error); });
+    st.read_line(9, line);                                       // not open: 52
+    st.let(part, [] { return textrt::text_mid("ABC", 0, 1); });  // 5
+    st.let(taken, [] { return textrt::text_mid("ABC", 2, 1); });
+    st.set_cursor(0, 1);  // 5
+    st.write_text("after", textrt::line_end);
+  });
+  EXPECT_EQ(line, "kept");
+  EXPECT_EQ(part, "before");
+  EXPECT_EQ(taken, "B");
+  EXPECT_EQ(errors, (std::vector<int>{52, 5, 5}));
+  EXPECT_EQ(std::string(rt.console().row_bytes(1).substr(0, 5)), "after");
+}
