@@ -1,57 +1,18 @@
-#include <iconv.h>
-
 #include <array>
 #include <chrono>
 #include <string>
 
+#include "textrt/code_page_437.h"
 #include "textrt/presenter.h"
 
 namespace textrt {
 
 namespace {
 
-// The glyphs of the control bytes, which iconv passes on as control codes.
-constexpr std::array<const char*, 32> kControlGlyphs = {
-    " ", "☺", "☻", "♥", "♦", "♣", "♠", "•", "◘", "○", "◙", "♂", "♀", "♪", "♫", "☼",
-    "►", "◄", "↕", "‼", "¶", "§", "▬", "↨", "↑", "↓", "→", "←", "∟", "↔", "▲", "▼"};
-
 // DOS palette index (0..7) to the ANSI colour number.
 constexpr std::array<int, 8> kAnsiColor = {0, 4, 2, 6, 1, 5, 3, 7};
 
 constexpr auto kFrameInterval = std::chrono::milliseconds(33);
-
-std::array<std::string, 256> cp437_glyphs() {
-  std::array<std::string, 256> glyphs;
-  iconv_t cd = iconv_open("UTF-8", "CP437");
-  for (int b = 0; b < 256; ++b) {
-    if (b < 32) {
-      glyphs[b] = kControlGlyphs[b];
-      continue;
-    }
-    if (b == 127) {
-      glyphs[b] = "⌂";
-      continue;
-    }
-    if (b < 127 || cd == reinterpret_cast<iconv_t>(-1)) {
-      glyphs[b].assign(1, b < 127 ? static_cast<char>(b) : '?');
-      continue;
-    }
-    char in[1] = {static_cast<char>(b)};
-    char out[8];
-    char* in_p = in;
-    char* out_p = out;
-    std::size_t in_left = 1;
-    std::size_t out_left = sizeof out;
-    iconv(cd, nullptr, nullptr, nullptr, nullptr);
-    if (iconv(cd, &in_p, &in_left, &out_p, &out_left) == static_cast<std::size_t>(-1)) {
-      glyphs[b].assign(1, '?');
-    } else {
-      glyphs[b].assign(out, static_cast<std::size_t>(out_p - out));
-    }
-  }
-  if (cd != reinterpret_cast<iconv_t>(-1)) iconv_close(cd);
-  return glyphs;
-}
 
 class TerminalPresenter : public ScreenPresenter {
  public:
@@ -165,7 +126,7 @@ class TerminalPresenter : public ScreenPresenter {
   }
 
   OutputSink out_;
-  std::array<std::string, 256> glyphs_;
+  const std::array<std::string, 256>& glyphs_;
   int early_column_ = 1;
   bool live_ = false;
   std::array<std::array<Cell, kColumns>, kRows> drawn_;

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "runtime_test_support.h"
+#include "textrt/code_page_437.h"
 
 namespace {
 
@@ -159,3 +160,9 @@ TEST(TerminalTest, DrawsAtMostAbout30TimesASecond) {
 }
 
 }  // namespace
+
+TEST(CodePage437, BytesBecomeTheirScreenGlyphs) {
+  EXPECT_EQ(textrt::cp437_to_utf8(std::string("A\xB1\xDB\x01\x1B\x7F", 6)), "A▒█☺←⌂");
+  EXPECT_EQ(textrt::cp437_to_utf8(std::string(1, '\0')), " ");
+  EXPECT_EQ(textrt::cp437_glyphs()[0xC4], "─");
+}
