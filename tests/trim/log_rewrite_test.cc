@@ -200,30 +200,46 @@ TEST_F(RewriteTest, LogIsNeverOverwrittenByAFileOfTheRun) {
   }
 }
 
+// "PKZIP -m " + stem + ".ZIP " + "1221-10.35" is 24 characters plus the stem,
+// the log name before its dot; a stem that begins with "-" reaches the
+// archiver with "./" in front, and those two characters count too.
 TEST_F(RewriteTest, ArchiveCommandOfMoreThan124CharactersIsRefused) {
-  // "PKZIP -m " + stem + ".ZIP " + "1221-10.35" is 24 characters plus the
-  // stem, the log name before its dot: a folder name and "\L".
-  for (int folder_length : {98, 99}) {
-    const std::string folder_name(static_cast<std::size_t>(folder_length), 'D');
-    fs::create_directory(folder_name);
-    const std::string log = trimmable_log({"      Minutes Used: 15"});
-    write_file(folder_name + "/L.LOG", log);
-    int status = run_kesti({folder_name + "\\L.LOG"});
-    EXPECT_EQ(read_file(folder_name + "/L.new"),
-              lines_of({"11-20-93 X", "      Minutes Used: 15"}));
-    EXPECT_EQ(read_file(folder_name + "/L.LOG"), log);
-    if (folder_length == 98) {  // 124 characters
-      EXPECT_EQ(status, 0);
-      EXPECT_FALSE(fs::exists(kPartName));
-      EXPECT_EQ(read_zip(folder_name + "/L.ZIP").size(), 1u);
-    } else {  // 125: refused after every file was closed
-      EXPECT_EQ(status, kExitError);
-      EXPECT_EQ(row(7), row_of(std::string(36, ' ') + "Error:  5 "));
+  const std::string d98(98, 'D');
+  const std::string d99(99, 'D');
+  const struct {
+    std::string folder;  // created first when not empty
+    std::string log;     // the log's file, and the argument with "/" as "\\"
+    std::string stem;    // the new log and the archive: stem + ".new", ".ZIP"
+    bool accepted;
+  } cases[] = {
+      {d98, d98 + "/L.LOG", d98 + "/L", true},                        // 24 + 100 = 124
+      {d99, d99 + "/L.LOG", d99 + "/L", false},                       // 125
+      {"", "-" + d98.substr(1) + ".LOG", "-" + d98.substr(1), true},  // 26 + 98 = 124
+      {"", "-" + d98 + ".LOG", "-" + d98, false},                     // 26 + 99 = 125
+  };
+  const std::string log = trimmable_log({"      Minutes Used: 15"});
+  for (const auto& c : cases) {
+    if (!c.folder.empty()) fs::create_directory(c.folder);
+    write_file(c.log, log);
+    std::string argument = c.log;
+    std::replace(argument.begin(), argument.end(), '/', '\\');
+    int status = run_kesti({argument});
+    EXPECT_EQ(read_file(c.stem + ".new"), lines_of({"11-20-93 X", "      Minutes Used: 15"}))
+        << c.log;
+    EXPECT_EQ(read_file(c.log), log) << c.log;
+    if (c.accepted) {
+      EXPECT_EQ(status, 0) << c.log;
+      EXPECT_FALSE(fs::exists(kPartName)) << c.log;
+      EXPECT_EQ(read_zip(c.stem + ".ZIP").size(), 1u) << c.log;
+    } else {  // refused after every file was closed
+      EXPECT_EQ(status, kExitError) << c.log;
+      EXPECT_EQ(row(7), row_of(std::string(36, ' ') + "Error:  5 ")) << c.log;
       EXPECT_EQ(read_file(kPartName),
-                lines_of(Lines{"11-19-93 A"} + event_lines(19) + Lines{"11-20-93 X"}));
-      EXPECT_FALSE(fs::exists(folder_name + "/L.ZIP"));
-      fs::remove(kPartName);
+                lines_of(Lines{"11-19-93 A"} + event_lines(19) + Lines{"11-20-93 X"}))
+          << c.log;
+      EXPECT_FALSE(fs::exists(c.stem + ".ZIP")) << c.log;
     }
+    for (const std::string& f : files_in(folder())) fs::remove_all(f);
   }
 }
 
@@ -421,29 +437,6 @@ TEST_F(RewriteTest, LogNamesBeginningWithADashAreArchivedUnderTheirNames) {
     EXPECT_EQ(read_file(c.log), log) << c.log;
     EXPECT_EQ(read_zip(c.archive), (std::vector<ZipEntry>{{kPartName, part, ZIP_CM_DEFLATE}}))
         << c.log;
-    for (const std::string& f : files_in(folder())) fs::remove(f);
-  }
-}
-
-// The "./" in front counts toward the 124 characters: "PKZIP -m ./" + stem +
-// ".ZIP 1221-10.35" is 26 characters plus the stem, its dash included.
-TEST_F(RewriteTest, DashNameLimitCountsTheArgumentAsStarted) {
-  for (int stem_length : {98, 99}) {
-    const std::string stem = "-" + std::string(static_cast<std::size_t>(stem_length - 1), 'D');
-    const std::string log = trimmable_log({"      Minutes Used: 15"});
-    write_file(stem + ".LOG", log);
-    int status = run_kesti({stem + ".LOG"});
-    EXPECT_EQ(read_file(stem + ".new"), lines_of({"11-20-93 X", "      Minutes Used: 15"}));
-    if (stem_length == 98) {  // 124 characters
-      EXPECT_EQ(status, 0);
-      EXPECT_FALSE(fs::exists(kPartName));
-      EXPECT_EQ(read_zip(stem + ".ZIP").size(), 1u);
-    } else {  // 125: refused after every file was closed
-      EXPECT_EQ(status, kExitError);
-      EXPECT_EQ(row(7), row_of(std::string(36, ' ') + "Error:  5 "));
-      EXPECT_TRUE(fs::exists(kPartName));
-      EXPECT_FALSE(fs::exists(stem + ".ZIP"));
-    }
     for (const std::string& f : files_in(folder())) fs::remove(f);
   }
 }
