@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "textrt/statements.h"
+
 namespace kesti {
 
 using textrt::FileMode;
@@ -105,10 +107,12 @@ void trim_log(Runtime& rt, TrimRun& run) {
   flush_copy_lines(rt, run);
   rt.step([&] { run.archive_command = archive_command_for(run.zip_name, run.archive_part_name); });
   rt.step([&] { rt.close_all_files(); });
+  textrt::Statements st(rt);
   textrt::CommandEnd archiver;
-  rt.step([&] { archiver = rt.run_command(run.archive_command); });
+  st.run_command(run.archive_command, archiver);
+  // Anything but an exit with status 0 leaves the cut part unconfirmed.
   if (!archiver.succeeded()) {
-    rt.step([&] {
+    st.step([&] {
       rt.write_error_line(
           not_archived_line(run.archive_command[0], archiver, rt.full_path(run.archive_part_name)));
     });
