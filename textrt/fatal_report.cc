@@ -1,8 +1,16 @@
 #include <cstdio>
+#include <string>
 
 #include "textrt/runtime.h"
 
 namespace textrt {
+
+namespace {
+
+// The statistics program numbers its statements, every one with line 0.
+constexpr int kStatementLine = 0;
+
+}  // namespace
 
 // Written to the console piece by piece, as any write statement, so each
 // piece follows the fit rule; the report's CR LF pairs are line ends.
@@ -14,7 +22,8 @@ void Runtime::fatal_report(int number) {
   write_text(error_message(number));
   write_text(" in ");
   if (options_.numbered_statements) {
-    write_text("line ", Integer{0}, " of ");
+    // The line number's bare digits; the pieces around it carry the blanks.
+    write_text("line ", std::to_string(kStatementLine), " of ");
   } else {
     write_text("line ", "No line number in ");
   }

@@ -45,7 +45,7 @@ std::string find_program(const std::string& name) {
 
 // The program is started directly, its arguments handed over as a list, so no
 // byte of an argument is ever read by a command interpreter.
-void Runtime::run_command(const std::vector<Text>& args) {
+CommandEnd Runtime::run_command(const std::vector<Text>& args) {
   std::size_t length = 0;
   for (const Text& a : args) length += a.size();
   if (!args.empty()) length += args.size() - 1;
@@ -63,15 +63,25 @@ void Runtime::run_command(const std::vector<Text>& args) {
 
   impl_->presenter->suspend(console_);
   pid_t pid = 0;
+  CommandEnd end;
   int failure = posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ);
   if (failure == 0) {
     int status = 0;
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    pid_t waited = 0;
+    while ((waited = waitpid(pid, &status, 0)) < 0 && errno == EINTR) {
+    }
+    // A wait that fails leaves the end unknown: neither exited nor signalled.
+    if (waited == pid && WIFEXITED(status)) {
+      end.exited = true;
+      end.exit_status = WEXITSTATUS(status);
+    } else if (waited == pid && WIFSIGNALED(status)) {
+      end.signal = WTERMSIG(status);
     }
   }
   impl_->presenter->resume(console_);
   if (failure == ENOMEM) raise_error(kOutOfMemory);
   if (failure != 0) raise_error(kIllegalFunctionCall);
+  return end;
 }
 
 }  // namespace textrt

@@ -4,7 +4,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <filesystem>
 #include <new>
+#include <string>
+#include <system_error>
 
 #include "textrt/runtime_impl.h"
 #include "textrt/terminal_signals.h"
@@ -13,15 +16,18 @@ namespace textrt {
 
 namespace {
 
-// Standard output, written in full.
-void write_stdout(std::string_view bytes) {
+// All of `bytes` to a file descriptor, as far as it takes them.
+void write_all(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
-    ssize_t put = ::write(STDOUT_FILENO, bytes.data(), bytes.size());
+    ssize_t put = ::write(fd, bytes.data(), bytes.size());
     if (put < 0 && errno == EINTR) continue;
     if (put <= 0) return;
     bytes.remove_prefix(static_cast<std::size_t>(put));
   }
 }
+
+void write_stdout(std::string_view bytes) { write_all(STDOUT_FILENO, bytes); }
+void write_stderr(std::string_view bytes) { write_all(STDERR_FILENO, bytes); }
 
 // A row, column, colour or file number: whole_number, without a call for the
 // whole numbers that the programs pass.
@@ -37,6 +43,7 @@ int file_number_of(double file_number) { return whole_argument(file_number); }
 Runtime::Runtime(RuntimeOptions options) : options_(std::move(options)) {
   if (!options_.clock) options_.clock = std::make_shared<LocalClock>();
   if (!options_.environment) options_.environment = process_environment();
+  if (!options_.error_output) options_.error_output = write_stderr;
   impl_ = std::make_unique<Impl>(options_.environment);
   OutputSink sink = options_.output;
   bool terminal = options_.terminal;
@@ -236,6 +243,20 @@ Text Runtime::command_text() const {
 Text Runtime::today_text() { return format_today(options_.clock->now()); }
 
 Text Runtime::time_text() { return format_time(options_.clock->now()); }
+
+std::string Runtime::full_path(std::string_view name) const {
+  std::string host = resolve_path(name, options_.environment);
+  std::error_code failure;
+  std::filesystem::path path = std::filesystem::absolute(host, failure);
+  // Without a current directory to go by, the name as the host reads it.
+  return failure ? host : path.lexically_normal().string();
+}
+
+void Runtime::write_error_line(std::string_view line) {
+  std::string bytes(line);
+  bytes += '\n';
+  options_.error_output(bytes);
+}
 
 void Runtime::pause(int milliseconds) {
   impl_->presenter->refresh(console_);

@@ -49,6 +49,14 @@ struct EndRun {
   int exit_status;
 };
 
+// How a program started by run_command ended.
+struct CommandEnd {
+  bool exited = false;  // it exited; false when a signal ended it or its end is unknown
+  int exit_status = 0;  // when it exited
+  int signal = 0;       // the signal that ended it, or 0
+  bool succeeded() const { return exited && exit_status == 0; }
+};
+
 // Exit statuses of the run time's own endings.
 inline constexpr int kExitNormal = 0;
 inline constexpr int kExitFatal = 2;
@@ -62,6 +70,8 @@ struct RuntimeOptions {
   // Where the console is shown. Default: standard output, drawn live when it
   // is a terminal, else the final screen as text at the end.
   std::function<void(std::string_view)> output;
+  // Where write_error_line goes. Default: standard error.
+  std::function<void(std::string_view)> error_output;
   bool terminal = false;    // only with `output` set; default detects isatty(1)
   bool real_pauses = true;  // false: pause() returns at once (tests)
 };
@@ -161,13 +171,19 @@ class Runtime {
   Text today_text();  // "mm-dd-yyyy"
   Text time_text();   // "hh:mm:ss", rounded by the hundredths
   // Starts program args[0] (found on PATH) with the other args directly, no
-  // command interpreter, and waits for it; its exit status is not reported.
-  // 5 when the joined command text exceeds 124 characters or the program
-  // cannot be started.
-  void run_command(const std::vector<Text>& args);
+  // command interpreter, waits for it and returns how it ended. 5 when the
+  // joined command text exceeds 124 characters or the program cannot be
+  // started, 7 when memory is short.
+  CommandEnd run_command(const std::vector<Text>& args);
   // Waits `milliseconds` (at once when real pauses are off).
   void pause(int milliseconds);
   const EnvLookup& environment() const { return options_.environment; }
+  // The full host path of the file `name` names, as open_file reaches it from
+  // the current directory. 64 bad name, 68 a drive without its folder.
+  std::string full_path(std::string_view name) const;
+  // One line for whoever runs the program, beside the screen: `line` and a
+  // line end on standard error. Nothing reaches the console.
+  void write_error_line(std::string_view line);
 
  private:
   // Inline, so that a literal item's length is known where it is written.

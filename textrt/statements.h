@@ -82,6 +82,11 @@ class Statements {
   void run_command(const std::vector<Text>& args) {
     rt_.step([&] { rt_.run_command(args); });
   }
+  // The same, keeping how the program ended in `ended`; when the program
+  // cannot be started, `ended` keeps its value.
+  void run_command(const std::vector<Text>& args, CommandEnd& ended) {
+    rt_.step([&] { ended = rt_.run_command(args); });
+  }
   void pause(int milliseconds) {
     rt_.step([&] { rt_.pause(milliseconds); });
   }

@@ -23,9 +23,10 @@ const textrt::ProgramInfo kProgramInfo = {
     "is PCB/X in the folder named by the environment variable DOSDRIVE_C\n"
     "(DOSDRIVE_D for D:...); letter case does not matter for files that exist.\n"
     "\n"
-    "Exit status: 0 the run ended (cut, or nothing to do); 1 stopped with\n"
-    "\"Error: \" and a number (the log untouched, the scratch file left); 2 an\n"
-    "error report. Manual: man kesti (every error number, its cause, examples).\n",
+    "Exit status: 0 cut, or nothing to do; 1 stopped with \"Error: \" and a number\n"
+    "(the log untouched, the scratch file left); 2 an error report; 3 cut, but\n"
+    "PKZIP failed: the new log is complete, the scratch file (named on standard\n"
+    "error) not archived. Manual: man kesti (every error number, what to do).\n",
     "kesti 1.02",
 };
 

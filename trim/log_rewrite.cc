@@ -1,6 +1,10 @@
 #include "trim/log_rewrite.h"
 
+#include <string.h>
+
 #include <string>
+
+#include "textrt/statements.h"
 
 namespace kesti {
 
@@ -28,6 +32,11 @@ Text name_with(std::string_view log_name, std::string_view dot_extension,
   return text_join(log_name, whole_extension);
 }
 
+// A relative name as an argument that cannot read as an option.
+Text argument_for(std::string_view name) {
+  return name.starts_with("-") ? text_join("./", name) : Text(name);
+}
+
 }  // namespace
 
 Text new_log_name_for(std::string_view log_name) { return name_with(log_name, ".new", ".NEW"); }
@@ -37,7 +46,25 @@ Text zip_name_for(std::string_view log_name) { return name_with(log_name, ".ZIP 
 std::vector<Text> archive_command_for(std::string_view zip_name,
                                       std::string_view archive_part_name) {
   std::string_view archive = zip_name.substr(0, zip_name.size() - 1);
-  return {"PKZIP", "-m", Text(archive), Text(archive_part_name)};
+  return {"PKZIP", "-m", argument_for(archive), argument_for(archive_part_name)};
+}
+
+std::string not_archived_line(std::string_view archiver, const textrt::CommandEnd& end,
+                              std::string_view part_path) {
+  std::string line = "kesti: ";
+  line += archiver;
+  if (end.exited) {
+    line += " ended with exit status " + std::to_string(end.exit_status);
+  } else if (end.signal != 0) {
+    line +=
+        " was ended by signal " + std::to_string(end.signal) + " (" + strsignal(end.signal) + ")";
+  } else {
+    line += " ended in a way that could not be learned";
+  }
+  line += "; the cut part in ";
+  line += part_path;
+  line += " is not confirmed archived";
+  return line;
 }
 
 void flush_copy_lines(Runtime& rt, TrimRun& run) {
@@ -80,7 +107,17 @@ void trim_log(Runtime& rt, TrimRun& run) {
   flush_copy_lines(rt, run);
   rt.step([&] { run.archive_command = archive_command_for(run.zip_name, run.archive_part_name); });
   rt.step([&] { rt.close_all_files(); });
-  rt.step([&] { rt.run_command(run.archive_command); });
+  textrt::Statements st(rt);
+  textrt::CommandEnd archiver;
+  st.run_command(run.archive_command, archiver);
+  // Anything but an exit with status 0 leaves the cut part unconfirmed.
+  if (!archiver.succeeded()) {
+    st.step([&] {
+      rt.write_error_line(
+          not_archived_line(run.archive_command[0], archiver, rt.full_path(run.archive_part_name)));
+    });
+    rt.end_run(kExitNotArchived);
+  }
   rt.end_run();
 }
 

@@ -2,6 +2,7 @@
 // the archive-part file is handed to the archiver.
 #pragma once
 
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -9,6 +10,10 @@
 #include "trim/trim_run.h"
 
 namespace kesti {
+
+// The exit status of a trim whose archiver did not end with status 0: the new
+// log is complete, the cut part is not confirmed archived.
+inline constexpr int kExitNotArchived = 3;
 
 // The new log's name from the first "." of the log name, also one in a
 // directory name: the part before it + ".new"; the whole name + ".NEW" when
@@ -20,9 +25,15 @@ Text zip_name_for(std::string_view log_name);
 
 // The archiver's arguments: PKZIP, -m, the archive (without the blank of
 // zip_name) and the archive-part file. They reach it as they are, through no
-// command interpreter.
+// command interpreter; a name that begins with "-" gets "./" in front, so that
+// none reads as an option.
 std::vector<Text> archive_command_for(std::string_view zip_name,
                                       std::string_view archive_part_name);
+
+// The line for standard error after an archiver that failed: its name, how
+// it ended, and the full path of the archive-part file holding the cut part.
+std::string not_archived_line(std::string_view archiver, const textrt::CommandEnd& end,
+                              std::string_view part_path);
 
 // Writes copy_lines 1..copy_next-1 to the new log with the progress rows 6
 // and 7, and sets copy_next back to 1.

@@ -22,7 +22,7 @@ void flush_held_lines(textrt::Runtime& rt, TrimRun& run);
 void pause(textrt::Runtime& rt);
 
 // Runs the program under a run time built from `options`; returns the exit
-// status: 1 after an error, 0 otherwise.
+// status: 1 after an error, 3 when the archiver failed, 0 otherwise.
 int run_kesti(textrt::RuntimeOptions options);
 
 }  // namespace kesti

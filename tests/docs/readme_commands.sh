@@ -2,7 +2,8 @@
 # Runs the operator commands of README.md (its sh and crontab blocks) against a
 # temporary folder, and checks the bulletins it shows against a run on the
 # example board. The README's own locations are moved into the folder:
-# /srv/bbs and /usr/local under it, build/default to this build.
+# /srv/bbs and /usr/local under it, build/default to this build, and the
+# package's documents to where cmake --install put the same files.
 set -u
 source_dir=$1
 build=$2
@@ -12,7 +13,10 @@ fail() { echo "$*"; status=1; }
 T=$(mktemp -d)
 trap 'rm -rf "$T"' EXIT
 readme="$source_dir/README.md"
-relocate() { sed -e "s|/srv/bbs|$T/srv/bbs|g" -e "s|/usr/local|$T/usr/local|g" -e "s|build/default|$build|g"; }
+relocate() {
+  sed -e "s|/srv/bbs|$T/srv/bbs|g" -e "s|/usr/local|$T/usr/local|g" -e "s|build/default|$build|g" \
+    -e "s|/usr/share/doc/norvane|$T/usr/local/share/doc/norvane|g"
+}
 # The lines of every fenced block of the given kind, in order.
 blocks() { awk -v kind="$1" '/^```/ { if (inside) { inside = 0 } else if ($0 == "```" kind) { inside = 1 }; next } inside' "$readme"; }
 
@@ -77,7 +81,8 @@ for n in 1 2 3; do
   fi
 done
 grep -q "Norvane V1.00" "$T/srv/bbs/work/nightly.last" || fail "nightly.last holds no norvane screen"
-ls "$T/srv/bbs/work" | grep -q '^[0-9]\{4\}-[0-9][0-9]\.[0-9][0-9]$' && fail "scratch file left in work"
+left=$(find "$T/srv/bbs/work" -name '[0-9][0-9][0-9][0-9]-[0-9][0-9].[0-9][0-9]')
+[ -z "$left" ] || fail "scratch file left in work: $left"
 
 # The bulletins shown for the example board are those a run on it writes,
 # form feed left out, byte 177 shown as the block glyph, apart from the date

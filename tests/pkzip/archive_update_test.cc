@@ -250,14 +250,14 @@ TEST_F(PkzipTest, WrongCommandLineTouchesNothing) {
   for (const auto& c : cases) {
     EXPECT_EQ(pkzip(c.arguments), kExitUsage) << c.problem;
     EXPECT_TRUE(err().starts_with(c.problem)) << err();
-    EXPECT_NE(err().find("Usage: PKZIP [-m] ARCHIVE FILE..."), std::string::npos);
+    EXPECT_NE(err().find("Usage: PKZIP [-m] [--] ARCHIVE FILE..."), std::string::npos);
     EXPECT_EQ(snapshot(folder()), before);
   }
 }
 
 TEST_F(PkzipTest, HelpAndVersionGoToStandardOutput) {
   EXPECT_EQ(pkzip({"--help"}), kExitDone);
-  EXPECT_TRUE(out().starts_with("Usage: PKZIP [-m] ARCHIVE FILE...\n")) << out();
+  EXPECT_TRUE(out().starts_with("Usage: PKZIP [-m] [--] ARCHIVE FILE...\n")) << out();
   EXPECT_EQ(pkzip({"/?"}), kExitDone);
   EXPECT_TRUE(out().starts_with("Usage: PKZIP")) << out();
   EXPECT_EQ(pkzip({"--version"}), kExitDone);

@@ -23,6 +23,10 @@ TEST(CommandLine, TakesOptionsThenTheArchiveThenTheFiles) {
       {{"-M", "A.ZIP", "F", "G"}, true, "A.ZIP", {"F", "G"}},
       {{"A.ZIP", "F"}, false, "A.ZIP", {"F"}},
       {{"A.ZIP", "F", "-m"}, false, "A.ZIP", {"F", "-m"}},  // after the archive: a file
+      // "--" ends the options: what follows is the archive, even with a "-".
+      {{"-m", "--", "-X.ZIP", "1221-10.35"}, true, "-X.ZIP", {"1221-10.35"}},
+      {{"--", "-m", "--help"}, false, "-m", {"--help"}},
+      {{"-m", "--", "A.ZIP", "--", "-F"}, true, "A.ZIP", {"--", "-F"}},
   };
   for (const auto& c : cases) {
     PkzipRequest request;
@@ -44,6 +48,8 @@ TEST(CommandLine, NamesWhatIsWrong) {
       {{}, "no archive named"},
       {{"-m"}, "no archive named"},
       {{"-m", "A.ZIP"}, "no file named to add to A.ZIP"},
+      {{"-m", "--"}, "no archive named"},
+      {{"--", "-X.ZIP"}, "no file named to add to -X.ZIP"},
   };
   for (const auto& c : cases) {
     PkzipRequest request;

@@ -107,7 +107,7 @@ TEST_P(FatalStartTest, EndsWithTheReportOfTheFailureItself) {
   // The report's final line end scrolled the screen up by one row.
   EXPECT_EQ(row(21), "Errors:  1");
   std::regex report(std::string(c.message) +
-                    " in line  0  of module NORVANE  at address [0-9A-F]{4}:[0-9A-F]{4}");
+                    " in line 0 of module NORVANE  at address [0-9A-F]{4}:[0-9A-F]{4}");
   EXPECT_TRUE(std::regex_match(row(23), report)) << row(23);
   EXPECT_EQ(row(24), "");
 }
@@ -137,7 +137,7 @@ TEST_F(RunDriverTest, ErrorFileThatCannotBeCreatedIsFatal) {
   std::filesystem::create_directory("DOORS.ERR");
   EXPECT_EQ(run_in_process(), 2);
   EXPECT_EQ(row(21), "Errors:  1");
-  EXPECT_TRUE(row(23).starts_with("Path/File access error in line  0  of ")) << row(23);
+  EXPECT_TRUE(row(23).starts_with("Path/File access error in line 0 of ")) << row(23);
 }
 
 // A log that cannot be opened logs its open failure and then two failures per

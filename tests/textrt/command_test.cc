@@ -1,11 +1,14 @@
 // The command line and starting another program.
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <chrono>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "runtime_test_support.h"
+#include "textrt/statements.h"
 
 namespace {
 
@@ -49,7 +52,75 @@ TEST(RunCommandTest, CommandTextOver124CharactersOrAMissingProgramRaise5) {
   dir.write("plain.txt", "not a program");
   EXPECT_EQ(error_of([&] { rt.run_command({dir / "plain.txt"}); }), 5);
   EXPECT_EQ(error_of([&] { rt.run_command({dir / "missing"}); }), 5);
-  EXPECT_EQ(error_of([&] { rt.run_command({"false"}); }), 0);  // its status is not reported
+  EXPECT_EQ(error_of([&] { rt.run_command({"false"}); }), 0);  // a failing program is no error
+}
+
+// How the program ended comes back: its exit status, or the signal that
+// ended it.
+TEST(RunCommandTest, ReturnsHowTheProgramEnded) {
+  const struct {
+    std::vector<Text> args;
+    bool exited;
+    int exit_status;
+    int signal;
+  } cases[] = {
+      {{"true"}, true, 0, 0},
+      {{"false"}, true, 1, 0},
+      {{"sh", "-c", "exit 7"}, true, 7, 0},
+      {{"sh", "-c", "kill -TERM $$"}, false, 0, SIGTERM},
+      {{"sh", "-c", "kill -KILL $$"}, false, 0, SIGKILL},
+  };
+  CapturedRuntime cr;
+  for (const auto& c : cases) {
+    textrt::CommandEnd end = cr.rt->run_command(c.args);
+    EXPECT_EQ(end.exited, c.exited) << c.args.back();
+    EXPECT_EQ(end.exit_status, c.exit_status) << c.args.back();
+    EXPECT_EQ(end.signal, c.signal) << c.args.back();
+    EXPECT_EQ(end.succeeded(), c.exited && c.exit_status == 0) << c.args.back();
+  }
+  EXPECT_FALSE(textrt::CommandEnd{}.succeeded());  // nothing known to have run
+}
+
+// The statement keeps the ending only when the program ran.
+TEST(RunCommandTest, StatementKeepsTheEndingOnlyWhenTheProgramRan) {
+  CapturedRuntime cr;
+  textrt::Runtime& rt = *cr.rt;
+  textrt::Statements st(rt);
+  int errors = 0;
+  rt.set_error_handler([&](int) { ++errors; });
+  textrt::CommandEnd end;
+  st.run_command({"sh", "-c", "exit 4"}, end);
+  EXPECT_TRUE(end.exited);
+  EXPECT_EQ(end.exit_status, 4);
+  st.run_command({"no-such-program-anywhere"}, end);
+  EXPECT_EQ(errors, 1);
+  EXPECT_EQ(end.exit_status, 4);
+}
+
+TEST(ErrorLineTest, GoesToTheErrorOutputAndNotToTheConsole) {
+  std::string errors;
+  textrt::RuntimeOptions options;
+  options.error_output = [&](std::string_view bytes) { errors += bytes; };
+  CapturedRuntime cr(false, options);
+  cr.rt->clear_screen();
+  cr.rt->write_error_line("kesti: one line");
+  cr.rt->write_error_line("");
+  EXPECT_EQ(errors, "kesti: one line\n\n");
+  EXPECT_EQ(cr.rt->console().row_bytes(1), std::string(80, ' '));
+}
+
+TEST(FullPathTest, IsTheHostFileThatANameReachesFromTheCurrentFolder) {
+  ScratchDir dir;
+  dir.write("PCB/CALLER1", "x");
+  CapturedRuntime cr;
+  cr.environment["DOSDRIVE_C"] = dir.path();
+  const std::filesystem::path here = std::filesystem::current_path();
+  EXPECT_EQ(cr.rt->full_path("1221-10.35"), (here / "1221-10.35").string());
+  EXPECT_EQ(cr.rt->full_path("C:\\PCB\\CALLER1"), dir / "PCB/CALLER1");
+  EXPECT_EQ(cr.rt->full_path("c:\\pcb\\caller1"), dir / "PCB/CALLER1");  // as it exists
+  EXPECT_EQ(cr.rt->full_path("/a/./b/../c"), "/a/c");
+  EXPECT_EQ(error_of([&] { cr.rt->full_path("A<B"); }), 64);
+  EXPECT_EQ(error_of([&] { cr.rt->full_path("Q:\\X"); }), 68);
 }
 
 // Arguments reach the program as they are: no command interpreter reads them.

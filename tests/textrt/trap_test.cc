@@ -152,11 +152,11 @@ INSTANTIATE_TEST_SUITE_P(
                    "Working\nBad file name or number in line No line number in module KESTI    "
                    "at address\n####:####\n"},
         ReportCase{"NORVANE ", true, true,
-                   "Working\nBad file name or number in line  0  of module NORVANE  at address "
+                   "Working\nBad file name or number in line 0 of module NORVANE  at address "
                    "####:####\n"},
         // Without a handler the first error is reported.
         ReportCase{"NORVANE ", true, false,
-                   "Working\nFile not found in line  0  of module NORVANE  at address "
+                   "Working\nFile not found in line 0 of module NORVANE  at address "
                    "####:####\n"}));
 
 // What is still buffered is written out as the run ends; a failure there is
@@ -174,8 +174,8 @@ TEST(TrapTest, WriteOutFailingAtTheEndGivesTheFatalReport) {
     rt.step([&] { rt.write_text("Done"); });
   });
   EXPECT_EQ(status, 2);
-  EXPECT_TRUE(matches_screen(
-      cr.shown, "Done\nDisk full in line  0  of module NORVANE  at address ####:####\n"))
+  EXPECT_TRUE(matches_screen(cr.shown,
+                             "Done\nDisk full in line 0 of module NORVANE  at address ####:####\n"))
       << cr.shown;
 }
 

@@ -43,6 +43,51 @@ TEST(TrimNames, ArchiveCommandIsTheArchiverWithMoveArchiveAndPart) {
             (Lines{"PKZIP", "-m", "MY LOG.ZIP", "0102-00.05"}));
 }
 
+TEST(TrimNames, NoArchiverArgumentButTheMoveBeginsWithADash) {
+  const struct {
+    const char* zip_name;
+    const char* part_name;
+    Lines command;
+  } cases[] = {
+      {"-X.ZIP ", "1221-10.35", {"PKZIP", "-m", "./-X.ZIP", "1221-10.35"}},
+      {"--HELP.ZIP ", "1221-10.35", {"PKZIP", "-m", "./--HELP.ZIP", "1221-10.35"}},
+      {"-.ZIP ", "-P", {"PKZIP", "-m", "./-.ZIP", "./-P"}},
+      // A dash further in, or after a folder, is no option.
+      {"C:\\-X.ZIP ", "1221-10.35", {"PKZIP", "-m", "C:\\-X.ZIP", "1221-10.35"}},
+      {"LOGS/-X.ZIP ", "1221-10.35", {"PKZIP", "-m", "LOGS/-X.ZIP", "1221-10.35"}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(archive_command_for(c.zip_name, c.part_name), c.command) << c.zip_name;
+  }
+}
+
+TEST(NotArchivedLine, NamesHowTheArchiverEndedAndWhereTheCutPartIs) {
+  textrt::CommandEnd exited_1{true, 1, 0};
+  textrt::CommandEnd exited_2{true, 2, 0};
+  textrt::CommandEnd killed{false, 0, SIGKILL};
+  textrt::CommandEnd unknown{};
+  const struct {
+    textrt::CommandEnd end;
+    const char* line;
+  } cases[] = {
+      {exited_1,
+       "kesti: PKZIP ended with exit status 1; the cut part in /srv/bbs/work/1221-10.35 is not "
+       "confirmed archived"},
+      {exited_2,
+       "kesti: PKZIP ended with exit status 2; the cut part in /srv/bbs/work/1221-10.35 is not "
+       "confirmed archived"},
+      {killed,
+       "kesti: PKZIP was ended by signal 9 (Killed); the cut part in /srv/bbs/work/1221-10.35 is "
+       "not confirmed archived"},
+      {unknown,
+       "kesti: PKZIP ended in a way that could not be learned; the cut part in "
+       "/srv/bbs/work/1221-10.35 is not confirmed archived"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(not_archived_line("PKZIP", c.end, "/srv/bbs/work/1221-10.35"), c.line);
+  }
+}
+
 // 21 lines up to the trim point (line 21), then `after`.
 std::string trimmable_log(const Lines& after) {
   return lines_of(Lines{"11-19-93 A"} + event_lines(19) + Lines{"11-20-93 X"} + after);
@@ -72,6 +117,7 @@ TEST_F(RewriteTest, TrimMovesTheOldPartIntoTheArchiveAndCopiesTheRest) {
               (std::vector<ZipEntry>{{"1120-09.00", "an earlier month\r\n", ZIP_CM_STORE},
                                      {kPartName, lines_of(before), ZIP_CM_DEFLATE}}));
     EXPECT_TRUE(unzip_test_passes("CALLER.ZIP"));
+    EXPECT_EQ(error_output(), "") << "pass " << pass;
   }
   EXPECT_EQ(trim_run().new_log_name, "CALLER.new");
   EXPECT_EQ(trim_run().zip_name, "CALLER.ZIP ");
@@ -138,8 +184,8 @@ TEST_F(RewriteTest, LogIsNeverOverwrittenByAFileOfTheRun) {
       // The archive-part file of 10:35 on 21 December.
       {kPartName, kExitError, 2, "Error:  55 ", {kPartName}},
       // The archive would be the log: the archiver refuses a file that is not
-      // an archive and leaves the part in place.
-      {"X.ZIP", 0, 0, "", {kPartName, "X.ZIP", "X.new"}},
+      // an archive and leaves the part in place, which the status tells.
+      {"X.ZIP", kExitNotArchived, 0, "", {kPartName, "X.ZIP", "X.new"}},
   };
   const std::string log = trimmable_log({"      Minutes Used: 15"});
   for (const auto& c : cases) {
@@ -154,30 +200,46 @@ TEST_F(RewriteTest, LogIsNeverOverwrittenByAFileOfTheRun) {
   }
 }
 
+// "PKZIP -m " + stem + ".ZIP " + "1221-10.35" is 24 characters plus the stem,
+// the log name before its dot; a stem that begins with "-" reaches the
+// archiver with "./" in front, and those two characters count too.
 TEST_F(RewriteTest, ArchiveCommandOfMoreThan124CharactersIsRefused) {
-  // "PKZIP -m " + stem + ".ZIP " + "1221-10.35" is 24 characters plus the
-  // stem, the log name before its dot: a folder name and "\L".
-  for (int folder_length : {98, 99}) {
-    const std::string folder_name(static_cast<std::size_t>(folder_length), 'D');
-    fs::create_directory(folder_name);
-    const std::string log = trimmable_log({"      Minutes Used: 15"});
-    write_file(folder_name + "/L.LOG", log);
-    int status = run_kesti({folder_name + "\\L.LOG"});
-    EXPECT_EQ(read_file(folder_name + "/L.new"),
-              lines_of({"11-20-93 X", "      Minutes Used: 15"}));
-    EXPECT_EQ(read_file(folder_name + "/L.LOG"), log);
-    if (folder_length == 98) {  // 124 characters
-      EXPECT_EQ(status, 0);
-      EXPECT_FALSE(fs::exists(kPartName));
-      EXPECT_EQ(read_zip(folder_name + "/L.ZIP").size(), 1u);
-    } else {  // 125: refused after every file was closed
-      EXPECT_EQ(status, kExitError);
-      EXPECT_EQ(row(7), row_of(std::string(36, ' ') + "Error:  5 "));
+  const std::string d98(98, 'D');
+  const std::string d99(99, 'D');
+  const struct {
+    std::string folder;  // created first when not empty
+    std::string log;     // the log's file, and the argument with "/" as "\\"
+    std::string stem;    // the new log and the archive: stem + ".new", ".ZIP"
+    bool accepted;
+  } cases[] = {
+      {d98, d98 + "/L.LOG", d98 + "/L", true},                        // 24 + 100 = 124
+      {d99, d99 + "/L.LOG", d99 + "/L", false},                       // 125
+      {"", "-" + d98.substr(1) + ".LOG", "-" + d98.substr(1), true},  // 26 + 98 = 124
+      {"", "-" + d98 + ".LOG", "-" + d98, false},                     // 26 + 99 = 125
+  };
+  const std::string log = trimmable_log({"      Minutes Used: 15"});
+  for (const auto& c : cases) {
+    if (!c.folder.empty()) fs::create_directory(c.folder);
+    write_file(c.log, log);
+    std::string argument = c.log;
+    std::replace(argument.begin(), argument.end(), '/', '\\');
+    int status = run_kesti({argument});
+    EXPECT_EQ(read_file(c.stem + ".new"), lines_of({"11-20-93 X", "      Minutes Used: 15"}))
+        << c.log;
+    EXPECT_EQ(read_file(c.log), log) << c.log;
+    if (c.accepted) {
+      EXPECT_EQ(status, 0) << c.log;
+      EXPECT_FALSE(fs::exists(kPartName)) << c.log;
+      EXPECT_EQ(read_zip(c.stem + ".ZIP").size(), 1u) << c.log;
+    } else {  // refused after every file was closed
+      EXPECT_EQ(status, kExitError) << c.log;
+      EXPECT_EQ(row(7), row_of(std::string(36, ' ') + "Error:  5 ")) << c.log;
       EXPECT_EQ(read_file(kPartName),
-                lines_of(Lines{"11-19-93 A"} + event_lines(19) + Lines{"11-20-93 X"}));
-      EXPECT_FALSE(fs::exists(folder_name + "/L.ZIP"));
-      fs::remove(kPartName);
+                lines_of(Lines{"11-19-93 A"} + event_lines(19) + Lines{"11-20-93 X"}))
+          << c.log;
+      EXPECT_FALSE(fs::exists(c.stem + ".ZIP")) << c.log;
     }
+    for (const std::string& f : files_in(folder())) fs::remove_all(f);
   }
 }
 
@@ -275,10 +337,10 @@ TEST_F(RewriteTest, FailedArchiveWriteLeavesThePartAndTheEarlierArchive) {
   ASSERT_GT(earlier_archive.size(), 64u * 1024);
 
   // Files may grow to 32 KiB: enough for the logs, not for the new archive.
-  // The archiver's failure is not reported.
+  // The archiver fails, and the status says the cut part is not archived.
   EXPECT_EQ(zip_testing::exit_status_with_file_limit(32 * 1024,
                                                      [&] { return run_kesti({"CALLER.LOG"}); }),
-            0);
+            kExitNotArchived);
 
   EXPECT_EQ(files_in(folder()), (Lines{kPartName, "CALLER.LOG", "CALLER.ZIP", "CALLER.new"}));
   EXPECT_EQ(read_file("CALLER.ZIP"), earlier_archive);
@@ -286,6 +348,97 @@ TEST_F(RewriteTest, FailedArchiveWriteLeavesThePartAndTheEarlierArchive) {
             lines_of(Lines{"11-19-93 A"} + event_lines(19) + Lines{"11-20-93 X"}));
   EXPECT_EQ(read_file("CALLER.new"), lines_of({"11-20-93 X", "      Minutes Used: 15"}));
   EXPECT_EQ(read_file("CALLER.LOG"), log);
+}
+
+// An archiver that fails leaves the screen and the files as after a trim
+// whose archiver ran, apart from the archive: the part stays in this folder,
+// one line on standard error says so, and the status is 3.
+TEST_F(RewriteTest, FailedArchiverEndsWithStatus3AndNamesThePartLeft) {
+  const std::string log = trimmable_log({"      Minutes Used: 15"});
+  const std::string part = lines_of(Lines{"11-19-93 A"} + event_lines(19) + Lines{"11-20-93 X"});
+  const std::string damaged = "PK\x03\x04 no more of an archive";
+  const struct {
+    const char* name;
+    const char* stand_in;  // a PKZIP first on PATH; none: the real one
+    const char* earlier_archive;
+    const char* ending;
+  } cases[] = {
+      {"exits 1", "#!/bin/sh\nexit 1\n", nullptr, "ended with exit status 1"},
+      {"killed", "#!/bin/sh\nkill -KILL $$\n", nullptr, "was ended by signal 9 (Killed)"},
+      {"damaged archive", nullptr, damaged.c_str(), "ended with exit status 1"},
+  };
+  const std::string old_path = std::getenv("PATH");
+  for (const auto& c : cases) {
+    write_file("CALLER.LOG", log);
+    Lines files_after = {kPartName, "CALLER.LOG", "CALLER.new"};
+    if (c.stand_in != nullptr) {
+      fs::create_directory("bin");
+      write_file("bin/PKZIP", c.stand_in);
+      fs::permissions("bin/PKZIP", fs::perms::owner_all);
+      setenv("PATH", ((folder() / "bin").string() + ":" + old_path).c_str(), 1);
+      files_after.push_back("bin");
+    }
+    if (c.earlier_archive != nullptr) {
+      write_file("CALLER.ZIP", c.earlier_archive);
+      files_after.insert(files_after.begin() + 2, "CALLER.ZIP");
+    }
+
+    EXPECT_EQ(run_kesti({"CALLER.LOG"}), kExitNotArchived) << c.name;
+    setenv("PATH", old_path.c_str(), 1);
+
+    EXPECT_EQ(error_output(), "kesti: PKZIP " + std::string(c.ending) + "; the cut part in " +
+                                  (fs::current_path() / kPartName).string() +
+                                  " is not confirmed archived\n")
+        << c.name;
+    EXPECT_EQ(row(4), row_of("1221-10.35 closed.")) << c.name;
+    EXPECT_EQ(row(5), row_of("Input file length:  504 ")) << c.name;
+    EXPECT_EQ(row(6), row_of("          Reading:  12 ")) << c.name;
+    EXPECT_EQ(row(7), row_of("")) << c.name;
+    EXPECT_EQ(row(11), row_of("File Status: W")) << c.name;
+    EXPECT_EQ(row(12), row_of("")) << c.name;
+    EXPECT_EQ(files_in(folder()), files_after) << c.name;
+    EXPECT_EQ(read_file("CALLER.LOG"), log) << c.name;
+    EXPECT_EQ(read_file(kPartName), part) << c.name;
+    EXPECT_EQ(read_file("CALLER.new"), lines_of({"11-20-93 X", "      Minutes Used: 15"}))
+        << c.name;
+    if (c.earlier_archive != nullptr) {
+      EXPECT_EQ(read_file("CALLER.ZIP"), c.earlier_archive) << c.name;
+    }
+    fs::remove_all("bin");
+    for (const std::string& f : files_in(folder())) fs::remove(f);
+  }
+}
+
+// Logs whose names would read as options: the archiver gets its archive with
+// "./" in front and files the part like any other.
+TEST_F(RewriteTest, LogNamesBeginningWithADashAreArchivedUnderTheirNames) {
+  const struct {
+    const char* log;
+    const char* archive;
+    const char* archive_argument;
+    Lines files_after;
+  } cases[] = {
+      {"-x", "-X.ZIP", "./-X.ZIP", {"-X.NEW", "-X.ZIP", "-x"}},
+      {"--help", "--HELP.ZIP", "./--HELP.ZIP", {"--HELP.NEW", "--HELP.ZIP", "--help"}},
+      {"-caller.log",
+       "-CALLER.ZIP",
+       "./-CALLER.ZIP",
+       {"-CALLER.ZIP", "-CALLER.new", "-caller.log"}},
+  };
+  const std::string log = trimmable_log({"      Minutes Used: 15"});
+  const std::string part = lines_of(Lines{"11-19-93 A"} + event_lines(19) + Lines{"11-20-93 X"});
+  for (const auto& c : cases) {
+    write_file(c.log, log);
+    EXPECT_EQ(run_kesti({c.log}), 0) << c.log;
+    EXPECT_EQ(error_output(), "") << c.log;
+    EXPECT_EQ(trim_run().archive_command, (Lines{"PKZIP", "-m", c.archive_argument, kPartName}))
+        << c.log;
+    EXPECT_EQ(files_in(folder()), c.files_after) << c.log;
+    EXPECT_EQ(read_file(c.log), log) << c.log;
+    EXPECT_EQ(read_zip(c.archive), (std::vector<ZipEntry>{{kPartName, part, ZIP_CM_DEFLATE}}))
+        << c.log;
+    for (const std::string& f : files_in(folder())) fs::remove(f);
+  }
 }
 
 }  // namespace

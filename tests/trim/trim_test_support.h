@@ -1,6 +1,6 @@
 // A fresh folder per test as the current directory, the build's bin folder
-// (PKZIP) first on PATH, a fixed clock, and the screen and run record of a
-// whole run kept for inspection.
+// (PKZIP) first on PATH, a fixed clock, and the screen, the standard-error
+// lines and the run record of a whole run kept for inspection.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -116,6 +116,8 @@ class TrimTest : public ::testing::Test {
     options.module_name = kModuleName;
     options.clock = std::move(clock);
     options.output = [](std::string_view) {};
+    error_output_.clear();
+    options.error_output = [this](std::string_view bytes) { error_output_ += bytes; };
     options.terminal = false;
     options.real_pauses = false;
     runtime_ = std::make_unique<textrt::Runtime>(std::move(options));
@@ -139,6 +141,8 @@ class TrimTest : public ::testing::Test {
   }
 
   std::string row(int r) const { return std::string(runtime_->console().row_bytes(r)); }
+  // What the last run wrote to standard error.
+  const std::string& error_output() const { return error_output_; }
   const TrimRun& trim_run() const { return *run_; }
   const fs::path& folder() const { return folder_; }
 
@@ -148,6 +152,7 @@ class TrimTest : public ::testing::Test {
   std::string previous_path_;
   std::unique_ptr<textrt::Runtime> runtime_;
   std::unique_ptr<TrimRun> run_;
+  std::string error_output_;
 };
 
 }  // namespace kesti::testing

@@ -6,6 +6,10 @@ std::string parse_command_line(const std::vector<std::string>& arguments, PkzipR
   request = PkzipRequest{};
   std::size_t i = 0;
   for (; i < arguments.size() && arguments[i].starts_with("-"); ++i) {
+    if (arguments[i] == "--") {
+      ++i;
+      break;
+    }
     if (arguments[i] != "-m" && arguments[i] != "-M") return "unknown option " + arguments[i];
     request.move = true;
   }

@@ -1,4 +1,4 @@
-// PKZIP's command line: PKZIP [-m] ARCHIVE FILE...
+// PKZIP's command line: PKZIP [-m] [--] ARCHIVE FILE...
 #pragma once
 
 #include <string>
@@ -12,9 +12,9 @@ struct PkzipRequest {
   std::vector<std::string> files;
 };
 
-// Options come first; the first argument not beginning with "-" is the
-// archive, every later one a file. Returns what is wrong with the command
-// line, or the empty text when `request` was filled.
+// Options come first, up to "--" or the first argument not beginning with
+// "-"; the next argument is the archive, every later one a file. Returns what
+// is wrong with the command line, or the empty text when `request` was filled.
 std::string parse_command_line(const std::vector<std::string>& arguments, PkzipRequest& request);
 
 }  // namespace pkzip

@@ -3,7 +3,7 @@
 namespace pkzip {
 
 const textrt::ProgramInfo kProgramInfo = {
-    "Usage: PKZIP [-m] ARCHIVE FILE...\n"
+    "Usage: PKZIP [-m] [--] ARCHIVE FILE...\n"
     "Adds each FILE to the ZIP archive ARCHIVE under its own name (the name after\n"
     "the last \\ or /), compressed with deflate, creating ARCHIVE when it does\n"
     "not exist. An entry of the same name stays when it holds the same bytes\n"
@@ -12,6 +12,7 @@ const textrt::ProgramInfo kProgramInfo = {
     "leaves the old archive as it was.\n"
     "\n"
     "  -m   move: delete each FILE once the archive has been written\n"
+    "  --   end of the options: the next argument is ARCHIVE, even one with a \"-\"\n"
     "\n"
     "Options come before ARCHIVE. Names may be DOS names: \\ separates like /,\n"
     "X: names the folder in the environment variable DOSDRIVE_X, and letter case\n"

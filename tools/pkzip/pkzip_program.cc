@@ -13,7 +13,8 @@ int run_pkzip(const std::vector<std::string>& arguments, const textrt::EnvLookup
   PkzipRequest request;
   std::string problem = parse_command_line(arguments, request);
   if (!problem.empty()) {
-    std::fprintf(err, "PKZIP: %s\nUsage: PKZIP [-m] ARCHIVE FILE...  (PKZIP --help for more)\n",
+    std::fprintf(err,
+                 "PKZIP: %s\nUsage: PKZIP [-m] [--] ARCHIVE FILE...  (PKZIP --help for more)\n",
                  problem.c_str());
     return kExitUsage;
   }

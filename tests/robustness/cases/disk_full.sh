@@ -104,7 +104,9 @@ kesti_archive_full() {
   chmod +x _capped/PKZIP
   PATH="$PWD/_capped:$PATH" run_plain _screen "$KESTI" CALLER.LOG
   promise "the run ended" ended
-  promise "the archiver's failure goes unnoticed: status 0" status_is 0
+  promise "the archiver's failure is told: status 3" status_is 3
+  promise "standard error names the scratch file left" \
+    holds _screen "; the cut part in $PWD/$(part_files) is not confirmed archived"
   promise "the callers log is byte-identical" same_bytes CALLER.LOG _log.before
   promise "the earlier archive is byte-identical" same_bytes CALLER.ZIP _zip.before
   promise "the archive-part file is left whole" \

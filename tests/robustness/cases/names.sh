@@ -135,15 +135,32 @@ kesti_log_named_new_other_case() { kesti_log_is_its_new_log caller.NEW; }
 add_case names kesti_log_named_new_other_case kesti_log_named_new_other_case
 
 # A log whose own name is the archive's: the archiver finds no ZIP archive
-# there and leaves it alone.
+# there and leaves it alone, and kesti tells that the part is not archived.
 kesti_log_named_archive() {
   trim_log CALLER.ZIP 30 30
   cp CALLER.ZIP _log.before
   run_traced _screen "$KESTI" CALLER.ZIP
-  promise "the run ended with status 0" status_is 0
+  promise "the run ended with status 3" status_is 3
   promise "the callers log is byte-identical" same_bytes CALLER.ZIP _log.before
   promise "the archive-part file is left whole" cmp -s "$(part_files)" <(log_lines CALLER.ZIP 1 31)
   promise "the new log is complete" cmp -s CALLER.new <(log_lines CALLER.ZIP 31 '$')
   promise "no program started but the archiver" started_only kesti PKZIP
 }
 add_case names kesti_log_named_archive kesti_log_named_archive
+
+# A log whose name begins with "-": the archive reaches the archiver as
+# ./-X.ZIP, never as an option, and the log is trimmed like any other.
+kesti_name_dash() {
+  trim_log ./-x 30 30
+  cp ./-x _log.before
+  run_traced _screen "$KESTI" -x
+  promise "the run ended with status 0" status_is 0
+  promise "the callers log is byte-identical" same_bytes ./-x _log.before
+  promise "no program started but the archiver" started_only kesti PKZIP
+  promise "the archiver got ./-X.ZIP" eval '[ -z "$TRACE" ] || grep -aqF "\"./-X.ZIP\"" _trace'
+  promise "the archive passes unzip -t" zip_sound ./-X.ZIP
+  promise "the archive-part file is gone after the move" equals "$(part_files)" ""
+  promise "the new log is the trim-point line and every later line" \
+    cmp -s ./-X.NEW <(log_lines ./-x 31 '$')
+}
+add_case names kesti_name_dash kesti_name_dash
