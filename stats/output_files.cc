@@ -71,7 +71,7 @@ std::string output_path(const std::string& dir, const std::string& name, const c
                         std::string& error) {
   if (name.empty() || name == "." || name == ".." ||
       name.find_first_of(std::string_view("/\0", 2)) != std::string::npos) {
-    error = dir + ": no page can be named \"" + name + "\"";
+    error = dir + ": no copy of a bulletin can be named \"" + name + "\" there";
     return "";
   }
   error.clear();
