@@ -430,6 +430,12 @@ TEST_F(ExampleBoardCopies, PagesShowTheBulletinsInAHeadlessBrowser) {
       EXPECT_EQ(text[r], want) << "row " << r + 1;
     }
 
+    // Kept in the build for a look, and for the README's picture.
+    const fs::path kept = fs::path(TEST_BINARY_DIR) / "web-pages";
+    fs::create_directories(kept);
+    fs::copy_file(shot_path, kept / (std::string(b.ansi) + ".png"),
+                  fs::copy_options::overwrite_existing);
+
     PngImage shot;
     ASSERT_EQ(read_png(shot_path.string(), shot), "");
     const Box box = screen_box(shot);
