@@ -157,26 +157,19 @@ std::string index_page(const std::vector<IndexEntry>& entries, const std::string
 
 std::string write_html_copies(const std::vector<AnsiBulletin>& bulletins, const std::string& dir,
                               const std::string& run_date) {
-  if (std::string error = make_output_dir(dir); !error.empty()) return error;
   std::vector<IndexEntry> entries;
-  std::string bytes;
-  for (const AnsiBulletin& b : bulletins) {
-    std::string error;
-    const std::string path = output_path(dir, b.name, ".html", error);
-    if (!error.empty()) return error;
-    if (error = read_whole_file(b.host_path, bytes); !error.empty()) {
-      return path + ": cannot read the bulletin " + error;
-    }
-    const AnsiScreen screen = interpret_ansi(bytes);
-    IndexEntry entry{b.name + ".html", html_text(b.name), page_title(screen, b.name)};
-    if (error = write_file_in_place(path, bulletin_page(screen, entry.title)); !error.empty()) {
-      return error;
-    }
-    entries.push_back(std::move(entry));
-  }
-  std::string error;
-  const std::string index = output_path(dir, "index", ".html", error);
-  return write_file_in_place(index, index_page(entries, run_date));
+  const std::string error = write_copies(
+      bulletins, dir, ".html",
+      [&](const AnsiBulletin& b, const std::string& bytes, std::string& page) {
+        const AnsiScreen screen = interpret_ansi(bytes);
+        entries.push_back({b.name + ".html", html_text(b.name), page_title(screen, b.name)});
+        page = bulletin_page(screen, entries.back().title);
+        return std::string();
+      });
+  if (!error.empty()) return error;
+  std::string unused;
+  return write_file_in_place(output_path(dir, "index", ".html", unused),
+                             index_page(entries, run_date));
 }
 
 }  // namespace norvane

@@ -78,4 +78,22 @@ std::string output_path(const std::string& dir, const std::string& name, const c
   return (std::filesystem::path(dir) / (name + suffix)).string();
 }
 
+std::string write_copies(const std::vector<AnsiBulletin>& bulletins, const std::string& dir,
+                         const char* suffix, const CopyMaker& make) {
+  if (std::string error = make_output_dir(dir); !error.empty()) return error;
+  std::string bytes;
+  std::string copy;
+  for (const AnsiBulletin& b : bulletins) {
+    std::string error;
+    const std::string path = output_path(dir, b.name, suffix, error);
+    if (!error.empty()) return error;
+    if (error = read_whole_file(b.host_path, bytes); !error.empty()) {
+      return path + ": cannot read the bulletin " + error;
+    }
+    if (error = make(b, bytes, copy); !error.empty()) return path + ": " + error;
+    if (error = write_file_in_place(path, copy); !error.empty()) return error;
+  }
+  return "";
+}
+
 }  // namespace norvane

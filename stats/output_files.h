@@ -4,8 +4,12 @@
 // Permission denied").
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "stats/bulletin_copies.h"
 
 namespace norvane {
 
@@ -24,5 +28,16 @@ std::string write_file_in_place(const std::string& path, std::string_view bytes)
 // is empty.
 std::string output_path(const std::string& dir, const std::string& name, const char* suffix,
                         std::string& error);
+
+// Makes the copy of a bulletin from its bytes into `copy`; an empty text or
+// the reason it could not.
+using CopyMaker = std::function<std::string(const AnsiBulletin& bulletin, const std::string& bytes,
+                                            std::string& copy)>;
+
+// Creates DIR, then for each bulletin in order reads it, makes its copy and
+// writes it in place as DIR/NAME + `suffix`. Stops at the first failure and
+// returns its message, which names the copy's path.
+std::string write_copies(const std::vector<AnsiBulletin>& bulletins, const std::string& dir,
+                         const char* suffix, const CopyMaker& make);
 
 }  // namespace norvane

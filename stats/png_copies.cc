@@ -76,22 +76,10 @@ std::string render_png(const std::string& input, std::string& png) {
 }  // namespace
 
 std::string write_png_copies(const std::vector<AnsiBulletin>& bulletins, const std::string& dir) {
-  if (std::string error = make_output_dir(dir); !error.empty()) return error;
-  std::string bytes;
-  std::string png;
-  for (const AnsiBulletin& b : bulletins) {
-    std::string error;
-    const std::string path = output_path(dir, b.name, ".png", error);
-    if (!error.empty()) return error;
-    if (error = read_whole_file(b.host_path, bytes); !error.empty()) {
-      return path + ": cannot read the bulletin " + error;
-    }
-    if (error = render_png(renderer_input(bytes), png); !error.empty()) {
-      return path + ": " + error;
-    }
-    if (error = write_file_in_place(path, png); !error.empty()) return error;
-  }
-  return "";
+  return write_copies(bulletins, dir, ".png",
+                      [](const AnsiBulletin&, const std::string& bytes, std::string& png) {
+                        return render_png(renderer_input(bytes), png);
+                      });
 }
 
 }  // namespace norvane
