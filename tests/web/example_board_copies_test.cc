@@ -211,10 +211,13 @@ class ExampleBoardCopies : public ::testing::Test {
     html_error_ =
         new std::string(write_html_copies(ansi, (*root_ / "html").string(), "12-22-2026"));
     png_error_ = new std::string(write_png_copies(ansi, (*root_ / "png").string()));
+    ready_ = true;
   }
 
+  void SetUp() override { ASSERT_TRUE(ready_) << "the example board's run failed"; }
+
   static void TearDownTestSuite() {
-    fs::remove_all(*root_);
+    if (root_) fs::remove_all(*root_);
     delete root_;
     delete html_error_;
     delete png_error_;
@@ -235,11 +238,13 @@ class ExampleBoardCopies : public ::testing::Test {
     return summary_screen(lines);
   }
 
+  static bool ready_;
   static fs::path* root_;
   static std::string* html_error_;
   static std::string* png_error_;
 };
 
+bool ExampleBoardCopies::ready_ = false;
 fs::path* ExampleBoardCopies::root_ = nullptr;
 std::string* ExampleBoardCopies::html_error_ = nullptr;
 std::string* ExampleBoardCopies::png_error_ = nullptr;
@@ -299,7 +304,8 @@ fs::path chromium_program() {
 // a DOM dump), standard output into `out`.
 int run_chromium(const fs::path& program, const fs::path& work, const fs::path& page,
                  const std::vector<std::string>& extra, const fs::path& out) {
-  const fs::path profile = work / ("profile-" + std::to_string(std::rand()));
+  static int runs = 0;
+  const fs::path profile = work / ("profile-" + std::to_string(++runs));
   fs::create_directories(profile);
   std::vector<std::string> argv = {"timeout",
                                    "120",
