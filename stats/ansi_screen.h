@@ -29,7 +29,8 @@ struct AnsiItem {
   Kind kind = Glyph;
   std::string_view bytes;  // the item's bytes in the input
   // Sequence only: the final byte and the numeric parameters, -1 for one left
-  // out ("ESC [;5H" gives -1 and 5). Values stop growing at 9999.
+  // out ("ESC [;5H" gives -1 and 5). Values stop growing at 9999; parameters
+  // past the 16th are dropped.
   char final_byte = 0;
   std::array<int, 16> params{};
   int param_count = 0;
