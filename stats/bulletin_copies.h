@@ -9,22 +9,32 @@
 namespace norvane {
 
 // An ANSI bulletin the run wrote: the host file it went to, and its name (the
-// last part of the bulletin's path as the configuration gives it).
+// last part of the bulletin's path as the configuration gives it). Both
+// writers refuse, with a message, a name that is empty, "." or ".." or holds
+// a "/", since its copy would not land in DIR.
 struct AnsiBulletin {
   std::string host_path;
   std::string name;
 };
 
 // Writes DIR/NAME.html for each bulletin, in order, and DIR/index.html that
-// lists the pages with `run_date` ("mm-dd-yyyy"). DIR is created when
-// missing. Returns an empty text, or a message naming the output that could
-// not be made and why.
+// lists the pages with `run_date` ("mm-dd-yyyy"). A page is self-contained
+// (no script, no outside style sheet or font) and shows the bulletin's screen
+// (stats/ansi_screen.h) as 80 columns of code page 437 glyphs in the sixteen
+// colours, bold shown bright; every byte that is not text reaches the page
+// as a glyph or an entity, never raw. Its title is the screen's first row
+// that is not blank. DIR is created when missing; each file is written beside
+// its place and renamed into it. Returns an empty text, or a message naming
+// the output that could not be made and why ("out/STATSG.html: Permission
+// denied").
 std::string write_html_copies(const std::vector<AnsiBulletin>& bulletins, const std::string& dir,
                               const std::string& run_date);
 
-// Writes DIR/NAME.png for each bulletin: 80 columns of 8x16 cells, one row
-// of cells for each screen row the bulletin fills. DIR is created when
-// missing. Returns an empty text, or a message as above.
+// Writes DIR/NAME.png for each bulletin, drawn by libansilove in its code
+// page 437 font: 80 columns of 8x16 cells, one row of cells for each screen
+// row the bulletin fills. The board's macros are left out and the colours
+// are those a terminal shows. DIR is created when missing. Returns an empty
+// text, or a message as above.
 std::string write_png_copies(const std::vector<AnsiBulletin>& bulletins, const std::string& dir);
 
 }  // namespace norvane

@@ -1,0 +1,261 @@
+// The pages and pictures made from small ANSI files of the test's own: what
+// the HTML holds for bytes that are not text, the title and the index, the
+// picture's cells, and how each writer reports a folder or file it cannot
+// make.
+#include "stats/bulletin_copies.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "tests/web/png_image.h"
+
+namespace norvane::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kEsc = "\x1b";
+const std::string kAnsiStart = "@POFF@" + kEsc + "[2J";
+const std::string kWhite = kEsc + "[37;40;1m";
+const std::string kRed = kEsc + "[31;40;1m";
+
+class BulletinCopies : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/norvane-copies-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    root_ = pattern;
+  }
+  void TearDown() override { fs::remove_all(root_); }
+
+  // A bulletin file holding `bytes`, named `name`.
+  AnsiBulletin bulletin(const std::string& name, const std::string& bytes) {
+    const fs::path path = root_ / ("in-" + std::to_string(count_++));
+    std::ofstream(path, std::ios::binary) << bytes;
+    return {path.string(), name};
+  }
+
+  static std::string read(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  }
+
+  fs::path root_;
+  int count_ = 0;
+};
+
+// The page's text between its tags.
+std::string text_of(const std::string& html) {
+  std::string text;
+  bool in_tag = false;
+  for (char c : html) {
+    if (c == '<') in_tag = true;
+    if (!in_tag) text += c;
+    if (c == '>') in_tag = false;
+  }
+  return text;
+}
+
+TEST_F(BulletinCopies, PageEscapesEveryByteThatIsNotText) {
+  // A door list may hold any bytes, and the door graph writes its names as
+  // they are: markup characters, NUL and an ESC that opens no sequence.
+  const std::string names = std::string("<b>&amp;\"x\"", 11) + '\0' + kEsc + "Z";
+  const std::string html_dir = (root_ / "html").string();
+  ASSERT_EQ(write_html_copies(
+                {bulletin("DOORS", kAnsiStart + kWhite + "Door Usage\r\n" + kRed + names + "\r\n")},
+                html_dir, "12-22-2026"),
+            "");
+  const std::string html = read(root_ / "html/DOORS.html");
+  for (unsigned char c : html) {
+    EXPECT_TRUE(c == '\n' || c >= 0x20) << "raw byte " << int(c);
+  }
+  const std::string text = text_of(html);
+  EXPECT_NE(text.find("&lt;b&gt;&amp;amp;&quot;x&quot; \u2190Z"), std::string::npos) << text;
+  EXPECT_EQ(text.find("@POFF@"), std::string::npos);
+  // Outside the tags, every "&" opens one of the page's four entities.
+  for (std::size_t at = text.find('&'); at != std::string::npos; at = text.find('&', at + 1)) {
+    const std::string rest = text.substr(at, 6);
+    EXPECT_TRUE(rest.starts_with("&lt;") || rest.starts_with("&gt;") || rest.starts_with("&amp;") ||
+                rest.starts_with("&quot;"))
+        << rest;
+  }
+}
+
+TEST_F(BulletinCopies, PageIsSelfContainedWithTheFirstTextAsTitle) {
+  const std::string bytes =
+      kAnsiStart + "\r\n" + std::string(23, ' ') + kWhite + "<Top> & more  \r\n" + "second\r\n";
+  ASSERT_EQ(write_html_copies({bulletin("XFERG", bytes)}, (root_ / "h").string(), "01-02-2027"),
+            "");
+  const std::string html = read(root_ / "h/XFERG.html");
+  EXPECT_NE(html.find("<title>&lt;Top&gt; &amp; more</title>"), std::string::npos);
+  EXPECT_NE(html.find("<meta charset=\"utf-8\">"), std::string::npos);
+  // Nothing is fetched: no script, no linked style sheet or font, no URL.
+  for (const char* outside : {"<script", "<link", "@import", "url(", "http:", "https:", "src="}) {
+    EXPECT_EQ(html.find(outside), std::string::npos) << outside;
+  }
+  // Three rows of 80 cells; the empty first row is blanks.
+  const std::string pre = text_of(html.substr(html.find("<pre")));
+  EXPECT_NE(pre.find("\n" + std::string(80, ' ') + "\n" + std::string(23, ' ') +
+                     "&lt;Top&gt; &amp; more" + std::string(80 - 23 - 12, ' ') + "\nsecond" +
+                     std::string(74, ' ') + "\n"),
+            std::string::npos)
+      << pre;
+}
+
+TEST_F(BulletinCopies, TitleOfABlankBulletinIsItsName) {
+  ASSERT_EQ(write_html_copies({bulletin("A&B", kAnsiStart + "   \r\n")}, (root_ / "h").string(),
+                              "01-02-2027"),
+            "");
+  EXPECT_NE(read(root_ / "h/A&B.html").find("<title>A&amp;B</title>"), std::string::npos);
+}
+
+TEST_F(BulletinCopies, IndexListsThePagesInOrderWithTheRunDate) {
+  ASSERT_EQ(write_html_copies({bulletin("STATSG", kWhite + " STATISTICS FROM 1 TO 2\r\n"),
+                               bulletin("MY BLT&1", "Calls\r\n")},
+                              (root_ / "h").string(), "12-22-2026"),
+            "");
+  const std::string index = read(root_ / "h/index.html");
+  EXPECT_NE(index.find("<title>Board statistics of 12-22-2026</title>"), std::string::npos);
+  const std::size_t first =
+      index.find("<li><a href=\"STATSG.html\">STATSG</a>: STATISTICS FROM 1 TO 2</li>");
+  const std::size_t second =
+      index.find("<li><a href=\"MY%20BLT%261.html\">MY BLT&amp;1</a>: Calls</li>");
+  EXPECT_NE(first, std::string::npos) << index;
+  EXPECT_NE(second, std::string::npos) << index;
+  EXPECT_LT(first, second);
+  EXPECT_TRUE(fs::exists(root_ / "h/MY BLT&1.html"));
+}
+
+TEST_F(BulletinCopies, PageReplacesAnOlderOneWhole) {
+  const fs::path dir = root_ / "h";
+  fs::create_directories(dir);
+  std::string old;
+  while (old.size() < 100000) old += "OLD PAGE ";
+  std::ofstream(dir / "B.html") << old;
+  ASSERT_EQ(write_html_copies({bulletin("B", "new\r\n")}, dir.string(), "12-22-2026"), "");
+  const std::string html = read(dir / "B.html");
+  EXPECT_EQ(html.find("OLD PAGE"), std::string::npos);
+  EXPECT_TRUE(html.ends_with("</html>\n"));
+  EXPECT_FALSE(fs::exists(dir / "B.html.part"));
+}
+
+// --- The picture: 8x16 cells in the sixteen colours.
+
+// The colours found in cell `col` of row 0.
+std::vector<Rgb> cell_colours(const PngImage& image, int col) {
+  std::vector<Rgb> found;
+  for (int y = 0; y < 16; ++y) {
+    for (int x = col * 8; x < col * 8 + 8; ++x) {
+      const Rgb p = image.at(x, y);
+      if (std::find(found.begin(), found.end(), p) == found.end()) found.push_back(p);
+    }
+  }
+  return found;
+}
+
+TEST_F(BulletinCopies, PictureShowsBoldColoursBrightAndLeavesMacrosOut) {
+  // White, then red and yellow while bold stays on, then a reset to grey.
+  const std::string bytes =
+      kAnsiStart + kWhite + "A" + kRed + "\xb1" + kEsc + "[33;40;1mB" + kEsc + "[0mC@USER@\r\n";
+  ASSERT_EQ(write_png_copies({bulletin("P", bytes)}, (root_ / "p").string()), "");
+  PngImage image;
+  ASSERT_EQ(read_png((root_ / "p/P.png").string(), image), "");
+  EXPECT_EQ(image.width, 640);
+  EXPECT_EQ(image.height, 16);
+  const Rgb black{0, 0, 0};
+  const std::vector<std::vector<Rgb>> want = {{black, {255, 255, 255}},
+                                              {black, {255, 85, 85}},
+                                              {black, {255, 255, 85}},
+                                              {black, {170, 170, 170}},
+                                              {black}};
+  for (int col = 0; col < static_cast<int>(want.size()); ++col) {
+    std::vector<Rgb> got = cell_colours(image, col);
+    std::sort(got.begin(), got.end(),
+              [](const Rgb& a, const Rgb& b) { return a.r + a.g + a.b < b.r + b.g + b.b; });
+    EXPECT_EQ(got, want[static_cast<std::size_t>(col)]) << "column " << col + 1;
+  }
+}
+
+TEST_F(BulletinCopies, PictureHasOneRowOfCellsPerScreenRow) {
+  const std::string bytes = kAnsiStart + "a\r\nb\r\n" + kEsc + "[H" + kEsc + "[2B" + kEsc +
+                            "[40Cc\r\n" + kEsc + "[40Cd\r\n" + kEsc + "[40Ce\r\n";
+  ASSERT_EQ(write_png_copies({bulletin("G", bytes)}, (root_ / "p").string()), "");
+  PngImage image;
+  ASSERT_EQ(read_png((root_ / "p/G.png").string(), image), "");
+  EXPECT_EQ(image.width, 640);
+  EXPECT_EQ(image.height, 5 * 16);
+}
+
+// --- Failures, for both writers: the message names the output and why.
+
+using Writer = std::function<std::string(const std::vector<AnsiBulletin>&, const std::string&)>;
+struct WriterCase {
+  const char* suffix;
+  Writer write;
+};
+const WriterCase kWriters[] = {
+    {".html", [](const std::vector<AnsiBulletin>& b,
+                 const std::string& dir) { return write_html_copies(b, dir, "12-22-2026"); }},
+    {".png", [](const std::vector<AnsiBulletin>& b, const std::string& dir) {
+       return write_png_copies(b, dir);
+     }}};
+
+TEST_F(BulletinCopies, FolderThatCannotBeMadeIsNamedWithTheReason) {
+  std::ofstream(root_ / "plain-file") << "x";
+  const std::string dir = (root_ / "plain-file/sub").string();
+  for (const WriterCase& w : kWriters) {
+    EXPECT_EQ(w.write({bulletin("B", "x\r\n")}, dir), dir + ": " + std::strerror(ENOTDIR))
+        << w.suffix;
+  }
+}
+
+TEST_F(BulletinCopies, OutputThatCannotBeWrittenIsNamedWithTheReason) {
+  const fs::path dir = root_ / "out";
+  for (const WriterCase& w : kWriters) {
+    // A folder where the file must go: the file cannot replace it.
+    const fs::path blocked = dir / (std::string("B") + w.suffix);
+    fs::create_directories(blocked);
+    EXPECT_EQ(w.write({bulletin("A", "a\r\n"), bulletin("B", "b\r\n")}, dir.string()),
+              blocked.string() + ": " + std::strerror(EISDIR))
+        << w.suffix;
+    EXPECT_TRUE(fs::exists(dir / (std::string("A") + w.suffix))) << w.suffix;
+    EXPECT_FALSE(fs::exists(blocked.string() + ".part")) << w.suffix;
+  }
+}
+
+TEST_F(BulletinCopies, BulletinThatCannotBeReadIsNamed) {
+  const fs::path dir = root_ / "out";
+  const std::string missing = (root_ / "no-such-bulletin").string();
+  for (const WriterCase& w : kWriters) {
+    EXPECT_EQ(w.write({{missing, "GONE"}}, dir.string()),
+              (dir / (std::string("GONE") + w.suffix)).string() + ": cannot read the bulletin " +
+                  missing + ": " + std::strerror(ENOENT))
+        << w.suffix;
+  }
+}
+
+TEST_F(BulletinCopies, NameThatLeadsOutOfTheFolderIsRefused) {
+  const fs::path dir = root_ / "out";
+  for (const WriterCase& w : kWriters) {
+    for (const char* name : {"", ".", "..", "../escape", "a/b"}) {
+      const std::string error = w.write({bulletin(name, "x\r\n")}, dir.string());
+      EXPECT_TRUE(error.starts_with(dir.string() + ": ")) << w.suffix << " " << name << error;
+    }
+  }
+  EXPECT_FALSE(fs::exists(root_ / "escape.html"));
+  EXPECT_FALSE(fs::exists(root_ / "escape.png"));
+  EXPECT_FALSE(fs::exists(root_ / ".html"));
+}
+
+}  // namespace
+}  // namespace norvane::testing
