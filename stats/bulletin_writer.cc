@@ -107,7 +107,10 @@ void write_bulletin(StatsRun& run, Single kind, const Text& file_name) {
   b.bulletin_kind = kind;
   rt.step([&] { run.error_count = 0; });
   rt.step([&] { show_bulletin_start(run, file_name); });
-  rt.step([&] { rt.open_file(file_name, kBulletinFile, textrt::FileMode::Output); });
+  rt.step([&] {
+    rt.open_file(file_name, kBulletinFile, textrt::FileMode::Output);
+    b.written.push_back({static_cast<BulletinKind>(static_cast<int>(kind)), b.copy, file_name});
+  });
   rt.step([&] {
     if (b.bulletin_kind <= 1) {
       write_listing_body(run);
