@@ -40,9 +40,6 @@ int write_run_outputs(const StatsRun& run, int status, const RunOutputs& outputs
     std::fflush(messages);
     failed = true;
   };
-  if (!outputs.json_file.empty()) {
-    check("--json " + outputs.json_file, write_json_report(run, status, outputs.json_file));
-  }
   if (!outputs.html_dir.empty() || !outputs.png_dir.empty()) {
     const std::vector<AnsiBulletin> bulletins = ansi_bulletins_written(run);
     if (!outputs.html_dir.empty()) {
@@ -52,6 +49,9 @@ int write_run_outputs(const StatsRun& run, int status, const RunOutputs& outputs
     if (!outputs.png_dir.empty()) {
       check("--png " + outputs.png_dir, write_png_copies(bulletins, outputs.png_dir));
     }
+  }
+  if (!outputs.json_file.empty()) {
+    check("--json " + outputs.json_file, write_json_report(run, status, outputs.json_file));
   }
   return failed && status == textrt::kExitNormal ? kExitOutputFailed : status;
 }

@@ -26,8 +26,10 @@ inline constexpr int kExitOutputFailed = 4;
 // configured name resolves to, and the last part of that name.
 std::vector<AnsiBulletin> ansi_bulletins_written(const StatsRun& run);
 
-// Writes the requested outputs of a run that ended with `status`: the JSON
-// first, then the pages, then the pictures. Each that fails is reported on
+// Writes the requested outputs of a run that ended with `status`: the pages,
+// the pictures, and last the JSON, which may go into a folder the others
+// created, and whose arrival tells that they are done. Each that fails is
+// reported on
 // `messages` with what it was and why. Returns `status`, or
 // kExitOutputFailed when an output failed after a normal end.
 int write_run_outputs(const StatsRun& run, int status, const RunOutputs& outputs,

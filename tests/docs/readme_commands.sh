@@ -2,7 +2,7 @@
 # Runs the operator commands of README.md (its sh and crontab blocks) against a
 # temporary folder, and checks the bulletins it shows against a run on the
 # example board. The README's own locations are moved into the folder:
-# /srv/bbs and /usr/local under it, build/default to this build.
+# /srv/bbs, /usr/local and /var/www under it, build/default to this build.
 set -u
 source_dir=$1
 build=$2
@@ -12,7 +12,8 @@ fail() { echo "$*"; status=1; }
 T=$(mktemp -d)
 trap 'rm -rf "$T"' EXIT
 readme="$source_dir/README.md"
-relocate() { sed -e "s|/srv/bbs|$T/srv/bbs|g" -e "s|/usr/local|$T/usr/local|g" -e "s|build/default|$build|g"; }
+relocate() { sed -e "s|/srv/bbs|$T/srv/bbs|g" -e "s|/usr/local|$T/usr/local|g" -e "s|/var/www|$T/var/www|g" \
+                 -e "s|build/default|$build|g"; }
 # The lines of every fenced block of the given kind, in order.
 blocks() { awk -v kind="$1" '/^```/ { if (inside) { inside = 0 } else if ($0 == "```" kind) { inside = 1 }; next } inside' "$readme"; }
 
@@ -77,6 +78,13 @@ for n in 1 2 3; do
   fi
 done
 grep -q "Norvane V1.00" "$T/srv/bbs/work/nightly.last" || fail "nightly.last holds no norvane screen"
+# The night's pages, pictures and counts reached the web server's folder.
+web="$T/var/www/html/bbs"
+for name in index.html BLT5G.html BLT6G.html BLT7G.html BLT5G.png stats.json; do
+  [ -s "$web/$name" ] || fail "the nightly job published no $name"
+done
+published=$(cat "$web/stats.json" 2>/dev/null)
+grep -q '"format": 1,' <<<"$published" || fail "the published stats.json is no norvane JSON: $published"
 ls "$T/srv/bbs/work" | grep -q '^[0-9]\{4\}-[0-9][0-9]\.[0-9][0-9]$' && fail "scratch file left in work"
 
 # The bulletins shown for the example board are those a run on it writes,

@@ -135,8 +135,9 @@ TEST_F(RunOutputsTest, StoppedRunKeepsItsStatus) {
   RunResult with_options =
       run_board({"--json", "CFG.TXT/S.JSON", "--html", "CFG.TXT/WEB", "CFG.TXT"});
   EXPECT_EQ(with_options, aborted);
-  EXPECT_TRUE(messages_.starts_with("norvane: --json CFG.TXT/S.JSON: ")) << messages_;
-  EXPECT_NE(messages_.find("\nnorvane: --html CFG.TXT/WEB: "), std::string::npos) << messages_;
+  // The pages first, the JSON last.
+  EXPECT_TRUE(messages_.starts_with("norvane: --html CFG.TXT/WEB: ")) << messages_;
+  EXPECT_NE(messages_.find("\nnorvane: --json CFG.TXT/S.JSON: "), std::string::npos) << messages_;
 
   std::filesystem::remove("BOARD/DOORS.LST");
   const RunResult fatal = run_board({"CFG.TXT"});
