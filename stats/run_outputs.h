@@ -28,7 +28,8 @@ std::vector<AnsiBulletin> ansi_bulletins_written(const StatsRun& run);
 
 // Writes the requested outputs of a run that ended with `status`: the pages,
 // the pictures, and last the JSON, which may go into a folder the others
-// created, and whose arrival tells that they are done. Each that fails is
+// created, and whose arrival tells that they are done. The JSON never
+// replaces a file the run read (configuration, door list, log). Each that fails is
 // reported on
 // `messages` with what it was and why. Returns `status`, or
 // kExitOutputFailed when an output failed after a normal end.

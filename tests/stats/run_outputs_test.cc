@@ -114,6 +114,19 @@ INSTANTIATE_TEST_SUITE_P(
                    "norvane: --png ../OUT/A FILE/PICS: "}),
     [](const auto& test) { return std::string(test.param.name); });
 
+// The JSON never replaces a file the run read: the configuration, the door
+// list or a log, by whatever name it is given.
+TEST_F(RunOutputsTest, JsonNeverReplacesAnInput) {
+  const RunResult plain = board_and_plain_run();
+  for (const char* input : {"CFG.TXT", "DOORS.LST", "NODE1.LOG", "../RUN/NODE1.LOG"}) {
+    const RunResult with_json = run_board({"--json", input, "CFG.TXT"});
+    EXPECT_EQ(with_json.status, 4) << input;
+    EXPECT_EQ(with_json.files, plain.files) << input;
+    EXPECT_EQ(messages_,
+              std::string("norvane: --json ") + input + ": a file the run read, left as it is\n");
+  }
+}
+
 TEST_F(RunOutputsTest, JsonThatCannotBeWrittenLeavesNoTemporaryFile) {
   board_and_plain_run();
   std::filesystem::create_directories("OUT/S.JSON");
