@@ -5,6 +5,7 @@
 #include "stats/bar_graph.h"
 #include "stats/bulletin_progress.h"
 #include "stats/graph_bulletins.h"
+#include "stats/listing_rows.h"
 #include "stats/transfer_summary.h"
 
 namespace norvane {
@@ -14,32 +15,6 @@ namespace {
 using textrt::line_end;
 
 constexpr char kEsc[] = "\x1b";
-
-struct ListingRow {
-  const char* label;  // 17 characters
-  Single CallTotals::*count;
-  Text BulletinStyle::*colour;
-};
-
-constexpr std::array<ListingRow, 17> kListingRows = {{
-    {"Total Calls      ", &CallTotals::total_calls, &BulletinStyle::yellow},
-    {"Average Mins/Call", &CallTotals::minutes_average, &BulletinStyle::yellow},
-    {"300 Baud Calls   ", &CallTotals::calls_300, &BulletinStyle::yellow},
-    {"1200 Baud Calls  ", &CallTotals::calls_1200, &BulletinStyle::yellow},
-    {"2400 Baud Calls  ", &CallTotals::calls_2400, &BulletinStyle::yellow},
-    {"9600+ Baud Calls ", &CallTotals::calls_9600, &BulletinStyle::yellow},
-    {"Messages Left    ", &CallTotals::messages_left, &BulletinStyle::cyan},
-    {"Live Doors Run   ", &CallTotals::doors_entered, &BulletinStyle::cyan},
-    {"Sysop Paged      ", &CallTotals::sysop_paged, &BulletinStyle::cyan},
-    {"Ansi Selected    ", &CallTotals::ansi_selected, &BulletinStyle::cyan},
-    {"Bulletins Read   ", &CallTotals::bulletins_read, &BulletinStyle::cyan},
-    {"Downloads        ", &CallTotals::downloads, &BulletinStyle::red},
-    {"Uploads          ", &CallTotals::uploads, &BulletinStyle::red},
-    {"Abnormal Logoffs ", &CallTotals::abnormal_logoffs, &BulletinStyle::red},
-    {"Comments Left    ", &CallTotals::comments_left, &BulletinStyle::red},
-    {"New Users        ", &CallTotals::new_users, &BulletinStyle::red},
-    {"Node Chat Entered", &CallTotals::node_chats, &BulletinStyle::red},
-}};
 
 // A one-blank line separates the three groups of rows.
 constexpr std::size_t kGroupEnds[] = {6, 11};
@@ -132,7 +107,10 @@ void write_bulletin(StatsRun& run, Single kind, const Text& file_name) {
   b.bulletin_kind = kind;
   rt.step([&] { run.error_count = 0; });
   rt.step([&] { show_bulletin_start(run, file_name); });
-  rt.step([&] { rt.open_file(file_name, kBulletinFile, textrt::FileMode::Output); });
+  rt.step([&] {
+    rt.open_file(file_name, kBulletinFile, textrt::FileMode::Output);
+    b.written.push_back({static_cast<BulletinKind>(static_cast<int>(kind)), b.copy, file_name});
+  });
   rt.step([&] {
     if (b.bulletin_kind <= 1) {
       write_listing_body(run);

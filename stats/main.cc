@@ -1,8 +1,9 @@
+#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "stats/help_text.h"
-#include "stats/run_driver.h"
+#include "stats/run_options.h"
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
@@ -11,5 +12,5 @@ int main(int argc, char** argv) {
   options.arguments = args;
   options.module_name = "NORVANE ";
   options.numbered_statements = true;
-  return norvane::run_norvane(std::move(options));
+  return norvane::run_command_line(std::move(options), stderr);
 }

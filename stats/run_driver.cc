@@ -18,6 +18,7 @@ constexpr std::string_view kSeparator = "*********************** ERRORS BELOW **
 // when transfer rates were seen. `style` 0 takes the plain names, 1 the ANSI.
 void write_bulletins(StatsRun& run, int style) {
   const auto& paths = run.config.bulletin_path;
+  run.bulletin.copy = style;
   write_bulletin(run, Listing, paths[Listing - 1][style]);
   write_bulletin(run, HourGraph, paths[HourGraph - 1][style]);
   write_bulletin(run, DoorGraph, paths[DoorGraph - 1][style]);
@@ -28,10 +29,11 @@ void write_bulletins(StatsRun& run, int style) {
 
 }  // namespace
 
-int run_norvane(textrt::RuntimeOptions options) {
+int run_norvane(textrt::RuntimeOptions options, const RunOutputs& outputs, std::FILE* messages) {
   textrt::Runtime rt(std::move(options));
   StatsRun run(rt);
-  return rt.run([&] { run_statistics(run); });
+  const int status = rt.run([&] { run_statistics(run); });
+  return write_run_outputs(run, status, outputs, messages);
 }
 
 void run_statistics(StatsRun& run) {
@@ -110,6 +112,7 @@ void open_error_file(StatsRun& run) {
 void report_error(StatsRun& run, int error) {
   textrt::Runtime& rt = run.rt;
   show_error_count(run);
+  run.errors_counted += 1;
   rt.step([&] { run.error_count += 1; });
   if (!run.error_file_open) {
     // Nothing can be logged yet: the failure itself ends the run.

@@ -2,14 +2,19 @@
 // configuration file, the door list, DOORS.ERR and the error trap.
 #pragma once
 
+#include <cstdio>
+
+#include "stats/run_outputs.h"
 #include "stats/run_state.h"
 
 namespace norvane {
 
 // Builds the run time and the run's records, runs `run_statistics` and
 // returns the exit status: 0 after a normal end or the usage text, 1 after
-// the abort at the 40th failure, 2 after a fatal error report.
-int run_norvane(textrt::RuntimeOptions options);
+// the abort at the 40th failure, 2 after a fatal error report. Then writes the
+// requested `outputs`, which can turn a 0 into 4 (write_run_outputs).
+int run_norvane(textrt::RuntimeOptions options, const RunOutputs& outputs = {},
+                std::FILE* messages = stderr);
 
 // The whole run; every way out of it ends the run through `end_run`, or
 // through the fatal error report for a failure inside the trap.

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <vector>
 
 #include "textrt/runtime.h"
 
@@ -96,6 +97,14 @@ struct BulletinStyle {
   Text poff, clear, white, yellow, cyan, red, green, reset, column_top, column_indent;
 };
 
+// A bulletin file the run opened and wrote (whole, or as far as an abort let
+// it): its kind, its copy (0 plain, 1 ANSI) and its name as configured.
+struct WrittenBulletin {
+  BulletinKind kind;
+  int copy;
+  Text path;
+};
+
 struct BulletinState {
   BulletinStyle style;
   Single bulletin_kind = 0;
@@ -108,6 +117,8 @@ struct BulletinState {
   Single bar_drawn = 0;
   Single row_colour_toggle = 0;
   Single column_split = 0;
+  int copy = 0;                          // the pass being written: 0 plain, 1 ANSI
+  std::vector<WrittenBulletin> written;  // in the order the files were opened
 };
 
 // Everything one run holds.
@@ -122,6 +133,7 @@ struct StatsRun {
   TransferState transfers;
   BulletinState bulletin;
   Single error_count = 0;
+  Single errors_counted = 0;     // every failure the trap was entered for; never reset
   bool error_file_open = false;  // DOORS.ERR created: from now on failures are logged
 };
 

@@ -55,12 +55,17 @@ done
 
 [ -z "$(ls -A "$work")" ] || fail "help and version forms left files: $(ls -A "$work")"
 
-# Anything else is the program's own argument: the file name, or for PKZIP an
-# unknown option. Expected endings come from each program's definition.
+# Anything else is the program's own argument: the file name, or an unknown
+# option, which norvane and PKZIP refuse before touching a file. Expected
+# endings come from each program's definition.
+run norvane helpx
+[ $rc -eq 2 ] && grep -q "File not found" <<<"$out" || fail "norvane helpx: rc $rc, $out"
 run norvane --helpx
-[ $rc -eq 2 ] && grep -q "File not found" <<<"$out" || fail "norvane --helpx: rc $rc, $out"
+[ $rc -eq 2 ] && [ -z "$out" ] && grep -qx "norvane: unknown option --helpx" <<<"$err" ||
+  fail "norvane --helpx: rc $rc, $out, $err"
 run norvane --help more
-[ $rc -eq 2 ] && grep -q "File not found" <<<"$out" || fail "norvane --help more: rc $rc, $out"
+[ $rc -eq 2 ] && [ -z "$out" ] && grep -qx "norvane: --help must be the only argument" <<<"$err" ||
+  fail "norvane --help more: rc $rc, $out, $err"
 run kesti -x
 [ $rc -eq 1 ] && grep -q "^Error:  53" <<<"$out" || fail "kesti -x: rc $rc, $out"
 run PKZIP -x A.ZIP B

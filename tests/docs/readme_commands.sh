@@ -2,8 +2,8 @@
 # Runs the operator commands of README.md (its sh and crontab blocks) against a
 # temporary folder, and checks the bulletins it shows against a run on the
 # example board. The README's own locations are moved into the folder:
-# /srv/bbs and /usr/local under it, build/default to this build, and the
-# package's documents to where cmake --install put the same files.
+# /srv/bbs, /usr/local and /var/www under it, build/default to this build, and
+# the package's documents to where cmake --install put the same files.
 set -u
 source_dir=$1
 build=$2
@@ -14,8 +14,8 @@ T=$(mktemp -d)
 trap 'rm -rf "$T"' EXIT
 readme="$source_dir/README.md"
 relocate() {
-  sed -e "s|/srv/bbs|$T/srv/bbs|g" -e "s|/usr/local|$T/usr/local|g" -e "s|build/default|$build|g" \
-    -e "s|/usr/share/doc/norvane|$T/usr/local/share/doc/norvane|g"
+  sed -e "s|/srv/bbs|$T/srv/bbs|g" -e "s|/usr/local|$T/usr/local|g" -e "s|/var/www|$T/var/www|g" \
+    -e "s|build/default|$build|g" -e "s|/usr/share/doc/norvane|$T/usr/local/share/doc/norvane|g"
 }
 # The lines of every fenced block of the given kind, in order.
 blocks() { awk -v kind="$1" '/^```/ { if (inside) { inside = 0 } else if ($0 == "```" kind) { inside = 1 }; next } inside' "$readme"; }
@@ -81,6 +81,13 @@ for n in 1 2 3; do
   fi
 done
 grep -q "Norvane V1.00" "$T/srv/bbs/work/nightly.last" || fail "nightly.last holds no norvane screen"
+# The night's pages, pictures and counts reached the web server's folder.
+web="$T/var/www/html/bbs"
+for name in index.html BLT5G.html BLT6G.html BLT7G.html BLT5G.png stats.json; do
+  [ -s "$web/$name" ] || fail "the nightly job published no $name"
+done
+published=$(cat "$web/stats.json" 2>/dev/null)
+grep -q '"format": 1,' <<<"$published" || fail "the published stats.json is no norvane JSON: $published"
 left=$(find "$T/srv/bbs/work" -name '[0-9][0-9][0-9][0-9]-[0-9][0-9].[0-9][0-9]')
 [ -z "$left" ] || fail "scratch file left in work: $left"
 

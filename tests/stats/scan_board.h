@@ -4,6 +4,7 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <stdio.h>
 #include <stdlib.h>
 
 #include <filesystem>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "stats/run_driver.h"
+#include "stats/run_options.h"
 #include "stats/run_state.h"
 
 namespace norvane::scan_testing {
@@ -87,6 +89,19 @@ class BoardTest : public ::testing::Test {
     return run_norvane(options(std::move(arguments)));
   }
 
+  // The program from its command line (options first), as main runs it after
+  // --help and --version; `messages_` gets what it writes to standard error.
+  int run_command(std::vector<std::string> arguments) {
+    char* bytes = nullptr;
+    std::size_t size = 0;
+    std::FILE* messages = open_memstream(&bytes, &size);
+    int status = run_command_line(options(std::move(arguments)), messages);
+    std::fclose(messages);
+    messages_.assign(bytes, size);
+    std::free(bytes);
+    return status;
+  }
+
   // The same run with the run time and the records kept for inspection.
   int run_in_process(std::vector<std::string> arguments = {"CFG.TXT"}) {
     rt_ = std::make_unique<textrt::Runtime>(options(std::move(arguments)));
@@ -120,6 +135,7 @@ class BoardTest : public ::testing::Test {
   }
 
   std::string shown_;
+  std::string messages_;
   std::vector<int> errors_;
 
  private:

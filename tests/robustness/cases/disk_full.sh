@@ -128,3 +128,23 @@ pkzip_archive_full() {
   promise "no temporary archive is left" only_names CALLER.ZIP 1221-10.35
 }
 add_case disk_full pkzip_archive_full pkzip_archive_full
+
+# The JSON outgrows a limit that every file of the run fits in: the run is
+# complete, the JSON it was to replace stays whole, and no temporary file is
+# left beside it.
+norvane_json_full() {
+  config 10 LOG1 NONE NONE DOORS.LST TW2002
+  crlf "MAIL,x" >DOORS.LST
+  crlf "12-21-93 (10:05) (1) JOE (2400) (G) X" "      Minutes Used: 12" >LOG1
+  mkdir out
+  printf '{"format": 1}\n' >out/stats.json
+  run_capped _screen 2 "$NORVANE" --json out/stats.json CFG.TXT
+  promise "the run ended" ended
+  promise "the JSON that could not be written gives exit status 4" status_is 4
+  promise "the failure is told with its output" holds _screen "norvane: --json out/stats.json: "
+  promise "the previous JSON is unchanged" equals "$(cat out/stats.json)" '{"format": 1}'
+  promise "no temporary file is left" equals "$(ls -A out)" stats.json
+  promise "DOORS.ERR holds no error" equals "$(tail -n 1 DOORS.ERR)" $'*********************** ERRORS BELOW ****************\r'
+  promise "the last bulletin is complete" equals "$(tail -n 1 B3A)" $'\x1b[37;40;1m Statistics by Norvane V1.00\x1b[0m\r'
+}
+add_case disk_full norvane_json_full norvane_json_full

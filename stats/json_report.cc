@@ -1,0 +1,178 @@
+#include "stats/json_report.h"
+
+#include <fcntl.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <nlohmann/json.hpp>
+#include <string_view>
+#include <vector>
+
+#include "stats/help_text.h"
+#include "stats/listing_rows.h"
+#include "textrt/code_page_437.h"
+
+namespace norvane {
+
+namespace {
+
+// Floating values stay Singles, so that each prints as the shortest decimal
+// that reads back as the same Single; keys keep the order they are set in.
+using Json = nlohmann::basic_json<nlohmann::ordered_map, std::vector, std::string, bool,
+                                  std::int64_t, std::uint64_t, float>;
+
+// A whole value as a JSON integer, any other as the Single it is; a value
+// that is not finite becomes null.
+Json number(Single x) {
+  constexpr Single kWholeLimit = 9.0e18f;  // within int64_t
+  if (std::trunc(x) == x && std::fabs(x) < kWholeLimit) return static_cast<std::int64_t>(x);
+  return x;
+}
+
+// Code page 437 bytes as UTF-8: a control byte stays its code point, which
+// the JSON writer escapes, so it never reaches a reader raw.
+Json text(std::string_view bytes) {
+  const std::array<std::string, 256>& glyphs = textrt::cp437_glyphs();
+  std::string utf8;
+  utf8.reserve(bytes.size());
+  for (unsigned char b : bytes) {
+    if (b < 32) {
+      utf8 += static_cast<char>(b);
+    } else {
+      utf8 += glyphs[b];
+    }
+  }
+  return utf8;
+}
+
+std::string_view without_trailing_blanks(std::string_view label) {
+  return label.substr(0, label.find_last_not_of(' ') + 1);
+}
+
+struct RateClass {
+  int speed;
+  Single RateStats::*max;
+  Single RateStats::*count;
+  Single RateStats::*sum;
+  Single RateStats::*average;
+};
+
+constexpr RateClass kRateClasses[] = {
+    {1200, &RateStats::max_1200, &RateStats::count_1200, &RateStats::sum_1200,
+     &RateStats::avg_1200},
+    {2400, &RateStats::max_2400, &RateStats::count_2400, &RateStats::sum_2400,
+     &RateStats::avg_2400},
+    {9600, &RateStats::max_9600, &RateStats::count_9600, &RateStats::sum_9600,
+     &RateStats::avg_9600},
+    {14400, &RateStats::max_14400, &RateStats::count_14400, &RateStats::sum_14400,
+     &RateStats::avg_14400},
+};
+
+// BulletinKind 1..4 by name.
+constexpr const char* kKindNames[] = {"listing", "hour_graph", "door_graph", "transfer_summary"};
+
+template <std::size_t N>
+Json numbers(const std::array<Single, N>& values) {
+  Json list = Json::array();
+  for (Single v : values) list.push_back(number(v));
+  return list;
+}
+
+std::string system_reason() { return std::strerror(errno); }
+
+// Writes all of `bytes` to `fd`; false with errno set when that fails.
+bool write_all(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    ssize_t put = ::write(fd, bytes.data(), bytes.size());
+    if (put < 0 && errno == EINTR) continue;
+    if (put < 0) return false;
+    bytes.remove_prefix(static_cast<std::size_t>(put));
+  }
+  return true;
+}
+
+}  // namespace
+
+std::string json_report(const StatsRun& run, int exit_status) {
+  Json doc = Json::object();
+  doc["format"] = kJsonFormat;
+  doc["program"] = std::string(kProgramInfo.version);
+  doc["first_log_date"] = text(run.scan.first_log_date);
+  doc["report_date"] = text(run.scan.report_date);
+
+  Json listing = Json::object();
+  for (const ListingRow& row : kListingRows) {
+    listing[row.name] = Json{{"label", std::string(without_trailing_blanks(row.label))},
+                             {"count", number(run.totals.*row.count)}};
+  }
+  doc["listing"] = std::move(listing);
+  doc["minutes_total"] = number(run.totals.minutes_total);
+  doc["lines_read"] = number(run.scan.lines_read);
+  doc["calls_per_hour"] = numbers(run.hours.hour_calls);
+
+  Json doors = Json::array();
+  const int door_count =
+      static_cast<int>(std::clamp(run.doors.door_count, Single{0}, Single{kMaxDoors}));
+  for (int d = 0; d < door_count; ++d) {
+    doors.push_back(
+        Json{{"name", text(run.doors.door_names[d])}, {"uses", number(run.doors.door_uses[d])}});
+  }
+  doc["doors"] = std::move(doors);
+
+  doc["transfer_seen"] = number(run.transfers.transfer_seen);
+  Json transfers = Json::array();
+  const RateStats& rates = run.transfers.rates;
+  for (const RateClass& c : kRateClasses) {
+    transfers.push_back(Json{{"class", c.speed},
+                             {"max", number(rates.*c.max)},
+                             {"count", number(rates.*c.count)},
+                             {"sum", number(rates.*c.sum)},
+                             {"average", number(rates.*c.average)}});
+  }
+  doc["transfers"] = std::move(transfers);
+  doc["calls_per_node"] = numbers(run.totals.node_calls);
+  doc["error_count"] = number(run.errors_counted);
+  doc["exit_status"] = exit_status;
+
+  Json bulletins = Json::array();
+  for (const WrittenBulletin& b : run.bulletin.written) {
+    bulletins.push_back(Json{{"kind", kKindNames[b.kind - 1]},
+                             {"copy", b.copy == 0 ? "plain" : "ansi"},
+                             {"path", text(b.path)}});
+  }
+  doc["bulletins"] = std::move(bulletins);
+  return doc.dump(2) + "\n";
+}
+
+std::string write_json_report(const StatsRun& run, int exit_status, const std::string& file) {
+  const std::string bytes = json_report(run, exit_status);
+  std::filesystem::path folder = std::filesystem::path(file).parent_path();
+  std::string temp = (folder.empty() ? std::string(".") : folder.string()) + "/.norvane-XXXXXX";
+  int fd = ::mkstemp(temp.data());
+  if (fd < 0) return system_reason();
+  // mkstemp makes the file private; the report is for others to read.
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  bool written = ::fchmod(fd, 0666 & ~mask) == 0 && write_all(fd, bytes) && ::fsync(fd) == 0;
+  std::string reason = written ? "" : system_reason();
+  if (::close(fd) != 0 && written) {
+    written = false;
+    reason = system_reason();
+  }
+  if (written && ::rename(temp.c_str(), file.c_str()) != 0) {
+    written = false;
+    reason = system_reason();
+  }
+  if (!written) ::unlink(temp.c_str());
+  return reason;
+}
+
+}  // namespace norvane

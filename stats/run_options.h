@@ -1,0 +1,36 @@
+// norvane's command line: the options before the configuration file's name
+// that ask for outputs after the run, and the program behind main.
+#pragma once
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "stats/run_outputs.h"
+#include "textrt/runtime.h"
+
+namespace norvane {
+
+struct CommandLine {
+  RunOutputs outputs;
+  std::vector<std::string> run_arguments;  // what the run takes its command text from
+};
+
+// Exit status for a command line that cannot be run.
+inline constexpr int kExitBadCommandLine = 2;
+
+// Splits the arguments into options and the run's own. Without an argument
+// that begins with "--" every argument is the run's, as always. Otherwise the
+// options (--json FILE, --html DIR, --png DIR, each at most once) come first
+// and exactly one configuration name follows. Returns an empty text, or the
+// problem: an option without its argument, an unknown option, no or two
+// configuration names, an option after the name.
+std::string parse_command_line(const std::vector<std::string>& arguments, CommandLine& line);
+
+// The program once --help and --version are handled: parses
+// `options.arguments`; on bad input writes the problem and the usage line to
+// `messages` and returns 2 before any file is read or written. Otherwise runs
+// the statistics on the run's arguments and writes the requested outputs.
+int run_command_line(textrt::RuntimeOptions options, std::FILE* messages);
+
+}  // namespace norvane

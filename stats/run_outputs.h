@@ -1,0 +1,39 @@
+// The outputs a run writes on request once it has ended, beside the bulletins
+// and DOORS.ERR and without changing them: every count as JSON, and a web page
+// and a picture of each ANSI bulletin.
+#pragma once
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "stats/bulletin_copies.h"
+#include "stats/run_state.h"
+
+namespace norvane {
+
+// Host names given on the command line; an empty one is not asked for.
+struct RunOutputs {
+  std::string json_file;  // --json FILE
+  std::string html_dir;   // --html DIR
+  std::string png_dir;    // --png DIR
+};
+
+// Exit status when a requested output failed after a run that ended normally.
+inline constexpr int kExitOutputFailed = 4;
+
+// The ANSI bulletins the run wrote, in the order written: the host file each
+// configured name resolves to, and the last part of that name.
+std::vector<AnsiBulletin> ansi_bulletins_written(const StatsRun& run);
+
+// Writes the requested outputs of a run that ended with `status`: the pages,
+// the pictures, and last the JSON, which may go into a folder the others
+// created, and whose arrival tells that they are done. The JSON never
+// replaces a file the run read (configuration, door list, log). Each that fails is
+// reported on
+// `messages` with what it was and why. Returns `status`, or
+// kExitOutputFailed when an output failed after a normal end.
+int write_run_outputs(const StatsRun& run, int status, const RunOutputs& outputs,
+                      std::FILE* messages);
+
+}  // namespace norvane
