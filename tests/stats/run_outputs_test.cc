@@ -1,5 +1,6 @@
 #include "stats/run_outputs.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -113,6 +114,28 @@ INSTANTIATE_TEST_SUITE_P(
                    4,
                    "norvane: --png ../OUT/A FILE/PICS: "}),
     [](const auto& test) { return std::string(test.param.name); });
+
+// --html and --png make a page and a picture of each ANSI bulletin the run
+// wrote, named after it, and the index lists the pages with the run's date.
+TEST_F(RunOutputsTest, CopiesAreMadeOfEachAnsiBulletinWritten) {
+  board_and_plain_run();
+  const RunResult run = run_board({"--html", "../OUT/WEB", "--png", "../OUT/WEB", "CFG.TXT"});
+  ASSERT_EQ(run.status, 0) << messages_;
+  std::vector<std::string> made;
+  for (const auto& entry : std::filesystem::directory_iterator("OUT/WEB")) {
+    made.push_back(entry.path().filename().string());
+  }
+  std::sort(made.begin(), made.end());
+  EXPECT_EQ(made, (std::vector<std::string>{"B1.ANS.html", "B1.ANS.png", "B2.ANS.html",
+                                            "B2.ANS.png", "B3.ANS.html", "B3.ANS.png",
+                                            "B4.ANS.html", "B4.ANS.png", "index.html"}));
+  const std::string index = read("OUT/WEB/index.html");
+  for (const char* page : {"B1.ANS.html", "B2.ANS.html", "B3.ANS.html", "B4.ANS.html"}) {
+    EXPECT_NE(index.find(page), std::string::npos) << page;
+  }
+  EXPECT_NE(index.find("12-21-1993"), std::string::npos);
+  EXPECT_EQ(read("OUT/WEB/B1.ANS.png").substr(1, 3), "PNG");
+}
 
 // The JSON never replaces a file the run read: the configuration, the door
 // list or a log, by whatever name it is given.
