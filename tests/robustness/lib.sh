@@ -80,22 +80,25 @@ run_plain() {
 
 # run_unprivileged OUT PROGRAM ARGS...: runs without the right to write the
 # current folder. As root the program runs as user nobody; otherwise the folder
-# is made read-only for the run.
+# is made read-only for the run. The output is written outside the folder,
+# which nobody may write meanwhile, and moved to OUT after the run.
 run_unprivileged() {
-  local out=$1
+  local out=$1 outside
   shift
+  outside=$(mktemp "$scratch/_out.XXXXXX")
   set +e
   if [ "$(id -u)" -eq 0 ]; then
     chmod 755 . && chmod -R a+rX .
-    setpriv --reuid=65534 --regid=65534 --clear-groups timeout "$RUN_LIMIT" "$@" >"$out" 2>&1 </dev/null
+    setpriv --reuid=65534 --regid=65534 --clear-groups timeout "$RUN_LIMIT" "$@" >"$outside" 2>&1 </dev/null
     status=$?
   else
     chmod a-w .
-    timeout "$RUN_LIMIT" "$@" >"$out" 2>&1 </dev/null
+    timeout "$RUN_LIMIT" "$@" >"$outside" 2>&1 </dev/null
     status=$?
     chmod u+w .
   fi
   set -e
+  mv "$outside" "$out"
 }
 
 ended() { [ "$status" -ne 124 ] && [ "$status" -ne 137 ]; }
