@@ -4,6 +4,10 @@
 Each record is 62 characters padded with blanks, then CR LF, as the board
 writes them; a text longer than 62 characters is cut. Run it from anywhere:
 the logs land beside this script.
+
+Only for regenerating the committed example logs after a change to this
+script: nothing in the builds, the tests or CI runs it, and tools/install-deps
+does not install python3 for it.
 """
 import os
 

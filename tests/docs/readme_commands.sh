@@ -2,8 +2,9 @@
 # Runs the operator commands of README.md (its sh and crontab blocks) against a
 # temporary folder, and checks the bulletins it shows against a run on the
 # example board. The README's own locations are moved into the folder:
-# /srv/bbs, /usr/local and /var/www under it, build/default to this build, and
-# the package's documents to where cmake --install put the same files.
+# /srv/bbs, /usr/local and /var/www under it, build/default and build/release
+# to this build, the package's documents to where cmake --install put the same
+# files, the home folder to the temporary folder.
 set -u
 source_dir=$1
 build=$2
@@ -15,7 +16,8 @@ trap 'rm -rf "$T"' EXIT
 readme="$source_dir/README.md"
 relocate() {
   sed -e "s|/srv/bbs|$T/srv/bbs|g" -e "s|/usr/local|$T/usr/local|g" -e "s|/var/www|$T/var/www|g" \
-    -e "s|build/default|$build|g" -e "s|/usr/share/doc/norvane|$T/usr/local/share/doc/norvane|g"
+    -e "s|build/default|$build|g" -e "s|build/release|$build|g" \
+    -e "s|/usr/share/doc/norvane|$T/usr/local/share/doc/norvane|g"
 }
 # The lines of every fenced block of the given kind, in order.
 blocks() { awk -v kind="$1" '/^```/ { if (inside) { inside = 0 } else if ($0 == "```" kind) { inside = 1 }; next } inside' "$readme"; }
@@ -42,6 +44,10 @@ cp "$pcb/CALLER1" "$pcb/CALLER2" "$pcb/CALLER3" "$T/"
 grep -q norvane "$T/commands.sh" || fail "README has no sh block running norvane"
 env -i HOME="$T" PATH="$T/usr/local/bin:/usr/bin:/bin" bash "$T/commands.sh" >"$T/commands.out" 2>&1 ||
   fail "README commands failed: $(tail -20 "$T/commands.out")"
+for p in norvane kesti PKZIP; do
+  [ -x "$T/usr/local/bin/$p" ] || fail "the README's install with sudo put no $p in /usr/local/bin"
+  [ -x "$T/.local/bin/$p" ] || fail "the README's install without sudo put no $p in ~/.local/bin"
+done
 for name in BLT5 BLT5G BLT6 BLT6G BLT7 BLT7G BLT8 BLT8G; do
   [ -s "$pcb/GEN/$name" ] || fail "the README's configuration wrote no $name"
 done

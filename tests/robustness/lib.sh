@@ -28,7 +28,21 @@ one_of() {
   return 1
 }
 zip_sound() { unzip -tqq "$1" >/dev/null 2>&1; }
-zip_holds() { unzip -Z1 "$1" 2>/dev/null | grep -qxF -- "$2"; }
+# The names an archive holds, one a line (nothing when it cannot be read). The
+# listing is taken whole before it is searched: a reader that stops at its
+# first match kills unzip with SIGPIPE, and pipefail then fails a sound check.
+zip_names() { unzip -Z1 "$1" 2>/dev/null || true; }
+zip_holds() {
+  local names
+  names=$(zip_names "$1")
+  grep -qxF -- "$2" <<<"$names"
+}
+# The first archive-part entry of an archive, or nothing.
+zip_part_entry() {
+  local names
+  names=$(zip_names "$1")
+  grep -m1 -E '^[0-9]{4}-[0-9]{2}\.[0-9]{2}$' <<<"$names" || true
+}
 # The folder holds exactly these names (besides those starting with "_").
 only_names() {
   local expected actual
@@ -66,22 +80,25 @@ run_plain() {
 
 # run_unprivileged OUT PROGRAM ARGS...: runs without the right to write the
 # current folder. As root the program runs as user nobody; otherwise the folder
-# is made read-only for the run.
+# is made read-only for the run. The output is written outside the folder,
+# which nobody may write meanwhile, and moved to OUT after the run.
 run_unprivileged() {
-  local out=$1
+  local out=$1 outside
   shift
+  outside=$(mktemp "$scratch/_out.XXXXXX")
   set +e
   if [ "$(id -u)" -eq 0 ]; then
     chmod 755 . && chmod -R a+rX .
-    setpriv --reuid=65534 --regid=65534 --clear-groups timeout "$RUN_LIMIT" "$@" >"$out" 2>&1 </dev/null
+    setpriv --reuid=65534 --regid=65534 --clear-groups timeout "$RUN_LIMIT" "$@" >"$outside" 2>&1 </dev/null
     status=$?
   else
     chmod a-w .
-    timeout "$RUN_LIMIT" "$@" >"$out" 2>&1 </dev/null
+    timeout "$RUN_LIMIT" "$@" >"$outside" 2>&1 </dev/null
     status=$?
     chmod u+w .
   fi
   set -e
+  mv "$outside" "$out"
 }
 
 ended() { [ "$status" -ne 124 ] && [ "$status" -ne 137 ]; }
@@ -153,7 +170,7 @@ trimmed_as() {
   [ "$base" = "$log" ] && zip="$log.ZIP" new="$log.NEW"
   promise "the archive $zip passes unzip -t" zip_sound "$zip"
   local entry
-  entry=$(unzip -Z1 "$zip" 2>/dev/null | grep -E '^[0-9]{4}-[0-9]{2}\.[0-9]{2}$' | head -1 || true)
+  entry=$(zip_part_entry "$zip")
   promise "the archive holds the archive-part file" [ -n "$entry" ]
   promise "the archive-part file is gone after the move" equals "$(part_files)" ""
   promise "the archived part is the log up to the trim point" \

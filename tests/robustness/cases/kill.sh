@@ -45,7 +45,7 @@ kesti_killed() {
   promise "the archive is present and passes unzip -t" zip_sound CALLER.ZIP
   promise "the archive keeps its earlier entry" zip_holds CALLER.ZIP OLDPART
   local entry part
-  entry=$(unzip -Z1 CALLER.ZIP 2>/dev/null | grep -E '^[0-9]{4}-[0-9]{2}\.[0-9]{2}$' | head -1 || true)
+  entry=$(zip_part_entry CALLER.ZIP)
   part=$(part_files)
   if [ -n "$entry" ]; then
     promise "the archived part is whole" cmp -s <(unzip -p CALLER.ZIP "$entry") "$shared/part.expected"
