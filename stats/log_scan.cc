@@ -7,6 +7,7 @@
 #include "stats/hour_tally.h"
 #include "stats/status_screen.h"
 #include "stats/transfer_tally.h"
+#include "textrt/statements.h"
 
 namespace norvane {
 
@@ -110,60 +111,54 @@ std::size_t content_end(std::string_view line) {
   return end;
 }
 
-// Adds 1 to `total_calls` and shows it with the log being read.
-void count_a_call(StatsRun& run) {
-  run.rt.step([&] { run.totals.total_calls += 1; });
-  show_call_counted(run);
-}
-
-// Rows 1 to 3: one speed counter, a call, and the hour tally to come.
+// Rows 1 to 3: one speed counter, a call (shown with the log being read),
+// and the hour tally to come.
 void speed_line(StatsRun& run, Single& counter, Single speed_class) {
-  textrt::Runtime& rt = run.rt;
-  rt.step([&] { counter += 1; });
-  count_a_call(run);
-  rt.step([&] { run.scan.hour_pending = 1; });
+  counter += 1;
+  run.totals.total_calls += 1;
+  show_call_counted(run);
+  run.scan.hour_pending = 1;
   show_speed_counters(run);
-  rt.step([&] { run.scan.speed_class = speed_class; });
+  run.scan.speed_class = speed_class;
 }
 
-// The node of a call is the digit in column 19 of its " (G) " line.
+// The node of a call is the digit in column 19 of its " (G) " line; one
+// character never reads as a number out of range.
 void node_tally(StatsRun& run) {
-  run.rt.step([&] {
-    std::string_view line = run.scan.log_line;
-    Single node = textrt::parse_number(line.size() >= 19 ? line.substr(18, 1) : "");
-    auto& calls = run.totals.node_calls;
-    if (node < 2) {
-      calls[0] += 1;
-    } else if (node == 2) {
-      calls[1] += 1;
-    } else if (node == 3) {
-      calls[2] += 1;
-    }
-  });
+  std::string_view line = run.scan.log_line;
+  const Single node = textrt::parse_number(line.size() >= 19 ? line.substr(18, 1) : "");
+  auto& calls = run.totals.node_calls;
+  if (node < 2) {
+    calls[0] += 1;
+  } else if (node == 2) {
+    calls[1] += 1;
+  } else if (node == 3) {
+    calls[2] += 1;
+  }
   show_node_calls(run);
 }
 
+// The minute number, the total and the average: a number beyond the Single
+// range, a total that overflows and an average over no calls each fail and
+// keep the value before.
 void minutes_step(StatsRun& run) {
-  textrt::Runtime& rt = run.rt;
+  textrt::Statements st(run.rt);
   ScanState& s = run.scan;
   CallTotals& t = run.totals;
-  int p = 0;
-  rt.step([&] { p = textrt::text_find(s.log_line, ":"); });
-  rt.step(
-      [&] { s.minute_number = textrt::parse_number(std::string_view(s.log_line).substr(p, 4)); });
-  rt.step([&] {
-    t.minutes_total = textrt::store(static_cast<double>(t.minutes_total) + s.minute_number);
-  });
-  rt.step([&] {
-    t.minutes_average = textrt::floor_value(textrt::divide(t.minutes_total, t.total_calls));
-  });
+  const int p = textrt::text_find(s.log_line, ":");
+  st.let(s.minute_number,
+         [&] { return textrt::parse_number(std::string_view(s.log_line).substr(p, 4)); });
+  st.let(t.minutes_total,
+         [&] { return textrt::store(static_cast<double>(t.minutes_total) + s.minute_number); });
+  st.let(t.minutes_average,
+         [&] { return textrt::floor_value(textrt::divide(t.minutes_total, t.total_calls)); });
   show_minutes(run);
 }
 
-// A one-row action: add 1 to the counter, then show it.
-void count_and_show(StatsRun& run, Single& counter, void (*show)(StatsRun&)) {
-  run.rt.step([&] { counter += 1; });
-  show(run);
+// A one-row action: add 1 to the count of its place, then show it.
+void count_and_show(StatsRun& run, const CountPlace& place) {
+  run.totals.*place.count += 1;
+  show_count(run, place);
 }
 
 // The date of the bulletin head: the first dated line of the run, and today
@@ -204,62 +199,59 @@ uint32_t find_markers(std::string_view line) {
 }
 
 void classify_line(StatsRun& run) {
-  textrt::Runtime& rt = run.rt;
   CallTotals& t = run.totals;
   const uint32_t m = find_markers(run.scan.log_line);
   if (m & kMark1200) speed_line(run, t.calls_1200, 1200);
   if (m & kMark2400) speed_line(run, t.calls_2400, 2400);
   if (m & kMark9600Group) speed_line(run, t.calls_9600, 9600);
-  if (m & kMarkBulletin) count_and_show(run, t.bulletins_read, show_bulletins_read);
+  if (m & kMarkBulletin) count_and_show(run, kPlaces.bulletins_read);
   if (m & kMarkAnsi) {
-    count_and_show(run, t.ansi_selected, show_ansi_selected);
+    count_and_show(run, kPlaces.ansi_selected);
     node_tally(run);
   }
-  if (m & kMarkMessage) count_and_show(run, t.messages_left, show_messages_left);
-  if (m & kMarkPaged) count_and_show(run, t.sysop_paged, show_sysop_paged);
+  if (m & kMarkMessage) count_and_show(run, kPlaces.messages_left);
+  if (m & kMarkPaged) count_and_show(run, kPlaces.sysop_paged);
   if (m & kMarkDoor) {
-    count_and_show(run, t.doors_entered, show_doors_entered);
+    count_and_show(run, kPlaces.doors_entered);
     tally_door(run);
   }
   if (m & kMarkMinutes) minutes_step(run);
-  if (m & kMarkDownload) count_and_show(run, t.downloads, show_downloads);
-  if (m & kMarkUpload) count_and_show(run, t.uploads, show_uploads);
-  if (m & kMarkAbnormal) rt.step([&] { t.abnormal_logoffs += 1; });
-  if (m & kMarkComment) count_and_show(run, t.comments_left, show_comments_left);
-  if (m & kMark300) count_and_show(run, t.calls_300, show_speed_counters);
-  if (m & kMarkNewUser) count_and_show(run, t.new_users, show_new_users);
+  if (m & kMarkDownload) count_and_show(run, kPlaces.downloads);
+  if (m & kMarkUpload) count_and_show(run, kPlaces.uploads);
+  if (m & kMarkAbnormal) t.abnormal_logoffs += 1;
+  if (m & kMarkComment) count_and_show(run, kPlaces.comments_left);
+  if (m & kMark300) {
+    t.calls_300 += 1;
+    show_speed_counters(run);
+  }
+  if (m & kMarkNewUser) count_and_show(run, kPlaces.new_users);
   if (m & kMarkTransfer) {
     place_transfer_line(run);
     tally_transfer(run);
   }
-  if (m & kMarkNodeChat) count_and_show(run, t.node_chats, show_node_chats);
+  if (m & kMarkNodeChat) count_and_show(run, kPlaces.node_chats);
   if (run.scan.hour_pending == 1) {
-    rt.step([&] { run.scan.hour_pending = 0; });
+    run.scan.hour_pending = 0;
     tally_hour(run);
   }
 }
 
 void scan_node_logs(StatsRun& run) {
-  textrt::Runtime& rt = run.rt;
+  textrt::Statements st(run.rt);
   ScanState& s = run.scan;
   for (s.current_node = 1; s.current_node <= 3; s.current_node += 1) {
     const Text& node_log = run.config.node_log[static_cast<int>(s.current_node) - 1];
-    rt.step([&] { s.log_line = node_log; });
+    s.log_line = node_log;
     if (s.log_line == "NONE") continue;
-    rt.step([&] { rt.open_file(node_log, kInputFile, FileMode::Input); });
-    bool at_end = false;
+    st.open_file(node_log, kInputFile, FileMode::Input);
     do {
-      rt.step([&] { rt.read_line(kInputFile, s.log_line); });
-      rt.step([&] { s.lines_read += 1; });
+      st.read_line(kInputFile, s.log_line);
+      s.lines_read += 1;
       show_lines_read(run);
-      rt.step([&] { date_step(run); });
-      rt.step([&] {
-        if (s.log_line.find("Sorry,") == Text::npos) classify_line(run);
-      });
-      at_end = false;
-      rt.step([&] { at_end = rt.at_end(kInputFile); });
-    } while (!at_end);
-    rt.step([&] { rt.close_file({kInputFile}); });
+      date_step(run);
+      if (s.log_line.find("Sorry,") == Text::npos) classify_line(run);
+    } while (!st.at_end(kInputFile));
+    st.close_file({kInputFile});
   }
 }
 

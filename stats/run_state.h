@@ -98,7 +98,7 @@ struct BulletinStyle {
 
 struct BulletinState {
   BulletinStyle style;
-  Single bulletin_kind = 0;
+  BulletinKind bulletin_kind{};  // 0 until the first bulletin
   Single graph_mode = 0;
   Single scale_doubled = 0;
   Single hundreds_per_mark = 0;

@@ -5,7 +5,7 @@
 // step; one that cannot is written plainly; a routine needs no step of its own
 // when every raising statement in it already is one. Programs write their
 // statements through textrt::Statements (statements.h), whose methods are one
-// step each, and `rt.step([&] { ... });` only for a statement of several parts
+// step each, and `st.step([&] { ... });` only for a statement of several parts
 // or one whose arguments can raise. A failing operation throws a
 // RuntimeError; the step catches it, so the rest of the step is skipped and
 // nothing is stored, and hands the number to the installed handler. When the

@@ -84,7 +84,7 @@ class BulletinBoard : public ::testing::Test {
   // Writes bulletin `kind` to `name` in the run time's program body and
   // returns the file's bytes.
   std::string write(BulletinKind kind, const std::string& name) {
-    rt_.run([&] { write_bulletin(run_, static_cast<Single>(kind), name); });
+    rt_.run([&] { write_bulletin(run_, kind, name); });
     return read(name);
   }
   std::string write_plain(BulletinKind kind, const std::string& name = "PLAIN.BUL") {

@@ -193,6 +193,31 @@ TEST(TrapTest, WriteOutFailingAfterAFailureEndingKeepsItsStatus) {
   EXPECT_EQ(cr.shown, "Error:  61\n");
 }
 
+// The end test of a read loop: a failing test (file not open, or open for
+// output) is no end, so the loop reads again; otherwise it is at_end itself.
+TEST(StatementsTest, FailingEndTestIsNoEnd) {
+  ScratchDir dir;
+  dir.write("EMPTY", "");
+  dir.write("ONE", "A\r\n");
+  CapturedRuntime cr;
+  Runtime& rt = *cr.rt;
+  textrt::Statements st(rt);
+  std::vector<int> errors;
+  std::vector<bool> ends;
+  rt.run([&] {
+    rt.set_error_handler([&](int error) { errors.push_back(error); });
+    ends.push_back(st.at_end(1));  // not open: 52
+    rt.open_file(dir / "EMPTY", 1, FileMode::Input);
+    ends.push_back(st.at_end(1));
+    rt.open_file(dir / "ONE", 2, FileMode::Input);
+    ends.push_back(st.at_end(2));
+    rt.open_file(dir / "OUT", 3, FileMode::Output);
+    ends.push_back(st.at_end(3));  // open for output: 54
+  });
+  EXPECT_EQ(ends, (std::vector<bool>{false, true, false, false}));
+  EXPECT_EQ(errors, (std::vector<int>{52, 54}));
+}
+
 }  // namespace
 
 // Statement methods are steps of their own; `let` stores only a result that
