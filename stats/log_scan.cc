@@ -1,7 +1,10 @@
 #include "stats/log_scan.h"
 
 #include <array>
+#include <bit>
 #include <cstring>
+#include <iterator>
+#include <utility>
 
 #include "stats/door_tally.h"
 #include "stats/hour_tally.h"
@@ -15,87 +18,211 @@ using textrt::FileMode;
 
 namespace {
 
-// Connect speeds of the 9600 group, as the log writes them in parentheses.
-constexpr std::string_view kFastSpeeds[] = {"9600",  "12000", "14400", "16800", "19200",
-                                            "21600", "24000", "26400", "28800", "31200",
-                                            "33600", "38400", "57600", "115200"};
-
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
-// The markers that start with the "(" at `rest[0]`; `after_blank` tells
-// whether a blank stands before it.
-uint32_t paren_markers(std::string_view rest, bool after_blank) {
-  if (rest.starts_with("(G) ")) return after_blank ? kMarkAnsi : 0;
-  if (rest.starts_with("(D) ")) return kMarkDownload;
-  if (rest.starts_with("(U) ")) return kMarkUpload;
-  std::size_t end = 1;
-  while (end < rest.size() && is_digit(rest[end])) ++end;
-  std::string_view digits = rest.substr(1, end - 1);
-  if (digits.empty() || end >= rest.size()) return 0;
-  bool plain = rest[end] == ')';
-  bool error_corrected = rest.substr(end).starts_with("E)");
-  if (!plain && !error_corrected) return 0;
-  for (std::string_view speed : kFastSpeeds) {
-    if (digits == speed) return kMark9600Group;
+bool is_transfer_protocol(char c) { return c == 'z' || c == 'Z' || c == 'p' || c == 'P'; }
+
+// The pairs the fast filter looks for, grouped by their first byte: the
+// first two bytes of each marker, and "(" with any digit for the speeds.
+constexpr unsigned char kAnyDigit = 0;
+
+struct PairGroup {
+  unsigned char first = 0;
+  std::array<unsigned char, 4> seconds{};  // kAnyDigit: any of 0 to 9
+  std::size_t count = 0;
+};
+
+struct PairGroups {
+  std::array<PairGroup, std::size(kMarkers) + 1> groups{};
+  std::size_t count = 0;
+  constexpr void add(unsigned char first, unsigned char second) {
+    std::size_t g = 0;
+    while (g < count && groups[g].first != first) ++g;
+    if (g == count) groups[count++].first = first;
+    PairGroup& group = groups[g];
+    for (std::size_t i = 0; i < group.count; ++i) {
+      if (group.seconds[i] == second) return;
+    }
+    group.seconds[group.count++] = second;
   }
-  if (!plain) return 0;
-  if (digits == "1200") return kMark1200;
-  if (digits == "2400") return kMark2400;
-  if (digits == "300") return kMark300;
-  return 0;
+};
+
+constexpr PairGroups kPairGroups = [] {
+  PairGroups pairs;
+  pairs.add('(', kAnyDigit);
+  for (const Marker& m : kMarkers) {
+    pairs.add(static_cast<unsigned char>(m.text[0]), static_cast<unsigned char>(m.text[1]));
+  }
+  return pairs;
+}();
+
+// markers_at takes the first marker that matches at a position: no text of
+// the table may begin with another.
+constexpr bool no_text_begins_another() {
+  for (const Marker& a : kMarkers) {
+    for (const Marker& b : kMarkers) {
+      if (&a != &b && a.text.starts_with(b.text)) return false;
+    }
+  }
+  return true;
+}
+static_assert(no_text_begins_another());
+
+// Up to the first eight bytes of a text as one word in the machine's byte
+// order, and the mask of the bytes it holds: most markers are told apart by
+// one comparison.
+struct Prefix {
+  uint64_t bytes = 0;
+  uint64_t mask = 0;
+};
+
+constexpr Prefix prefix_of(std::string_view text) {
+  Prefix p;
+  for (std::size_t k = 0; k < text.size() && k < 8; ++k) {
+    const int shift = std::endian::native == std::endian::little ? 8 * static_cast<int>(k)
+                                                                 : 56 - 8 * static_cast<int>(k);
+    p.bytes |= uint64_t{static_cast<unsigned char>(text[k])} << shift;
+    p.mask |= uint64_t{0xff} << shift;
+  }
+  return p;
 }
 
-bool is_transfer_protocol(char c) { return c == 'z' || c == 'Z' || c == 'p' || c == 'P'; }
+// The markers of kMarkers by their first byte: the indexes of those starting
+// with byte c are by_first[c][0 .. count[c]); prefix[i] belongs to marker i.
+struct FirstByteIndex {
+  std::array<std::array<uint8_t, 4>, 256> by_first{};
+  std::array<uint8_t, 256> count{};
+  std::array<Prefix, std::size(kMarkers)> prefix{};
+};
+
+constexpr FirstByteIndex kByFirstByte = [] {
+  FirstByteIndex index;
+  for (std::size_t i = 0; i < std::size(kMarkers); ++i) {
+    const auto c = static_cast<unsigned char>(kMarkers[i].text[0]);
+    index.by_first[c][index.count[c]++] = static_cast<uint8_t>(i);
+    index.prefix[i] = prefix_of(kMarkers[i].text);
+  }
+  return index;
+}();
+
+// `text` at the start of `rest`; `prefix` is the text's own.
+inline bool starts_with_text(std::string_view rest, std::string_view text, const Prefix& prefix) {
+  if (rest.size() < text.size()) return false;
+  std::size_t k = 0;
+  if (rest.size() >= 8) {
+    uint64_t word;
+    std::memcpy(&word, rest.data(), sizeof word);
+    if ((word & prefix.mask) != prefix.bytes) return false;
+    k = 8;
+  }
+  for (; k < text.size(); ++k) {
+    if (rest[k] != text[k]) return false;
+  }
+  return true;
+}
+
+// The speeds of kSpeeds by their digit count, each as the number its digits
+// make: with the count, which tells "(09600)" from "(9600)", it names it.
+constexpr std::size_t kMostDigits = 6;
+
+struct SpeedValue {
+  uint32_t value;
+  uint32_t bit;
+  bool error_corrected;
+};
+
+struct SpeedIndex {
+  std::array<std::array<SpeedValue, std::size(kSpeeds)>, kMostDigits + 1> by_digits{};
+  std::array<uint8_t, kMostDigits + 1> count{};
+};
+
+constexpr SpeedIndex kSpeedsByDigits = [] {
+  SpeedIndex index;
+  for (const Speed& speed : kSpeeds) {
+    uint32_t value = 0;
+    for (char c : speed.digits) value = value * 10 + static_cast<uint32_t>(c - '0');
+    const std::size_t n = speed.digits.size();
+    index.by_digits[n][index.count[n]++] = {value, speed.bit, speed.error_corrected};
+  }
+  return index;
+}();
 
 // Sixteen bytes of a line, compared all at once.
 using Block = unsigned char __attribute__((vector_size(16)));
 
-// 0xff at each of the 16 positions from p where the first two bytes of a
-// marker stand (of " (G) " and " using " the two after the blank), else 0;
-// reads p[0..16]. The pairs: "(" and a digit, "(G", "(D", "(U", "Bu", "Me",
-// "Mi", "Op", "Ab", "Co", "NE", "No" and "us".
+inline Block bytes_equal(Block v, unsigned char c) { return reinterpret_cast<Block>(v == c); }
+
+template <unsigned char Second>
+inline Block second_is(Block b, Block digit) {
+  if constexpr (Second == kAnyDigit) {
+    return digit;
+  } else {
+    return bytes_equal(b, Second);
+  }
+}
+
+template <std::size_t G, std::size_t... S>
+inline Block group_starts(Block a, Block b, Block digit, std::index_sequence<S...>) {
+  constexpr const PairGroup& group = kPairGroups.groups[G];
+  return bytes_equal(a, group.first) & (... | second_is<group.seconds[S]>(b, digit));
+}
+
+template <std::size_t... G>
+inline Block groups_start(Block a, Block b, std::index_sequence<G...>) {
+  const Block digit = reinterpret_cast<Block>(b - '0' < 10);
+  return (... |
+          group_starts<G>(a, b, digit, std::make_index_sequence<kPairGroups.groups[G].count>()));
+}
+
+// 0xff at each of the 16 positions from p where a pair of kPairGroups starts,
+// else 0; reads p[0..16].
 Block pair_starts(const unsigned char* p) {
   Block a;
   Block b;
   std::memcpy(&a, p, sizeof a);
   std::memcpy(&b, p + 1, sizeof b);
-  auto is = [](Block v, unsigned char c) { return reinterpret_cast<Block>(v == c); };
-  const Block digit = reinterpret_cast<Block>(b - '0' < 10);
-  return (is(a, '(') & (digit | is(b, 'G') | is(b, 'D') | is(b, 'U'))) | (is(a, 'B') & is(b, 'u')) |
-         (is(a, 'M') & (is(b, 'e') | is(b, 'i'))) | (is(a, 'O') & is(b, 'p')) |
-         (is(a, 'A') & is(b, 'b')) | (is(a, 'C') & is(b, 'o')) |
-         (is(a, 'N') & (is(b, 'E') | is(b, 'o'))) | (is(a, 'u') & is(b, 's'));
+  return groups_start(a, b, std::make_index_sequence<kPairGroups.count>());
 }
 
-// The markers that start at line[i], where a pair of pair_starts stands.
-uint32_t markers_at(std::string_view line, std::size_t i) {
-  std::string_view rest = line.substr(i);
-  switch (line[i]) {
-    case '(':
-      return paren_markers(rest, i > 0 && line[i - 1] == ' ');
-    case 'B':
-      return rest.starts_with("Bulletin") ? kMarkBulletin : 0;
-    case 'M':
-      if (rest.starts_with("Message Left:")) return kMarkMessage;
-      return rest.starts_with("Minutes Used") ? kMarkMinutes : 0;
-    case 'O':
-      if (rest.starts_with("Operator Paged")) return kMarkPaged;
-      return rest.starts_with("Opened Door") || rest.starts_with("Opened DOOR") ? kMarkDoor : 0;
-    case 'A':
-      return rest.starts_with("Abnormally") ? kMarkAbnormal : 0;
-    case 'C':
-      return rest.starts_with("Comment") ? kMarkComment : 0;
-    case 'N':
-      if (rest.starts_with("NEW USER")) return kMarkNewUser;
-      return rest.starts_with("Node CHAT ent") ? kMarkNodeChat : 0;
-    case 'u':
-      return i > 0 && line[i - 1] == ' ' && rest.starts_with("using ") && rest.size() > 6 &&
-                     is_transfer_protocol(rest[6])
-                 ? kMarkTransfer
-                 : 0;
-    default:
-      return 0;
+// The connect speed that starts with the "(" at `rest[0]`, or 0.
+uint32_t speed_marker(std::string_view rest) {
+  std::size_t end = 1;
+  uint32_t value = 0;
+  while (end < rest.size() && is_digit(rest[end])) {
+    if (end <= kMostDigits) value = value * 10 + static_cast<uint32_t>(rest[end] - '0');
+    ++end;
   }
+  const std::size_t digits = end - 1;
+  if (digits > kMostDigits || kSpeedsByDigits.count[digits] == 0 || end >= rest.size()) return 0;
+  const bool plain = rest[end] == ')';
+  const bool error_corrected = rest.substr(end).starts_with("E)");
+  if (!plain && !error_corrected) return 0;
+  for (uint8_t k = 0; k < kSpeedsByDigits.count[digits]; ++k) {
+    const SpeedValue& speed = kSpeedsByDigits.by_digits[digits][k];
+    if (value == speed.value && (plain || speed.error_corrected)) return speed.bit;
+  }
+  return 0;
+}
+
+// The marker that starts at line[i], where the filter flagged a pair. No
+// marker text begins with another, so at most one matches at a position.
+uint32_t markers_at(std::string_view line, std::size_t i) {
+  const std::string_view rest = line.substr(i);
+  if (rest.size() < 2) return 0;
+  const auto c = static_cast<unsigned char>(rest[0]);
+  if (c == '(' && is_digit(rest[1])) return speed_marker(rest);
+  for (uint8_t k = 0; k < kByFirstByte.count[c]; ++k) {
+    const std::size_t index = kByFirstByte.by_first[c][k];
+    const Marker& m = kMarkers[index];
+    if (!starts_with_text(rest, m.text, kByFirstByte.prefix[index])) continue;
+    if (m.blank_before && (i == 0 || line[i - 1] != ' ')) return 0;
+    if (m.protocol_follows &&
+        !(rest.size() > m.text.size() && is_transfer_protocol(rest[m.text.size()]))) {
+      return 0;
+    }
+    return m.bit;
+  }
+  return 0;
 }
 
 // The length of `line` without its trailing blanks, which no marker starts
@@ -175,6 +302,11 @@ void date_step(StatsRun& run) {
 }
 
 }  // namespace
+
+bool filter_flags(char first, char second) {
+  unsigned char bytes[17] = {static_cast<unsigned char>(first), static_cast<unsigned char>(second)};
+  return pair_starts(bytes)[0] != 0;
+}
 
 uint32_t find_markers(std::string_view line) {
   uint32_t found = 0;
