@@ -86,8 +86,6 @@ bool archived_part(std::string& content) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<std::string> environment;
 #ifdef ARCHIVER_DIR
-  static bool path_set = [] { return setenv("PATH", ARCHIVER_DIR, 1) == 0; }();
-  (void)path_set;
   environment.push_back(std::string("PATH=") + ARCHIVER_DIR);
   const bool archiver = true;
 #else

@@ -3,7 +3,6 @@
 #include <dirent.h>
 #include <sys/stat.h>
 
-#include <cerrno>
 #include <cstdlib>
 #include <vector>
 
@@ -131,41 +130,6 @@ std::string resolve_path(std::string_view dos_name, const EnvLookup& env, bool w
   if (path.empty()) path.assign(1, '.');
   if (!rest.empty() && is_separator(rest.back()) && path.back() != '/') path += '/';
   return path;
-}
-
-int error_for_errno(int err, int not_found_error) {
-  switch (err) {
-    case ENOENT:
-      return not_found_error;
-    case ENOTDIR:
-    case ELOOP:
-      return kPathNotFound;
-    case EACCES:
-    case EPERM:
-    case EISDIR:
-      return kPathFileAccessError;
-    case EROFS:
-    case ETXTBSY:
-    case EBUSY:
-    case EAGAIN:
-      return kPermissionDenied;
-    case ENOSPC:
-    case EFBIG:
-    case EDQUOT:
-      return kDiskFull;
-    case EMFILE:
-    case ENFILE:
-      return kTooManyFiles;
-    case ENXIO:
-    case ENODEV:
-      return kDeviceUnavailable;
-    case ENAMETOOLONG:
-      return kBadFileName;
-    case ENOMEM:
-      return kOutOfMemory;
-    default:
-      return kDeviceIOError;
-  }
 }
 
 }  // namespace textrt

@@ -160,8 +160,10 @@ class Runtime {
   Text command_text() const;
   Text today_text();  // "mm-dd-yyyy"
   Text time_text();   // "hh:mm:ss", rounded by the hundredths
-  // Starts program args[0] (found on PATH) with the other args directly, no
-  // command interpreter, and waits for it; its exit status is not reported.
+  // Starts program args[0] (found on the environment option's PATH) with the
+  // other args directly, no command interpreter, and waits for it; its exit
+  // status is not reported. The program gets the process environment with
+  // PATH and DOSDRIVE_A..Z as the environment option gives them.
   // 5 when the joined command text exceeds 124 characters or the program
   // cannot be started.
   void run_command(const std::vector<Text>& args);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
 namespace textrt {
 namespace {
 
@@ -51,6 +53,20 @@ TEST(ErrorTest, MessageTexts) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(error_message(c.number), c.message) << "error " << c.number;
+  }
+}
+
+TEST(ErrorTest, HostFailuresMapToRunTimeErrors) {
+  struct Case {
+    int err, not_found, expected;
+  };
+  const Case cases[] = {
+      {ENOENT, 53, 53}, {ENOENT, 76, 76}, {ENOTDIR, 53, 76}, {EACCES, 53, 75},
+      {EPERM, 53, 75},  {EISDIR, 53, 75}, {EROFS, 53, 70},   {ENOSPC, 53, 61},
+      {EFBIG, 53, 61},  {EMFILE, 53, 67}, {ENFILE, 53, 67},  {EIO, 53, 57},
+  };
+  for (const Case& k : cases) {
+    EXPECT_EQ(error_for_errno(k.err, k.not_found), k.expected) << k.err;
   }
 }
 

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cerrno>
 #include <map>
 #include <string>
 
@@ -103,20 +102,6 @@ TEST(HostPathTest, BadCharactersRaise64) {
   };
   for (const Case& k : cases) {
     EXPECT_EQ(error_of([&] { resolve_path(k.name, env, k.wildcards); }), k.error) << k.name;
-  }
-}
-
-TEST(HostPathTest, HostFailuresMapToRunTimeErrors) {
-  struct Case {
-    int err, not_found, expected;
-  };
-  const Case cases[] = {
-      {ENOENT, 53, 53}, {ENOENT, 76, 76}, {ENOTDIR, 53, 76}, {EACCES, 53, 75},
-      {EPERM, 53, 75},  {EISDIR, 53, 75}, {EROFS, 53, 70},   {ENOSPC, 53, 61},
-      {EFBIG, 53, 61},  {EMFILE, 53, 67}, {ENFILE, 53, 67},  {EIO, 53, 57},
-  };
-  for (const Case& k : cases) {
-    EXPECT_EQ(textrt::error_for_errno(k.err, k.not_found), k.expected) << k.err;
   }
 }
 

@@ -80,12 +80,11 @@ TEST_F(RewriteTest, TrimMovesTheOldPartIntoTheArchiveAndCopiesTheRest) {
 
 TEST_F(RewriteTest, DosNamesReachTheArchiverUnchanged) {
   // Drive C: is this folder for kesti's run time and for PKZIP alike.
-  setenv("DOSDRIVE_C", folder().c_str(), 1);
+  set_environment("DOSDRIVE_C", folder().string());
   fs::create_directory("bbs");
   const std::string log = trimmable_log({"      Minutes Used: 15"});
   write_file("bbs/caller.log", log);
   int status = run_kesti({"C:\\BBS\\CALLER.LOG"});
-  unsetenv("DOSDRIVE_C");
   EXPECT_EQ(status, 0);
   EXPECT_EQ(trim_run().archive_command, (Lines{"PKZIP", "-m", "C:\\BBS\\CALLER.ZIP", kPartName}));
   EXPECT_EQ(files_in("bbs"), (Lines{"CALLER.ZIP", "CALLER.new", "caller.log"}));
@@ -187,7 +186,7 @@ TEST_F(RewriteTest, ShellCharactersInTheLogNameRunNothing) {
   fs::create_directory("bin");
   write_file("bin/TOUCH", "#!/bin/sh\n: > \"$1\"\n");
   fs::permissions("bin/TOUCH", fs::perms::owner_all);
-  setenv("PATH", ((folder() / "bin").string() + ":" + std::getenv("PATH")).c_str(), 1);
+  set_environment("PATH", (folder() / "bin").string() + ":" + environment("PATH"));
   const std::string name = "$(TOUCH P1)`TOUCH P2`&TOUCH P3 'TOUCH P4'";
   const std::string log = trimmable_log({"      Minutes Used: 15"});
   write_file(name + ".LOG", log);

@@ -16,6 +16,7 @@
 #include <fstream>
 #include <initializer_list>
 #include <iterator>
+#include <map>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -95,12 +96,10 @@ class TrimTest : public ::testing::Test {
     previous_folder_ = fs::current_path();
     fs::current_path(folder_);
     const char* path = std::getenv("PATH");
-    previous_path_ = path ? path : "";
-    setenv("PATH", (std::string(TEST_BINARY_DIR "/bin:") + previous_path_).c_str(), 1);
+    set_environment("PATH", std::string(TEST_BINARY_DIR "/bin:") + (path ? path : ""));
   }
 
   void TearDown() override {
-    setenv("PATH", previous_path_.c_str(), 1);
     fs::current_path(previous_folder_);
     fs::remove_all(folder_);
   }
@@ -115,6 +114,10 @@ class TrimTest : public ::testing::Test {
     options.arguments = std::move(arguments);
     options.module_name = kModuleName;
     options.clock = std::move(clock);
+    options.environment = [this](const char* name) -> const char* {
+      auto it = environment_.find(name);
+      return it != environment_.end() ? it->second.c_str() : std::getenv(name);
+    };
     options.output = [](std::string_view) {};
     options.terminal = false;
     options.real_pauses = false;
@@ -138,6 +141,13 @@ class TrimTest : public ::testing::Test {
     return status;
   }
 
+  // The environment kesti's run time sees, and hands to the programs it
+  // starts: the process's own with these variables set.
+  void set_environment(const std::string& name, const std::string& value) {
+    environment_[name] = value;
+  }
+  const std::string& environment(const std::string& name) { return environment_[name]; }
+
   std::string row(int r) const { return std::string(runtime_->console().row_bytes(r)); }
   const TrimRun& trim_run() const { return *run_; }
   const fs::path& folder() const { return folder_; }
@@ -145,7 +155,7 @@ class TrimTest : public ::testing::Test {
  private:
   fs::path folder_;
   fs::path previous_folder_;
-  std::string previous_path_;
+  std::map<std::string, std::string> environment_;
   std::unique_ptr<textrt::Runtime> runtime_;
   std::unique_ptr<TrimRun> run_;
 };
