@@ -4,18 +4,19 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "stats/run_driver.h"
 #include "stats/run_state.h"
+#include "tests/support/scratch_folder.h"
 
 namespace norvane::scan_testing {
 
@@ -44,18 +45,14 @@ inline textrt::ClockReading run_date() { return {1993, 12, 21, 10, 30, 0, 0}; }
 class BoardTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    previous_ = std::filesystem::current_path();
-    char pattern[] = "/tmp/norvane-scan-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = pattern;
-    std::filesystem::current_path(dir_);
+    scratch_.emplace("norvane-scan");
+    scratch_->enter();
   }
 
   void TearDown() override {
     run_.reset();
     rt_.reset();
-    std::filesystem::current_path(previous_);
-    std::filesystem::remove_all(dir_);
+    scratch_.reset();
   }
 
   static void write(const std::string& name, const std::string& bytes) {
@@ -123,8 +120,7 @@ class BoardTest : public ::testing::Test {
   std::vector<int> errors_;
 
  private:
-  std::filesystem::path previous_;
-  std::filesystem::path dir_;
+  std::optional<test_support::ScratchFolder> scratch_;
   std::unique_ptr<textrt::Runtime> rt_;
   std::unique_ptr<StatsRun> run_;
 };

@@ -18,6 +18,7 @@
 #include <iterator>
 #include <map>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -25,6 +26,7 @@
 #include <vector>
 
 #include "tests/pkzip/zip_test_support.h"
+#include "tests/support/scratch_folder.h"
 #include "textrt/runtime.h"
 #include "trim/trim_driver.h"
 #include "trim/trim_run.h"
@@ -90,19 +92,13 @@ inline std::vector<std::string> files_in(const fs::path& folder) {
 class TrimTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "kesti-test-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    folder_ = pattern;
-    previous_folder_ = fs::current_path();
-    fs::current_path(folder_);
+    scratch_.emplace("kesti-test");
+    scratch_->enter();
     const char* path = std::getenv("PATH");
     set_environment("PATH", std::string(TEST_BINARY_DIR "/bin:") + (path ? path : ""));
   }
 
-  void TearDown() override {
-    fs::current_path(previous_folder_);
-    fs::remove_all(folder_);
-  }
+  void TearDown() override { scratch_.reset(); }
 
   // Runs kesti with these arguments; returns its exit status.
   int run_kesti(std::vector<std::string> arguments, textrt::ClockReading now = kDecember21) {
@@ -150,11 +146,10 @@ class TrimTest : public ::testing::Test {
 
   std::string row(int r) const { return std::string(runtime_->console().row_bytes(r)); }
   const TrimRun& trim_run() const { return *run_; }
-  const fs::path& folder() const { return folder_; }
+  const fs::path& folder() const { return scratch_->path(); }
 
  private:
-  fs::path folder_;
-  fs::path previous_folder_;
+  std::optional<test_support::ScratchFolder> scratch_;
   std::map<std::string, std::string> environment_;
   std::unique_ptr<textrt::Runtime> runtime_;
   std::unique_ptr<TrimRun> run_;
