@@ -15,10 +15,9 @@
 namespace norvane {
 
 using textrt::FileMode;
+using textrt::is_digit;
 
 namespace {
-
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 bool is_transfer_protocol(char c) { return c == 'z' || c == 'Z' || c == 'p' || c == 'P'; }
 
@@ -295,9 +294,7 @@ void date_step(StatsRun& run) {
   if (s.log_line.size() < 3 || s.log_line[2] != '-' || s.date_found != 0) return;
   s.first_log_date = textrt::text_left(s.log_line, 8);
   s.date_found = 1;
-  Text today = run.rt.today_text();
-  s.report_date = textrt::text_left(today, 2) + "-" + textrt::text_mid(today, 4, 2) + "-" +
-                  textrt::text_right(today, 2);
+  s.report_date = textrt::short_date(run.rt.today_text());
   show_date_found(run);
 }
 

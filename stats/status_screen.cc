@@ -29,17 +29,6 @@ constexpr int kValueColumn = 40;
 constexpr int kPanelColumn = 55;
 constexpr std::string_view kPanelGap = "           ";  // 11 blanks
 
-// `number_string` of x as a write item, formatted in place.
-class NumberString {
- public:
-  explicit NumberString(Single x) : length_(textrt::format_number(x, text_)) {}
-  operator std::string_view() const { return std::string_view(text_, length_); }
-
- private:
-  char text_[textrt::kNumberTextMax];
-  std::size_t length_;
-};
-
 // A row of the transfer panel below its title and the rate just read: the
 // label on blue, then on black the rate's number_string and its unit. A gap
 // row holds only its label of blanks.
@@ -197,7 +186,8 @@ void show_transfer_panel(StatsRun& run) {
     if (row.rate == nullptr) {
       panel_row(st, row.row, row.label);
     } else {
-      panel_row(st, row.row, row.label, NumberString(r.*row.rate), row.unit);
+      panel_row(st, row.row, row.label,
+                textrt::NumberChars(r.*row.rate, textrt::NumberChars::kString), row.unit);
     }
   }
 }

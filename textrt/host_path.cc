@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "textrt/error.h"
+#include "textrt/text.h"
 
 namespace textrt {
 
@@ -34,8 +35,6 @@ bool is_bad_name_char(unsigned char c) {
 bool is_separator(char c) { return c == '/' || c == '\\'; }
 
 bool is_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-
-char fold(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
 bool equal_folded(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;

@@ -114,11 +114,9 @@ void Runtime::handle_error(int number) {
 void Runtime::early_item(std::string_view t) { impl_->presenter->early_item(t); }
 
 void Runtime::console_item(Single x) {
-  char text[kNumberTextMax + 1];
-  std::size_t n = format_number(x, text);
-  text[n++] = ' ';
-  if (!console_.cleared()) early_item(std::string_view(text, n));
-  console_.write_plain_item(std::string_view(text, n));
+  const NumberChars text(x, NumberChars::kText);
+  if (!console_.cleared()) early_item(text);
+  console_.write_plain_item(text);
 }
 
 void Runtime::console_item(Integer i) {
@@ -163,10 +161,7 @@ int Runtime::output_channel(double file_number) {
 void Runtime::file_item(int n, std::string_view t) { impl_->files.append(n, t); }
 
 void Runtime::file_item(int n, Single x) {
-  char text[kNumberTextMax + 1];
-  std::size_t length = format_number(x, text);
-  text[length++] = ' ';
-  impl_->files.append(n, std::string_view(text, length));
+  impl_->files.append(n, NumberChars(x, NumberChars::kText));
 }
 
 void Runtime::file_item(int n, Integer i) {
@@ -196,15 +191,7 @@ void Runtime::close_file(std::initializer_list<double> file_numbers) {
     impl_->files.close_all();
     return;
   }
-  int failure = 0;
-  for (double number : file_numbers) {
-    try {
-      impl_->files.close(file_number_of(number));
-    } catch (const RuntimeError& e) {
-      if (failure == 0) failure = e.number;
-    }
-  }
-  if (failure != 0) raise_error(failure);
+  close_each(file_numbers, [this](double number) { impl_->files.close(file_number_of(number)); });
 }
 
 void Runtime::close_all_files() { impl_->files.close_all(); }
@@ -227,8 +214,7 @@ Text Runtime::command_text() const {
   for (std::size_t i = start; i < joined.size() && text.size() < kMaxTextLength; ++i) {
     char c = joined[i];
     if (c == '\r' || c == '\0') break;
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    text += c;
+    text += fold(c);
   }
   return text;
 }

@@ -44,6 +44,11 @@ struct Integer {  // a 16- or 32-bit integer item: integer_string and one blank
 
 enum class FileMode { Input, Output };
 
+// Two arguments that are both int, as the programs pass rows, columns and
+// colours.
+template <class A, class B>
+concept IntPair = std::is_same_v<A, int> && std::is_same_v<B, int>;
+
 // Ends the run: thrown by end_run and the fatal error report, caught by run().
 struct EndRun {
   int exit_status;
@@ -104,23 +109,21 @@ class Runtime {
   }
   void set_cursor(double row, double column);
   void set_color(double foreground, double background);
-  // The same for int arguments, as the programs pass them: a whole number in
-  // range needs no conversion to double and back.
+  // The same for int arguments, as the programs pass them: a pair of whole
+  // numbers in the 16-bit range needs no conversion to double and back.
   template <class R, class C>
-  requires std::is_same_v<R, int> && std::is_same_v<C, int>
+  requires IntPair<R, C>
   void set_cursor(R row, C column) {
-    if (!std::in_range<int16_t>(row) || !std::in_range<int16_t>(column)) {
+    if (!short_pair(row, column))
       return set_cursor(static_cast<double>(row), static_cast<double>(column));
-    }
     console_.set_cursor(row, column);
     after_console_write();
   }
   template <class F, class B>
-  requires std::is_same_v<F, int> && std::is_same_v<B, int>
+  requires IntPair<F, B>
   void set_color(F foreground, B background) {
-    if (!std::in_range<int16_t>(foreground) || !std::in_range<int16_t>(background)) {
+    if (!short_pair(foreground, background))
       return set_color(static_cast<double>(foreground), static_cast<double>(background));
-    }
     console_.set_color(foreground, background);
   }
   void clear_screen();
@@ -192,6 +195,10 @@ class Runtime {
     }
   }
   void notify_presenter();
+  // Both in the 16-bit range, where whole_number leaves an int as it is.
+  static bool short_pair(int a, int b) {
+    return std::in_range<int16_t>(a) && std::in_range<int16_t>(b);
+  }
 
   int output_channel(double file_number);
   void file_item(int n, std::string_view t);

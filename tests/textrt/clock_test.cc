@@ -27,6 +27,8 @@ TEST(ClockTest, TimeIsRoundedByTheHundredthsAndTheHourNotWrapped) {
 TEST(ClockTest, DateIsMonthDayYear) {
   EXPECT_EQ(textrt::format_today({1993, 12, 21, 9, 0, 0, 0}), "12-21-1993");
   EXPECT_EQ(textrt::format_today({2026, 1, 5, 23, 59, 59, 99}), "01-05-2026");
+  EXPECT_EQ(textrt::short_date("12-21-1993"), "12-21-93");
+  EXPECT_EQ(textrt::short_date("01-05-2026"), "01-05-26");
 }
 
 TEST(ClockTest, RuntimeReadsTheInjectedClock) {
