@@ -25,14 +25,16 @@ void write_stdout(std::string_view bytes) {
 
 // A row, column, colour or file number: whole_number, without a call for the
 // whole numbers that the programs pass.
-inline int whole_argument(double x) {
+inline int whole_of(double x) {
   const int whole = static_cast<int>(x >= 0 && x <= 255 ? x : -1);
   return whole == x ? whole : whole_number(x);
 }
 
-int file_number_of(double file_number) { return whole_argument(file_number); }
+int file_number_of(double file_number) { return whole_of(file_number); }
 
 }  // namespace
+
+int Runtime::whole_argument(double x) { return whole_of(x); }
 
 Runtime::Runtime(RuntimeOptions options) : options_(std::move(options)) {
   if (!options_.clock) options_.clock = std::make_shared<LocalClock>();
@@ -131,19 +133,6 @@ void Runtime::console_item(LineEnd) {
 }
 
 void Runtime::notify_presenter() { impl_->presenter->changed(console_); }
-
-void Runtime::set_cursor(double row, double column) {
-  int r = whole_argument(row);
-  int c = whole_argument(column);
-  console_.set_cursor(r, c);
-  after_console_write();
-}
-
-void Runtime::set_color(double foreground, double background) {
-  int f = whole_argument(foreground);
-  int b = whole_argument(background);
-  console_.set_color(f, b);
-}
 
 void Runtime::clear_screen() {
   console_.clear_screen();

@@ -107,24 +107,18 @@ class Runtime {
     (console_item(items), ...);
     after_console_write();
   }
-  void set_cursor(double row, double column);
-  void set_color(double foreground, double background);
-  // The same for int arguments, as the programs pass them: a pair of whole
-  // numbers in the 16-bit range needs no conversion to double and back.
+  // Rows, columns and colours are whole-number arguments (whole_number: 6
+  // beyond the 16-bit range), then 5 outside the screen or the palette. int
+  // arguments in range, as the programs pass them, need no trip through
+  // double.
   template <class R, class C>
-  requires IntPair<R, C>
   void set_cursor(R row, C column) {
-    if (!short_pair(row, column))
-      return set_cursor(static_cast<double>(row), static_cast<double>(column));
-    console_.set_cursor(row, column);
+    with_whole_pair(row, column, [this](int r, int c) { console_.set_cursor(r, c); });
     after_console_write();
   }
   template <class F, class B>
-  requires IntPair<F, B>
   void set_color(F foreground, B background) {
-    if (!short_pair(foreground, background))
-      return set_color(static_cast<double>(foreground), static_cast<double>(background));
-    console_.set_color(foreground, background);
+    with_whole_pair(foreground, background, [this](int f, int b) { console_.set_color(f, b); });
   }
   void clear_screen();
   Console& console() { return console_; }
@@ -195,10 +189,17 @@ class Runtime {
     }
   }
   void notify_presenter();
-  // Both in the 16-bit range, where whole_number leaves an int as it is.
-  static bool short_pair(int a, int b) {
-    return std::in_range<int16_t>(a) && std::in_range<int16_t>(b);
+  // Hands two whole-number arguments to `use`: ints in the 16-bit range as
+  // they are, any other value as whole_argument converts it.
+  template <class A, class B, class Use>
+  static void with_whole_pair(A a, B b, Use&& use) {
+    if constexpr (IntPair<A, B>) {
+      if (std::in_range<int16_t>(a) && std::in_range<int16_t>(b)) return use(a, b);
+    }
+    const int first = whole_argument(static_cast<double>(a));
+    use(first, whole_argument(static_cast<double>(b)));
   }
+  static int whole_argument(double x);
 
   int output_channel(double file_number);
   void file_item(int n, std::string_view t);
