@@ -22,17 +22,11 @@
 #include "tests/support/scratch_folder.h"
 #include "tools/pkzip/pkzip_program.h"
 
-namespace pkzip {
+namespace pkzip::testing {
 namespace {
 
 namespace fs = std::filesystem;
 using Args = std::vector<std::string>;
-using zip_testing::incompressible_bytes;
-using zip_testing::make_zip;
-using zip_testing::read_zip;
-using zip_testing::ReadOnlyFolder;
-using zip_testing::unzip_test_passes;
-using zip_testing::ZipEntry;
 
 std::string read_file(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -223,10 +217,10 @@ TEST_F(PkzipTest, FailedWriteLeavesTheOldArchiveAndTheFile) {
   write_file("PART", "part\r\n");
   const auto before = snapshot(folder());
   // Files may grow to 32 KiB: the new archive would not fit.
-  EXPECT_EQ(zip_testing::exit_status_with_file_limit(32 * 1024,
-                                                     [&] {
-                                                       return pkzip({"-m", "CALLER.ZIP", "PART"});
-                                                     }),
+  EXPECT_EQ(exit_status_with_file_limit(32 * 1024,
+                                        [&] {
+                                          return pkzip({"-m", "CALLER.ZIP", "PART"});
+                                        }),
             kExitUnchanged);
   EXPECT_EQ(snapshot(folder()), before);  // no temporary left beside it either
 }
@@ -261,4 +255,4 @@ TEST_F(PkzipTest, HelpAndVersionGoToStandardOutput) {
 }
 
 }  // namespace
-}  // namespace pkzip
+}  // namespace pkzip::testing

@@ -6,7 +6,7 @@
 
 #include "scan_board.h"
 
-namespace norvane::scan_testing {
+namespace norvane::testing {
 namespace {
 
 // --- which markers a line holds ---
@@ -434,4 +434,4 @@ TEST(FindMarkersSearchTest, FindsWhatAPlainSearchFinds) {
 }
 
 }  // namespace
-}  // namespace norvane::scan_testing
+}  // namespace norvane::testing

@@ -18,7 +18,7 @@
 #include "stats/run_state.h"
 #include "tests/support/scratch_folder.h"
 
-namespace norvane::scan_testing {
+namespace norvane::testing {
 
 inline const std::string kCrLf = "\r\n";
 inline const std::string kSeparator = "*********************** ERRORS BELOW ****************";
@@ -125,4 +125,4 @@ class BoardTest : public ::testing::Test {
   std::unique_ptr<StatsRun> run_;
 };
 
-}  // namespace norvane::scan_testing
+}  // namespace norvane::testing

@@ -6,6 +6,7 @@
 
 #include "runtime_test_support.h"
 
+namespace textrt::testing {
 namespace {
 
 using textrt::ClockReading;
@@ -35,7 +36,7 @@ TEST(ClockTest, RuntimeReadsTheInjectedClock) {
   auto clock = std::make_shared<textrt::FixedClock>(ClockReading{1994, 3, 7, 23, 59, 59, 50});
   textrt::RuntimeOptions options;
   options.clock = clock;
-  textrt_test::CapturedRuntime cr(false, options);
+  CapturedRuntime cr(false, options);
   EXPECT_EQ(cr.rt->today_text(), "03-07-1994");
   EXPECT_EQ(cr.rt->time_text(), "24:00:00");
   clock->set({1994, 3, 8, 0, 0, 1, 0});
@@ -52,3 +53,4 @@ TEST(ClockTest, LocalClockGivesAPlausibleReading) {
 }
 
 }  // namespace
+}  // namespace textrt::testing

@@ -8,13 +8,11 @@
 
 #include "runtime_test_support.h"
 
+namespace textrt::testing {
 namespace {
 
 using namespace std::string_literals;
 using textrt::Text;
-using textrt_test::CapturedRuntime;
-using textrt_test::error_of;
-using textrt_test::ScratchDir;
 
 TEST(CommandTextTest, ArgumentsJoinedLeadingBlanksSkippedLettersUpperCased) {
   struct Case {
@@ -99,3 +97,4 @@ TEST(PauseTest, WaitsOnlyWhenRealPausesAreOn) {
 }
 
 }  // namespace
+}  // namespace textrt::testing

@@ -4,7 +4,7 @@
 
 #include <cerrno>
 
-namespace textrt {
+namespace textrt::testing {
 namespace {
 
 TEST(ErrorTest, RaiseThrowsTheNumber) {
@@ -71,4 +71,4 @@ TEST(ErrorTest, HostFailuresMapToRunTimeErrors) {
 }
 
 }  // namespace
-}  // namespace textrt
+}  // namespace textrt::testing

@@ -7,11 +7,10 @@
 
 #include "runtime_test_support.h"
 
+namespace textrt::testing {
 namespace {
 
 using textrt::resolve_path;
-using textrt_test::error_of;
-using textrt_test::ScratchDir;
 
 textrt::EnvLookup environment(const std::map<std::string, std::string>* vars) {
   return [vars](const char* name) -> const char* {
@@ -108,7 +107,7 @@ TEST(HostPathTest, BadCharactersRaise64) {
 TEST(HostPathTest, RuntimeOpensThroughTheMappedDrive) {
   ScratchDir dir;
   dir.write("PCB/MAIN/CALLER", "first\r\n");
-  textrt_test::CapturedRuntime cr;
+  CapturedRuntime cr;
   cr.environment["DOSDRIVE_C"] = dir.path();
   textrt::Runtime& rt = *cr.rt;
   rt.open_file("C:\\pcb\\main\\caller", 1, textrt::FileMode::Input);
@@ -118,8 +117,8 @@ TEST(HostPathTest, RuntimeOpensThroughTheMappedDrive) {
   rt.open_file("C:\\PCB\\MAIN\\NEWLOG", 2, textrt::FileMode::Output);
   rt.close_all_files();
   EXPECT_TRUE(dir.exists("PCB/MAIN/NEWLOG"));
-  EXPECT_EQ(textrt_test::error_of([&] { rt.open_file("Q:\\CALLER", 1, textrt::FileMode::Input); }),
-            68);
+  EXPECT_EQ(error_of([&] { rt.open_file("Q:\\CALLER", 1, textrt::FileMode::Input); }), 68);
 }
 
 }  // namespace
+}  // namespace textrt::testing

@@ -13,7 +13,7 @@
 #include "tests/textrt/error_of.h"
 #include "textrt/runtime.h"
 
-namespace textrt_test {
+namespace textrt::testing {
 
 // A scratch folder with the file verbs of the run time's tests.
 class ScratchDir {
@@ -61,4 +61,4 @@ struct CapturedRuntime {
   std::unique_ptr<textrt::Runtime> rt;
 };
 
-}  // namespace textrt_test
+}  // namespace textrt::testing

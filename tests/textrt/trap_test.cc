@@ -7,13 +7,12 @@
 #include "runtime_test_support.h"
 #include "textrt/statements.h"
 
+namespace textrt::testing {
 namespace {
 
 using textrt::FileMode;
 using textrt::Runtime;
 using textrt::Text;
-using textrt_test::CapturedRuntime;
-using textrt_test::ScratchDir;
 
 TEST(TrapTest, FailingStepStoresNothingAndTheNextStepFollows) {
   CapturedRuntime cr;
@@ -113,7 +112,7 @@ bool matches_screen(const std::string& shown, const std::string& expected) {
   return true;
 }
 
-class FatalReportTest : public testing::TestWithParam<ReportCase> {};
+class FatalReportTest : public ::testing::TestWithParam<ReportCase> {};
 
 TEST_P(FatalReportTest, EndsWithExit2AndTheReportOnTheConsole) {
   const ReportCase& k = GetParam();
@@ -146,7 +145,7 @@ TEST_P(FatalReportTest, EndsWithExit2AndTheReportOnTheConsole) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, FatalReportTest,
-    testing::Values(
+    ::testing::Values(
         // 77 columns are used when the address comes: it starts a fresh row.
         ReportCase{"KESTI   ", false, true,
                    "Working\nBad file name or number in line No line number in module KESTI    "
@@ -218,8 +217,6 @@ TEST(StatementsTest, FailingEndTestIsNoEnd) {
   EXPECT_EQ(errors, (std::vector<int>{52, 54}));
 }
 
-}  // namespace
-
 // Statement methods are steps of their own; `let` stores only a result that
 // was computed without raising.
 TEST(StatementsTest, EachStatementIsAStepAndLetStoresOnlyResults) {
@@ -244,3 +241,6 @@ TEST(StatementsTest, EachStatementIsAStepAndLetStoresOnlyResults) {
   EXPECT_EQ(errors, (std::vector<int>{52, 5, 5}));
   EXPECT_EQ(std::string(rt.console().row_bytes(1).substr(0, 5)), "after");
 }
+
+}  // namespace
+}  // namespace textrt::testing
