@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "tests/support/scratch_folder.h"
 #include "textrt/runtime.h"
 
 namespace fuzzing {
@@ -21,31 +22,8 @@ namespace fuzzing {
     if (!(condition)) ::fuzzing::fail(__VA_ARGS__); \
   } while (0)
 
-// A fresh folder under $TMPDIR (or /tmp), removed with everything in it when
-// the object goes.
-class ScratchDir {
- public:
-  ScratchDir();
-  ~ScratchDir();
-  ScratchDir(const ScratchDir&) = delete;
-  ScratchDir& operator=(const ScratchDir&) = delete;
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
-
-// Makes `dir` the current directory for the object's lifetime.
-class InDirectory {
- public:
-  explicit InDirectory(const std::filesystem::path& dir);
-  ~InDirectory();
-  InDirectory(const InDirectory&) = delete;
-  InDirectory& operator=(const InDirectory&) = delete;
-
- private:
-  std::filesystem::path previous_;
-};
+// A fresh folder for one run, entered on request and removed afterwards.
+using test_support::ScratchFolder;
 
 void write_bytes(const std::filesystem::path& path, std::string_view bytes);
 std::string read_bytes(const std::filesystem::path& path);

@@ -1,5 +1,5 @@
 // A whole trimming run over an arbitrary callers log, in a fresh folder per
-// input, with the real archiver on PATH when it is built. The first byte
+// input, with the real archiver on the run's PATH. The first byte
 // picks the clock: 12-21-1993 10:35, 01-05-2000 23:59:59.50 (the hour reads
 // 24), 03-02-1996 09:05:07.49 or 12-22-2026 00:00; the rest is the log.
 //
@@ -84,20 +84,12 @@ bool archived_part(std::string& content) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  std::vector<std::string> environment;
-#ifdef ARCHIVER_DIR
-  static bool path_set = [] { return setenv("PATH", ARCHIVER_DIR, 1) == 0; }();
-  (void)path_set;
-  environment.push_back(std::string("PATH=") + ARCHIVER_DIR);
-  const bool archiver = true;
-#else
-  const bool archiver = false;
-#endif
+  const std::vector<std::string> environment = {std::string("PATH=") + ARCHIVER_DIR};
   if (size == 0) return 0;
   const textrt::ClockReading& clock = kClocks[data[0] % 4];
   const std::string log(reinterpret_cast<const char*>(data) + 1, size - 1);
-  fuzzing::ScratchDir dir;
-  fuzzing::InDirectory inside(dir.path());
+  fuzzing::ScratchFolder dir("norvane-fuzz");
+  dir.enter();
   fuzzing::write_bytes(kLog, log);
 
   std::string screen;
@@ -130,12 +122,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FUZZ_CHECK(log_lines(lines), "a trim of a log whose lines cannot all be read");
   std::string kept = fuzzing::read_bytes(kNewLog);
   std::string archived;
-  if (archiver) {
-    FUZZ_CHECK(zip && part.empty(), "after the trim the part file is not in the archive");
-    FUZZ_CHECK(archived_part(archived), "the archive does not hold the part file");
-  } else {
-    archived = fuzzing::read_bytes(part);
-  }
+  FUZZ_CHECK(zip && part.empty(), "after the trim the part file is not in the archive");
+  FUZZ_CHECK(archived_part(archived), "the archive does not hold the part file");
   // The trim point t: the part holds lines 1..t, the new log lines t..n.
   bool split_found = false;
   for (size_t t = 1; t <= lines.size() && !split_found; ++t)

@@ -64,8 +64,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (char& c : parts[0])
     if (c == '/' || c == '\\' || c == ':') c = '_';
 
-  fuzzing::ScratchDir dir;
-  fuzzing::InDirectory inside(dir.path());
+  fuzzing::ScratchFolder dir("norvane-fuzz");
+  dir.enter();
   for (size_t i = 0; i < 5; ++i) fuzzing::write_bytes(kInputs[i], parts[i]);
 
   std::set<std::string> may_write = {"DOORS.ERR"};

@@ -62,8 +62,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string old_archive(had_archive ? input.substr(0, at) : "");
   std::string file(had_archive ? input.substr(at + 4) : input);
 
-  fuzzing::ScratchDir dir;
-  fuzzing::InDirectory inside(dir.path());
+  fuzzing::ScratchFolder dir("norvane-fuzz");
+  dir.enter();
   if (had_archive) fuzzing::write_bytes(kArchive, old_archive);
   fuzzing::write_bytes(kFile, file);
   Entries before;

@@ -72,7 +72,7 @@ void check_general(const std::string& line) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static fuzzing::ScratchDir dir;
+  static fuzzing::ScratchFolder dir("norvane-fuzz");
   const auto file = dir.path() / "CALLER.LOG";
   fuzzing::write_bytes(file, std::string_view(reinterpret_cast<const char*>(data), size));
 

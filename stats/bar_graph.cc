@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "stats/bulletin_progress.h"
+#include "textrt/statements.h"
 
 namespace norvane {
 
@@ -47,41 +48,45 @@ uint64_t bar_length(double value, double unit) {
   return static_cast<uint64_t>(steps);
 }
 
+void set_bar_row(BulletinState& b, Single bar_value, Single count) {
+  b.bar_value = bar_value;
+  b.graph_count = count;
+}
+
 void draw_bar(StatsRun& run) {
   textrt::Runtime& rt = run.rt;
+  textrt::Statements st(rt);
   BulletinState& b = run.bulletin;
-  Single shown = 0;
-  rt.step([&] { show_progress_dot(run); });
-  rt.step([&] { shown = b.graph_mode == 2 ? b.graph_count : b.bar_value; });
-  rt.step([&] {
-    if (b.graph_mode == 2) {
-      b.bar_unit = run.config.graph_scale;
-    } else if (b.graph_mode == 1 && b.hundreds_per_mark == 2) {
-      b.bar_unit = 40;
-    } else if (b.graph_mode == 1 && b.hundreds_per_mark == 1) {
-      b.bar_unit = 20;
-    }
-  });
-  rt.step([&] {
-    uint64_t count = bar_length(b.bar_value, b.bar_unit);
-    if (b.graph_mode > 1) {
-      count = std::min(count, kGraphBarLimit);
-    } else {
-      count = std::min(count, bar_length(kLargestCount, b.bar_unit));
-    }
+  show_progress_dot(run);
+  const Single shown = b.graph_mode == 2 ? b.graph_count : b.bar_value;
+  if (b.graph_mode == 2) {
+    b.bar_unit = run.config.graph_scale;
+  } else if (b.graph_mode == 1 && b.hundreds_per_mark == 2) {
+    b.bar_unit = 40;
+  } else if (b.graph_mode == 1 && b.hundreds_per_mark == 1) {
+    b.bar_unit = 20;
+  }
+  uint64_t count = bar_length(b.bar_value, b.bar_unit);
+  if (b.graph_mode > 1) {
+    count = std::min(count, kGraphBarLimit);
+  } else {
+    count = std::min(count, bar_length(kLargestCount, b.bar_unit));
+  }
+  // The bar is one write item, written in pieces: a failing piece ends it.
+  st.step([&] {
     write_bar(rt, count);
     if (b.graph_mode > 1) b.bar_drawn = static_cast<Single>(count);
   });
-  rt.step([&] { b.bar_drawn = 0; });
-  if (b.bulletin_kind == Single{HourGraph} && shown == 0) {
-    rt.step([&] { rt.write_file(kBulletinFile, b.style.white, "No Calls", textrt::line_end); });
+  b.bar_drawn = 0;
+  if (b.bulletin_kind == HourGraph && shown == 0) {
+    st.write_file(kBulletinFile, b.style.white, "No Calls", textrt::line_end);
     return;
   }
-  if (b.bulletin_kind == Single{DoorGraph} && shown == 0) {
-    rt.step([&] { rt.write_file(kBulletinFile, b.style.white, "None", textrt::line_end); });
+  if (b.bulletin_kind == DoorGraph && shown == 0) {
+    st.write_file(kBulletinFile, b.style.white, "None", textrt::line_end);
     return;
   }
-  rt.step([&] { rt.write_file(kBulletinFile, b.style.white, shown, textrt::line_end); });
+  st.write_file(kBulletinFile, b.style.white, shown, textrt::line_end);
 }
 
 }  // namespace norvane

@@ -22,11 +22,15 @@ inline constexpr double kLargestCount = 16777216;
 // counts beyond the uint64 range saturate.
 uint64_t bar_length(double value, double unit);
 
+// Hands draw_bar the row it completes: the value its bar measures and the
+// count written after it (in the listing the two are the same).
+void set_bar_row(BulletinState& b, Single bar_value, Single count);
+
 // Completes the current row of the open bulletin: one progress dot on the
 // console, the bar (in one piece), then `white` and the count, or "No Calls"
-// (hour graph) / "None" (door graph) for a count of 0, and CR LF. Reads
-// bar_value, graph_count, graph_mode, hundreds_per_mark, bulletin_kind and
-// graph_scale. A graph_scale of 0 or below draws no bar characters; the
+// (hour graph) / "None" (door graph) for a count of 0, and CR LF. Reads the
+// row set by set_bar_row, and graph_mode, hundreds_per_mark, bulletin_kind
+// and graph_scale. A graph_scale of 0 or below draws no bar characters; the
 // count is still written.
 void draw_bar(StatsRun& run);
 

@@ -2,6 +2,8 @@
 
 #include <string_view>
 
+#include "textrt/statements.h"
+
 namespace norvane {
 
 namespace {
@@ -10,12 +12,12 @@ static_assert(kAfterPath.size() == 43);
 }  // namespace
 
 void show_bulletin_start(StatsRun& run, const Text& path) {
-  textrt::Runtime& rt = run.rt;
-  rt.step([&] { rt.set_cursor(24, 1); });
-  rt.step([&] { rt.write_text("Writing ", path, kAfterPath); });
-  rt.step([&] { rt.set_cursor(24, 21); });
+  textrt::Statements st(run.rt);
+  st.set_cursor(24, 1);
+  st.write_text("Writing ", path, kAfterPath);
+  st.set_cursor(24, 21);
 }
 
-void show_progress_dot(StatsRun& run) { run.rt.write_text("."); }
+void show_progress_dot(StatsRun& run) { textrt::Statements(run.rt).write_text("."); }
 
 }  // namespace norvane

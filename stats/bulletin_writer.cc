@@ -7,6 +7,7 @@
 #include "stats/graph_bulletins.h"
 #include "stats/listing_rows.h"
 #include "stats/transfer_summary.h"
+#include "textrt/statements.h"
 
 namespace norvane {
 
@@ -39,17 +40,16 @@ bool any_scaled_count_above(const CallTotals& t, Single limit) {
 
 void write_listing_body(StatsRun& run) {
   textrt::Runtime& rt = run.rt;
+  textrt::Statements st(rt);
   BulletinState& b = run.bulletin;
   const BulletinStyle& s = b.style;
-  rt.step([&] { b.graph_mode = 1; });
-  rt.step([&] {
-    if (any_scaled_count_above(run.totals, 1100)) b.scale_doubled = 1;
-  });
-  rt.step([&] {
-    rt.write_file(kBulletinFile, s.poff, s.clear, s.white, " STATISTICS FROM ",
-                  run.scan.first_log_date, " TO ", run.scan.report_date, line_end);
-  });
-  rt.step([&] {
+  b.graph_mode = 1;
+  if (any_scaled_count_above(run.totals, 1100)) b.scale_doubled = 1;
+  st.write_file(kBulletinFile, s.poff, s.clear, s.white, " STATISTICS FROM ",
+                run.scan.first_log_date, " TO ", run.scan.report_date, line_end);
+  // The scale line and the scale it sets are one step: a failed write sets
+  // no scale.
+  st.step([&] {
     if (b.scale_doubled == 0) {
       rt.write_file(kBulletinFile, s.cyan, kScaleNormal, line_end);
       b.hundreds_per_mark = 1;
@@ -58,14 +58,15 @@ void write_listing_body(StatsRun& run) {
       b.hundreds_per_mark = 2;
     }
   });
-  rt.step([&] { rt.write_file(kBulletinFile, s.white, kRule, line_end); });
+  st.write_file(kBulletinFile, s.white, kRule, line_end);
   for (std::size_t i = 0; i < kListingRows.size(); ++i) {
     const ListingRow& row = kListingRows[i];
-    rt.step([&] { rt.write_file(kBulletinFile, s.white, row.label, s.*row.colour); });
-    rt.step([&] { b.bar_value = run.totals.*row.count; });
+    st.write_file(kBulletinFile, s.white, row.label, s.*row.colour);
+    const Single count = run.totals.*row.count;
+    set_bar_row(b, count, count);
     draw_bar(run);
     if (i + 1 == kGroupEnds[0] || i + 1 == kGroupEnds[1]) {
-      rt.step([&] { rt.write_file(kBulletinFile, " ", line_end); });
+      st.write_file(kBulletinFile, " ", line_end);
     }
   }
 }
@@ -101,31 +102,32 @@ void set_ansi_style(StatsRun& run) {
   s.column_indent = esc + "[40C";
 }
 
-void write_bulletin(StatsRun& run, Single kind, const Text& file_name) {
-  textrt::Runtime& rt = run.rt;
+void write_bulletin(StatsRun& run, BulletinKind kind, const Text& file_name) {
+  textrt::Statements st(run.rt);
   BulletinState& b = run.bulletin;
   b.bulletin_kind = kind;
-  rt.step([&] { run.error_count = 0; });
-  rt.step([&] { show_bulletin_start(run, file_name); });
-  rt.step([&] {
-    rt.open_file(file_name, kBulletinFile, textrt::FileMode::Output);
-    b.written.push_back({static_cast<BulletinKind>(static_cast<int>(kind)), b.copy, file_name});
+  run.error_count = 0;
+  show_bulletin_start(run, file_name);
+  // A bulletin counts as written once its file is open.
+  st.step([&] {
+    run.rt.open_file(file_name, kBulletinFile, textrt::FileMode::Output);
+    b.written.push_back({kind, b.copy, file_name});
   });
-  rt.step([&] {
-    if (b.bulletin_kind <= 1) {
+  switch (kind) {
+    case Listing:
       write_listing_body(run);
-    } else if (b.bulletin_kind <= 3) {
+      break;
+    case HourGraph:
+    case DoorGraph:
       write_graph_body(run);
-    }
-  });
-  rt.step([&] {
-    if (b.bulletin_kind == Single{TransferSummary}) write_transfer_summary(run);
-  });
-  rt.step([&] {
-    rt.write_file(kBulletinFile, b.style.white, " Statistics by Norvane V1.00", b.style.reset,
-                  line_end);
-  });
-  rt.step([&] { rt.close_file({kBulletinFile}); });
+      break;
+    case TransferSummary:
+      write_transfer_summary(run);
+      break;
+  }
+  st.write_file(kBulletinFile, b.style.white, " Statistics by Norvane V1.00", b.style.reset,
+                line_end);
+  st.close_file({kBulletinFile});
 }
 
 }  // namespace norvane

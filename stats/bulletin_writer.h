@@ -14,9 +14,9 @@ void set_plain_style(StatsRun& run);
 // graph's second column.
 void set_ansi_style(StatsRun& run);
 
-// Writes bulletin `kind` (BulletinKind) to `file_name` with the style now set
+// Writes bulletin `kind` to `file_name` with the style now set
 // in `run.bulletin.style`, showing its progress on the status screen. Failures
 // go to the run's error trap, step by step.
-void write_bulletin(StatsRun& run, Single kind, const Text& file_name);
+void write_bulletin(StatsRun& run, BulletinKind kind, const Text& file_name);
 
 }  // namespace norvane

@@ -1,100 +1,227 @@
 #include "stats/log_scan.h"
 
 #include <array>
+#include <bit>
 #include <cstring>
+#include <iterator>
+#include <utility>
 
 #include "stats/door_tally.h"
 #include "stats/hour_tally.h"
 #include "stats/status_screen.h"
 #include "stats/transfer_tally.h"
+#include "textrt/statements.h"
 
 namespace norvane {
 
 using textrt::FileMode;
+using textrt::is_digit;
 
 namespace {
 
-// Connect speeds of the 9600 group, as the log writes them in parentheses.
-constexpr std::string_view kFastSpeeds[] = {"9600",  "12000", "14400", "16800", "19200",
-                                            "21600", "24000", "26400", "28800", "31200",
-                                            "33600", "38400", "57600", "115200"};
+bool is_transfer_protocol(char c) { return c == 'z' || c == 'Z' || c == 'p' || c == 'P'; }
 
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
+// The pairs the fast filter looks for, grouped by their first byte: the
+// first two bytes of each marker, and "(" with any digit for the speeds.
+constexpr unsigned char kAnyDigit = 0;
 
-// The markers that start with the "(" at `rest[0]`; `after_blank` tells
-// whether a blank stands before it.
-uint32_t paren_markers(std::string_view rest, bool after_blank) {
-  if (rest.starts_with("(G) ")) return after_blank ? kMarkAnsi : 0;
-  if (rest.starts_with("(D) ")) return kMarkDownload;
-  if (rest.starts_with("(U) ")) return kMarkUpload;
-  std::size_t end = 1;
-  while (end < rest.size() && is_digit(rest[end])) ++end;
-  std::string_view digits = rest.substr(1, end - 1);
-  if (digits.empty() || end >= rest.size()) return 0;
-  bool plain = rest[end] == ')';
-  bool error_corrected = rest.substr(end).starts_with("E)");
-  if (!plain && !error_corrected) return 0;
-  for (std::string_view speed : kFastSpeeds) {
-    if (digits == speed) return kMark9600Group;
+struct PairGroup {
+  unsigned char first = 0;
+  std::array<unsigned char, 4> seconds{};  // kAnyDigit: any of 0 to 9
+  std::size_t count = 0;
+};
+
+struct PairGroups {
+  std::array<PairGroup, std::size(kMarkers) + 1> groups{};
+  std::size_t count = 0;
+  constexpr void add(unsigned char first, unsigned char second) {
+    std::size_t g = 0;
+    while (g < count && groups[g].first != first) ++g;
+    if (g == count) groups[count++].first = first;
+    PairGroup& group = groups[g];
+    for (std::size_t i = 0; i < group.count; ++i) {
+      if (group.seconds[i] == second) return;
+    }
+    group.seconds[group.count++] = second;
   }
-  if (!plain) return 0;
-  if (digits == "1200") return kMark1200;
-  if (digits == "2400") return kMark2400;
-  if (digits == "300") return kMark300;
-  return 0;
+};
+
+constexpr PairGroups kPairGroups = [] {
+  PairGroups pairs;
+  pairs.add('(', kAnyDigit);
+  for (const Marker& m : kMarkers) {
+    pairs.add(static_cast<unsigned char>(m.text[0]), static_cast<unsigned char>(m.text[1]));
+  }
+  return pairs;
+}();
+
+// markers_at takes the first marker that matches at a position: no text of
+// the table may begin with another.
+constexpr bool no_text_begins_another() {
+  for (const Marker& a : kMarkers) {
+    for (const Marker& b : kMarkers) {
+      if (&a != &b && a.text.starts_with(b.text)) return false;
+    }
+  }
+  return true;
+}
+static_assert(no_text_begins_another());
+
+// Up to the first eight bytes of a text as one word in the machine's byte
+// order, and the mask of the bytes it holds: most markers are told apart by
+// one comparison.
+struct Prefix {
+  uint64_t bytes = 0;
+  uint64_t mask = 0;
+};
+
+constexpr Prefix prefix_of(std::string_view text) {
+  Prefix p;
+  for (std::size_t k = 0; k < text.size() && k < 8; ++k) {
+    const int shift = std::endian::native == std::endian::little ? 8 * static_cast<int>(k)
+                                                                 : 56 - 8 * static_cast<int>(k);
+    p.bytes |= uint64_t{static_cast<unsigned char>(text[k])} << shift;
+    p.mask |= uint64_t{0xff} << shift;
+  }
+  return p;
 }
 
-bool is_transfer_protocol(char c) { return c == 'z' || c == 'Z' || c == 'p' || c == 'P'; }
+// The markers of kMarkers by their first byte: the indexes of those starting
+// with byte c are by_first[c][0 .. count[c]); prefix[i] belongs to marker i.
+struct FirstByteIndex {
+  std::array<std::array<uint8_t, 4>, 256> by_first{};
+  std::array<uint8_t, 256> count{};
+  std::array<Prefix, std::size(kMarkers)> prefix{};
+};
+
+constexpr FirstByteIndex kByFirstByte = [] {
+  FirstByteIndex index;
+  for (std::size_t i = 0; i < std::size(kMarkers); ++i) {
+    const auto c = static_cast<unsigned char>(kMarkers[i].text[0]);
+    index.by_first[c][index.count[c]++] = static_cast<uint8_t>(i);
+    index.prefix[i] = prefix_of(kMarkers[i].text);
+  }
+  return index;
+}();
+
+// `text` at the start of `rest`; `prefix` is the text's own.
+inline bool starts_with_text(std::string_view rest, std::string_view text, const Prefix& prefix) {
+  if (rest.size() < text.size()) return false;
+  std::size_t k = 0;
+  if (rest.size() >= 8) {
+    uint64_t word;
+    std::memcpy(&word, rest.data(), sizeof word);
+    if ((word & prefix.mask) != prefix.bytes) return false;
+    k = 8;
+  }
+  for (; k < text.size(); ++k) {
+    if (rest[k] != text[k]) return false;
+  }
+  return true;
+}
+
+// The speeds of kSpeeds by their digit count, each as the number its digits
+// make: with the count, which tells "(09600)" from "(9600)", it names it.
+constexpr std::size_t kMostDigits = 6;
+
+struct SpeedValue {
+  uint32_t value;
+  uint32_t bit;
+  bool error_corrected;
+};
+
+struct SpeedIndex {
+  std::array<std::array<SpeedValue, std::size(kSpeeds)>, kMostDigits + 1> by_digits{};
+  std::array<uint8_t, kMostDigits + 1> count{};
+};
+
+constexpr SpeedIndex kSpeedsByDigits = [] {
+  SpeedIndex index;
+  for (const Speed& speed : kSpeeds) {
+    uint32_t value = 0;
+    for (char c : speed.digits) value = value * 10 + static_cast<uint32_t>(c - '0');
+    const std::size_t n = speed.digits.size();
+    index.by_digits[n][index.count[n]++] = {value, speed.bit, speed.error_corrected};
+  }
+  return index;
+}();
 
 // Sixteen bytes of a line, compared all at once.
 using Block = unsigned char __attribute__((vector_size(16)));
 
-// 0xff at each of the 16 positions from p where the first two bytes of a
-// marker stand (of " (G) " and " using " the two after the blank), else 0;
-// reads p[0..16]. The pairs: "(" and a digit, "(G", "(D", "(U", "Bu", "Me",
-// "Mi", "Op", "Ab", "Co", "NE", "No" and "us".
+inline Block bytes_equal(Block v, unsigned char c) { return reinterpret_cast<Block>(v == c); }
+
+template <unsigned char Second>
+inline Block second_is(Block b, Block digit) {
+  if constexpr (Second == kAnyDigit) {
+    return digit;
+  } else {
+    return bytes_equal(b, Second);
+  }
+}
+
+template <std::size_t G, std::size_t... S>
+inline Block group_starts(Block a, Block b, Block digit, std::index_sequence<S...>) {
+  constexpr const PairGroup& group = kPairGroups.groups[G];
+  return bytes_equal(a, group.first) & (... | second_is<group.seconds[S]>(b, digit));
+}
+
+template <std::size_t... G>
+inline Block groups_start(Block a, Block b, std::index_sequence<G...>) {
+  const Block digit = reinterpret_cast<Block>(b - '0' < 10);
+  return (... |
+          group_starts<G>(a, b, digit, std::make_index_sequence<kPairGroups.groups[G].count>()));
+}
+
+// 0xff at each of the 16 positions from p where a pair of kPairGroups starts,
+// else 0; reads p[0..16].
 Block pair_starts(const unsigned char* p) {
   Block a;
   Block b;
   std::memcpy(&a, p, sizeof a);
   std::memcpy(&b, p + 1, sizeof b);
-  auto is = [](Block v, unsigned char c) { return reinterpret_cast<Block>(v == c); };
-  const Block digit = reinterpret_cast<Block>(b - '0' < 10);
-  return (is(a, '(') & (digit | is(b, 'G') | is(b, 'D') | is(b, 'U'))) | (is(a, 'B') & is(b, 'u')) |
-         (is(a, 'M') & (is(b, 'e') | is(b, 'i'))) | (is(a, 'O') & is(b, 'p')) |
-         (is(a, 'A') & is(b, 'b')) | (is(a, 'C') & is(b, 'o')) |
-         (is(a, 'N') & (is(b, 'E') | is(b, 'o'))) | (is(a, 'u') & is(b, 's'));
+  return groups_start(a, b, std::make_index_sequence<kPairGroups.count>());
 }
 
-// The markers that start at line[i], where a pair of pair_starts stands.
-uint32_t markers_at(std::string_view line, std::size_t i) {
-  std::string_view rest = line.substr(i);
-  switch (line[i]) {
-    case '(':
-      return paren_markers(rest, i > 0 && line[i - 1] == ' ');
-    case 'B':
-      return rest.starts_with("Bulletin") ? kMarkBulletin : 0;
-    case 'M':
-      if (rest.starts_with("Message Left:")) return kMarkMessage;
-      return rest.starts_with("Minutes Used") ? kMarkMinutes : 0;
-    case 'O':
-      if (rest.starts_with("Operator Paged")) return kMarkPaged;
-      return rest.starts_with("Opened Door") || rest.starts_with("Opened DOOR") ? kMarkDoor : 0;
-    case 'A':
-      return rest.starts_with("Abnormally") ? kMarkAbnormal : 0;
-    case 'C':
-      return rest.starts_with("Comment") ? kMarkComment : 0;
-    case 'N':
-      if (rest.starts_with("NEW USER")) return kMarkNewUser;
-      return rest.starts_with("Node CHAT ent") ? kMarkNodeChat : 0;
-    case 'u':
-      return i > 0 && line[i - 1] == ' ' && rest.starts_with("using ") && rest.size() > 6 &&
-                     is_transfer_protocol(rest[6])
-                 ? kMarkTransfer
-                 : 0;
-    default:
-      return 0;
+// The connect speed that starts with the "(" at `rest[0]`, or 0.
+uint32_t speed_marker(std::string_view rest) {
+  std::size_t end = 1;
+  uint32_t value = 0;
+  while (end < rest.size() && is_digit(rest[end])) {
+    if (end <= kMostDigits) value = value * 10 + static_cast<uint32_t>(rest[end] - '0');
+    ++end;
   }
+  const std::size_t digits = end - 1;
+  if (digits > kMostDigits || kSpeedsByDigits.count[digits] == 0 || end >= rest.size()) return 0;
+  const bool plain = rest[end] == ')';
+  const bool error_corrected = rest.substr(end).starts_with("E)");
+  if (!plain && !error_corrected) return 0;
+  for (uint8_t k = 0; k < kSpeedsByDigits.count[digits]; ++k) {
+    const SpeedValue& speed = kSpeedsByDigits.by_digits[digits][k];
+    if (value == speed.value && (plain || speed.error_corrected)) return speed.bit;
+  }
+  return 0;
+}
+
+// The marker that starts at line[i], where the filter flagged a pair. No
+// marker text begins with another, so at most one matches at a position.
+uint32_t markers_at(std::string_view line, std::size_t i) {
+  const std::string_view rest = line.substr(i);
+  if (rest.size() < 2) return 0;
+  const auto c = static_cast<unsigned char>(rest[0]);
+  if (c == '(' && is_digit(rest[1])) return speed_marker(rest);
+  for (uint8_t k = 0; k < kByFirstByte.count[c]; ++k) {
+    const std::size_t index = kByFirstByte.by_first[c][k];
+    const Marker& m = kMarkers[index];
+    if (!starts_with_text(rest, m.text, kByFirstByte.prefix[index])) continue;
+    if (m.blank_before && (i == 0 || line[i - 1] != ' ')) return 0;
+    if (m.protocol_follows &&
+        !(rest.size() > m.text.size() && is_transfer_protocol(rest[m.text.size()]))) {
+      return 0;
+    }
+    return m.bit;
+  }
+  return 0;
 }
 
 // The length of `line` without its trailing blanks, which no marker starts
@@ -110,60 +237,54 @@ std::size_t content_end(std::string_view line) {
   return end;
 }
 
-// Adds 1 to `total_calls` and shows it with the log being read.
-void count_a_call(StatsRun& run) {
-  run.rt.step([&] { run.totals.total_calls += 1; });
-  show_call_counted(run);
-}
-
-// Rows 1 to 3: one speed counter, a call, and the hour tally to come.
+// Rows 1 to 3: one speed counter, a call (shown with the log being read),
+// and the hour tally to come.
 void speed_line(StatsRun& run, Single& counter, Single speed_class) {
-  textrt::Runtime& rt = run.rt;
-  rt.step([&] { counter += 1; });
-  count_a_call(run);
-  rt.step([&] { run.scan.hour_pending = 1; });
+  counter += 1;
+  run.totals.total_calls += 1;
+  show_call_counted(run);
+  run.scan.hour_pending = 1;
   show_speed_counters(run);
-  rt.step([&] { run.scan.speed_class = speed_class; });
+  run.scan.speed_class = speed_class;
 }
 
-// The node of a call is the digit in column 19 of its " (G) " line.
+// The node of a call is the digit in column 19 of its " (G) " line; one
+// character never reads as a number out of range.
 void node_tally(StatsRun& run) {
-  run.rt.step([&] {
-    std::string_view line = run.scan.log_line;
-    Single node = textrt::parse_number(line.size() >= 19 ? line.substr(18, 1) : "");
-    auto& calls = run.totals.node_calls;
-    if (node < 2) {
-      calls[0] += 1;
-    } else if (node == 2) {
-      calls[1] += 1;
-    } else if (node == 3) {
-      calls[2] += 1;
-    }
-  });
+  std::string_view line = run.scan.log_line;
+  const Single node = textrt::parse_number(line.size() >= 19 ? line.substr(18, 1) : "");
+  auto& calls = run.totals.node_calls;
+  if (node < 2) {
+    calls[0] += 1;
+  } else if (node == 2) {
+    calls[1] += 1;
+  } else if (node == 3) {
+    calls[2] += 1;
+  }
   show_node_calls(run);
 }
 
+// The minute number, the total and the average: a number beyond the Single
+// range, a total that overflows and an average over no calls each fail and
+// keep the value before.
 void minutes_step(StatsRun& run) {
-  textrt::Runtime& rt = run.rt;
+  textrt::Statements st(run.rt);
   ScanState& s = run.scan;
   CallTotals& t = run.totals;
-  int p = 0;
-  rt.step([&] { p = textrt::text_find(s.log_line, ":"); });
-  rt.step(
-      [&] { s.minute_number = textrt::parse_number(std::string_view(s.log_line).substr(p, 4)); });
-  rt.step([&] {
-    t.minutes_total = textrt::store(static_cast<double>(t.minutes_total) + s.minute_number);
-  });
-  rt.step([&] {
-    t.minutes_average = textrt::floor_value(textrt::divide(t.minutes_total, t.total_calls));
-  });
+  const int p = textrt::text_find(s.log_line, ":");
+  st.let(s.minute_number,
+         [&] { return textrt::parse_number(std::string_view(s.log_line).substr(p, 4)); });
+  st.let(t.minutes_total,
+         [&] { return textrt::store(static_cast<double>(t.minutes_total) + s.minute_number); });
+  st.let(t.minutes_average,
+         [&] { return textrt::floor_value(textrt::divide(t.minutes_total, t.total_calls)); });
   show_minutes(run);
 }
 
-// A one-row action: add 1 to the counter, then show it.
-void count_and_show(StatsRun& run, Single& counter, void (*show)(StatsRun&)) {
-  run.rt.step([&] { counter += 1; });
-  show(run);
+// A one-row action: add 1 to the count of its place, then show it.
+void count_and_show(StatsRun& run, const CountPlace& place) {
+  run.totals.*place.count += 1;
+  show_count(run, place);
 }
 
 // The date of the bulletin head: the first dated line of the run, and today
@@ -173,13 +294,16 @@ void date_step(StatsRun& run) {
   if (s.log_line.size() < 3 || s.log_line[2] != '-' || s.date_found != 0) return;
   s.first_log_date = textrt::text_left(s.log_line, 8);
   s.date_found = 1;
-  Text today = run.rt.today_text();
-  s.report_date = textrt::text_left(today, 2) + "-" + textrt::text_mid(today, 4, 2) + "-" +
-                  textrt::text_right(today, 2);
+  s.report_date = textrt::short_date(run.rt.today_text());
   show_date_found(run);
 }
 
 }  // namespace
+
+bool filter_flags(char first, char second) {
+  unsigned char bytes[17] = {static_cast<unsigned char>(first), static_cast<unsigned char>(second)};
+  return pair_starts(bytes)[0] != 0;
+}
 
 uint32_t find_markers(std::string_view line) {
   uint32_t found = 0;
@@ -204,62 +328,59 @@ uint32_t find_markers(std::string_view line) {
 }
 
 void classify_line(StatsRun& run) {
-  textrt::Runtime& rt = run.rt;
   CallTotals& t = run.totals;
   const uint32_t m = find_markers(run.scan.log_line);
   if (m & kMark1200) speed_line(run, t.calls_1200, 1200);
   if (m & kMark2400) speed_line(run, t.calls_2400, 2400);
   if (m & kMark9600Group) speed_line(run, t.calls_9600, 9600);
-  if (m & kMarkBulletin) count_and_show(run, t.bulletins_read, show_bulletins_read);
+  if (m & kMarkBulletin) count_and_show(run, kPlaces.bulletins_read);
   if (m & kMarkAnsi) {
-    count_and_show(run, t.ansi_selected, show_ansi_selected);
+    count_and_show(run, kPlaces.ansi_selected);
     node_tally(run);
   }
-  if (m & kMarkMessage) count_and_show(run, t.messages_left, show_messages_left);
-  if (m & kMarkPaged) count_and_show(run, t.sysop_paged, show_sysop_paged);
+  if (m & kMarkMessage) count_and_show(run, kPlaces.messages_left);
+  if (m & kMarkPaged) count_and_show(run, kPlaces.sysop_paged);
   if (m & kMarkDoor) {
-    count_and_show(run, t.doors_entered, show_doors_entered);
+    count_and_show(run, kPlaces.doors_entered);
     tally_door(run);
   }
   if (m & kMarkMinutes) minutes_step(run);
-  if (m & kMarkDownload) count_and_show(run, t.downloads, show_downloads);
-  if (m & kMarkUpload) count_and_show(run, t.uploads, show_uploads);
-  if (m & kMarkAbnormal) rt.step([&] { t.abnormal_logoffs += 1; });
-  if (m & kMarkComment) count_and_show(run, t.comments_left, show_comments_left);
-  if (m & kMark300) count_and_show(run, t.calls_300, show_speed_counters);
-  if (m & kMarkNewUser) count_and_show(run, t.new_users, show_new_users);
+  if (m & kMarkDownload) count_and_show(run, kPlaces.downloads);
+  if (m & kMarkUpload) count_and_show(run, kPlaces.uploads);
+  if (m & kMarkAbnormal) t.abnormal_logoffs += 1;
+  if (m & kMarkComment) count_and_show(run, kPlaces.comments_left);
+  if (m & kMark300) {
+    t.calls_300 += 1;
+    show_speed_counters(run);
+  }
+  if (m & kMarkNewUser) count_and_show(run, kPlaces.new_users);
   if (m & kMarkTransfer) {
     place_transfer_line(run);
     tally_transfer(run);
   }
-  if (m & kMarkNodeChat) count_and_show(run, t.node_chats, show_node_chats);
+  if (m & kMarkNodeChat) count_and_show(run, kPlaces.node_chats);
   if (run.scan.hour_pending == 1) {
-    rt.step([&] { run.scan.hour_pending = 0; });
+    run.scan.hour_pending = 0;
     tally_hour(run);
   }
 }
 
 void scan_node_logs(StatsRun& run) {
-  textrt::Runtime& rt = run.rt;
+  textrt::Statements st(run.rt);
   ScanState& s = run.scan;
   for (s.current_node = 1; s.current_node <= 3; s.current_node += 1) {
     const Text& node_log = run.config.node_log[static_cast<int>(s.current_node) - 1];
-    rt.step([&] { s.log_line = node_log; });
+    s.log_line = node_log;
     if (s.log_line == "NONE") continue;
-    rt.step([&] { rt.open_file(node_log, kInputFile, FileMode::Input); });
-    bool at_end = false;
+    st.open_file(node_log, kInputFile, FileMode::Input);
     do {
-      rt.step([&] { rt.read_line(kInputFile, s.log_line); });
-      rt.step([&] { s.lines_read += 1; });
+      st.read_line(kInputFile, s.log_line);
+      s.lines_read += 1;
       show_lines_read(run);
-      rt.step([&] { date_step(run); });
-      rt.step([&] {
-        if (s.log_line.find("Sorry,") == Text::npos) classify_line(run);
-      });
-      at_end = false;
-      rt.step([&] { at_end = rt.at_end(kInputFile); });
-    } while (!at_end);
-    rt.step([&] { rt.close_file({kInputFile}); });
+      date_step(run);
+      if (s.log_line.find("Sorry,") == Text::npos) classify_line(run);
+    } while (!st.at_end(kInputFile));
+    st.close_file({kInputFile});
   }
 }
 

@@ -30,6 +30,67 @@ inline constexpr uint32_t kMarkNewUser = 1u << 14;   // "NEW USER"
 inline constexpr uint32_t kMarkTransfer = 1u << 15;  // " using " then z, Z, p or P
 inline constexpr uint32_t kMarkNodeChat = 1u << 16;  // "Node CHAT ent"
 
+// A marker text, found anywhere in a line in exact case. `blank_before`: a
+// blank must stand right before the text; `protocol_follows`: one of the
+// transfer protocols z, Z, p or P must follow it.
+struct Marker {
+  std::string_view text;
+  uint32_t bit;
+  bool blank_before = false;
+  bool protocol_follows = false;
+};
+
+// Every marker but the connect speeds. The scan's fast filter looks for the
+// first two bytes of each. Columns: text, bit, blank before, protocol follows.
+inline constexpr Marker kMarkers[] = {
+    {"Bulletin", kMarkBulletin},
+    {"(G) ", kMarkAnsi, true},
+    {"Message Left:", kMarkMessage},
+    {"Operator Paged", kMarkPaged},
+    {"Opened Door", kMarkDoor},
+    {"Opened DOOR", kMarkDoor},
+    {"Minutes Used", kMarkMinutes},
+    {"(D) ", kMarkDownload},
+    {"(U) ", kMarkUpload},
+    {"Abnormally", kMarkAbnormal},
+    {"Comment", kMarkComment},
+    {"NEW USER", kMarkNewUser},
+    {"using ", kMarkTransfer, true, true},
+    {"Node CHAT ent", kMarkNodeChat},
+};
+
+// A connect speed: "(", the digits, ")"; a speed of the 9600 group also
+// with "E" before the ")" (error correction).
+struct Speed {
+  std::string_view digits;
+  uint32_t bit;
+  bool error_corrected = false;
+};
+
+inline constexpr Speed kSpeeds[] = {
+    {"300", kMark300},
+    {"1200", kMark1200},
+    {"2400", kMark2400},
+    {"9600", kMark9600Group, true},
+    {"12000", kMark9600Group, true},
+    {"14400", kMark9600Group, true},
+    {"16800", kMark9600Group, true},
+    {"19200", kMark9600Group, true},
+    {"21600", kMark9600Group, true},
+    {"24000", kMark9600Group, true},
+    {"26400", kMark9600Group, true},
+    {"28800", kMark9600Group, true},
+    {"31200", kMark9600Group, true},
+    {"33600", kMark9600Group, true},
+    {"38400", kMark9600Group, true},
+    {"57600", kMark9600Group, true},
+    {"115200", kMark9600Group, true},
+};
+
+// True when the fast filter of find_markers flags a position whose bytes are
+// `first` and `second`: the first two bytes of a marker, or "(" and a digit.
+bool filter_flags(char first, char second);
+
 // Every marker that occurs anywhere in `line`, exact case, in one pass.
 uint32_t find_markers(std::string_view line);
 

@@ -3,6 +3,7 @@
 #include "stats/bulletin_writer.h"
 #include "stats/log_scan.h"
 #include "stats/status_screen.h"
+#include "textrt/statements.h"
 
 namespace norvane {
 
@@ -38,34 +39,34 @@ int run_norvane(textrt::RuntimeOptions options, const RunOutputs& outputs, std::
 
 void run_statistics(StatsRun& run) {
   textrt::Runtime& rt = run.rt;
-  Text command;
-  rt.step([&] { command = rt.command_text(); });
-  rt.step([&] {
-    if (!command.empty()) return;
+  textrt::Statements st(rt);
+  const Text command = rt.command_text();
+  if (command.empty()) {
     show_usage(rt);
     rt.end_run();
-  });
-  rt.step([&] { rt.set_error_handler([&run](int error) { report_error(run, error); }); });
-  rt.step([&] { rt.clear_screen(); });
-  rt.step([&] { set_plain_style(run); });
-  rt.step([&] { run.config = read_run_config(rt, command); });
-  rt.step([&] { load_door_list(run); });
-  rt.step([&] { open_error_file(run); });
-  rt.step([&] { draw_status_screen(run); });
-  rt.step([&] { scan_node_logs(run); });
-  rt.step([&] { write_bulletins(run, 0); });
-  rt.step([&] { set_ansi_style(run); });
-  rt.step([&] { write_bulletins(run, 1); });
-  rt.step([&] { rt.set_cursor(24, 1); });
+  }
+  rt.set_error_handler([&run](int error) { report_error(run, error); });
+  st.clear_screen();
+  set_plain_style(run);
+  run.config = read_run_config(rt, command);
+  load_door_list(run);
+  open_error_file(run);
+  draw_status_screen(run);
+  scan_node_logs(run);
+  write_bulletins(run, 0);
+  set_ansi_style(run);
+  write_bulletins(run, 1);
+  st.set_cursor(24, 1);
   rt.end_run();
 }
 
 RunConfig read_run_config(textrt::Runtime& rt, const Text& path) {
+  textrt::Statements st(rt);
   RunConfig config;
   Text scale_line;
-  rt.step([&] { rt.open_file(path, kInputFile, FileMode::Input); });
-  rt.step([&] { rt.read_line(kInputFile, scale_line); });
-  rt.step([&] { config.graph_scale = textrt::parse_number(scale_line); });
+  st.open_file(path, kInputFile, FileMode::Input);
+  st.read_line(kInputFile, scale_line);
+  st.let(config.graph_scale, [&] { return textrt::parse_number(scale_line); });
   Text* const text_lines[] = {
       &config.node_log[0],         &config.node_log[1],         &config.node_log[2],
       &config.door_list_path,      &config.excluded_door,       &config.bulletin_path[0][0],
@@ -73,57 +74,50 @@ RunConfig read_run_config(textrt::Runtime& rt, const Text& path) {
       &config.bulletin_path[2][0], &config.bulletin_path[2][1], &config.bulletin_path[3][0],
       &config.bulletin_path[3][1],
   };
-  for (Text* line : text_lines) {
-    rt.step([&] { rt.read_line(kInputFile, *line); });
-  }
-  rt.step([&] { rt.close_file({kInputFile}); });
+  for (Text* line : text_lines) st.read_line(kInputFile, *line);
+  st.close_file({kInputFile});
   return config;
 }
 
 void load_door_list(StatsRun& run) {
-  textrt::Runtime& rt = run.rt;
+  textrt::Statements st(run.rt);
   DoorTable& doors = run.doors;
-  rt.step([&] { rt.open_file(run.config.door_list_path, kInputFile, FileMode::Input); });
-  bool at_end = false;
+  st.open_file(run.config.door_list_path, kInputFile, FileMode::Input);
   do {
-    rt.step([&] { doors.door_count += 1; });
+    doors.door_count += 1;
     Text& entry = doors.door_names[static_cast<int>(doors.door_count) - 1];
-    rt.step([&] { rt.read_line(kInputFile, entry); });
-    rt.step([&] { entry = textrt::text_left(entry, textrt::text_find(entry, ",") - 1); });
-    at_end = false;
-    rt.step([&] { at_end = rt.at_end(kInputFile); });
-  } while (!at_end && doors.door_count < kMaxDoors);
-  rt.step([&] { rt.close_file({kInputFile}); });
+    st.read_line(kInputFile, entry);
+    st.let(entry, [&] { return textrt::text_left(entry, textrt::text_find(entry, ",") - 1); });
+  } while (!st.at_end(kInputFile) && doors.door_count < kMaxDoors);
+  st.close_file({kInputFile});
 }
 
 void open_error_file(StatsRun& run) {
   textrt::Runtime& rt = run.rt;
-  rt.step([&] {
+  textrt::Statements st(rt);
+  // From the moment the file exists, failures are logged to it.
+  st.step([&] {
     rt.open_file(kErrorFileName, kErrorFile, FileMode::Output);
     run.error_file_open = true;
   });
   for (Single i = 1; i <= run.doors.door_count; i += 1) {
-    const Text& name = run.doors.door_names[static_cast<int>(i) - 1];
-    rt.step([&] { rt.write_file(kErrorFile, name, line_end); });
+    st.write_file(kErrorFile, run.doors.door_names[static_cast<int>(i) - 1], line_end);
   }
-  rt.step([&] { rt.write_file(kErrorFile, kSeparator, line_end); });
+  st.write_file(kErrorFile, kSeparator, line_end);
 }
 
 void report_error(StatsRun& run, int error) {
-  textrt::Runtime& rt = run.rt;
+  textrt::Statements st(run.rt);
   show_error_count(run);
+  run.error_count += 1;
   run.errors_counted += 1;
-  rt.step([&] { run.error_count += 1; });
-  if (!run.error_file_open) {
-    // Nothing can be logged yet: the failure itself ends the run.
-    rt.step([&] { textrt::raise_error(error); });
-  }
-  rt.step([&] {
-    rt.write_file(kErrorFile, "ERROR:", textrt::Integer{error}, run.scan.log_line, line_end);
-  });
+  // Nothing can be logged yet: raised again inside the trap, the failure
+  // itself ends the run with the fatal report.
+  if (!run.error_file_open) textrt::raise_error(error);
+  st.write_file(kErrorFile, "ERROR:", textrt::Integer{error}, run.scan.log_line, line_end);
   if (run.error_count < kErrorLimit) return;
   show_abort(run);
-  rt.end_run(kExitAborted);
+  run.rt.end_run(kExitAborted);
 }
 
 }  // namespace norvane

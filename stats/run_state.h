@@ -20,7 +20,8 @@ inline constexpr int kErrorFile = 6;     // DOORS.ERR
 inline constexpr int kMaxDoors = 26;
 inline constexpr int kErrorLimit = 40;
 
-// The fourteen lines of the configuration file, in file order.
+// The fourteen lines of the configuration file, in file order; written once
+// by read_run_config, read by everything after it.
 struct RunConfig {
   Single graph_scale = 0;                            // line 1
   std::array<Text, 3> node_log;                      // lines 2..4; "NONE" leaves a node out
@@ -30,12 +31,16 @@ struct RunConfig {
 };
 
 struct DoorTable {
+  // Written by load_door_list.
   std::array<Text, kMaxDoors> door_names;  // slot d at index d-1
-  std::array<Single, kMaxDoors> door_uses{};
   Single door_count = 0;
+  // Written by tally_door.
+  std::array<Single, kMaxDoors> door_uses{};
   Text door_seen;
 };
 
+// Written by the scan's classification; tally_door takes 1 off
+// doors_entered for the excluded door. Read by the screen and the bulletins.
 struct CallTotals {
   Single total_calls = 0;
   Single minutes_total = 0;
@@ -59,18 +64,23 @@ struct CallTotals {
 };
 
 struct ScanState {
+  // Written by scan_node_logs and its date step.
   Text log_line;
   Single lines_read = 0;
   Single current_node = 0;
   Single date_found = 0;
   Text first_log_date;
   Text report_date;
+  // Written by classify_line; tally_transfer forces speed_class to 9600 and
+  // clears it.
   Single hour_pending = 0;
   Single speed_class = 0;
   Single minute_number = 0;  // the number of the last "Minutes Used" line
-  Text transfer_shown;       // the transfer line as shown, a buffer kept for the run
+  // Written by show_transfer_line: the line as shown, a buffer kept for the run.
+  Text transfer_shown;
 };
 
+// Written by tally_hour.
 struct HourTally {
   std::array<Single, 24> hour_calls{};
   Text call_time;  // the call time text, kept between calls
@@ -83,6 +93,7 @@ struct RateStats {
   Single max_14400 = 0, count_14400 = 0, sum_14400 = 0, avg_14400 = 0;
 };
 
+// Written by tally_transfer; transfer_seen is read by the run driver.
 struct TransferState {
   RateStats rates;
   Single transfer_seen = 0;
@@ -106,19 +117,26 @@ struct WrittenBulletin {
 };
 
 struct BulletinState {
+  // Written by set_plain_style and set_ansi_style.
   BulletinStyle style;
-  Single bulletin_kind = 0;
+  // Written by write_bulletin and the bodies it runs; read by draw_bar.
+  BulletinKind bulletin_kind{};  // 0 until the first bulletin
   Single graph_mode = 0;
   Single scale_doubled = 0;
   Single hundreds_per_mark = 0;
+  // The row draw_bar completes, handed over through set_bar_row.
   Single bar_value = 0;
   Single graph_count = 0;
+  // draw_bar's own.
   Single bar_unit = 0;
   Single bar_drawn = 0;
+  // The graph body's own; the toggle carries over from bulletin to bulletin.
   Single row_colour_toggle = 0;
   Single column_split = 0;
-  int copy = 0;                          // the pass being written: 0 plain, 1 ANSI
-  std::vector<WrittenBulletin> written;  // in the order the files were opened
+  // Written by write_bulletins and write_bulletin: the pass being written (0
+  // plain, 1 ANSI), and every bulletin whose file was opened, in that order.
+  int copy = 0;
+  std::vector<WrittenBulletin> written;
 };
 
 // Everything one run holds.
@@ -132,9 +150,12 @@ struct StatsRun {
   HourTally hours;
   TransferState transfers;
   BulletinState bulletin;
+  // Counted by report_error; write_bulletin sets it back to 0 for each file.
   Single error_count = 0;
-  Single errors_counted = 0;     // every failure the trap was entered for; never reset
-  bool error_file_open = false;  // DOORS.ERR created: from now on failures are logged
+  // Counted by report_error, never reset: every failure the trap was entered for.
+  Single errors_counted = 0;
+  // Written by open_error_file: DOORS.ERR created, from now on failures are logged.
+  bool error_file_open = false;
 };
 
 // Exit status after the abort at the 40th failure.

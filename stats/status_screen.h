@@ -4,6 +4,9 @@
 //
 // Every refresh is a fixed run of cursor placements, colours and writes, each
 // its own statement, so a failing one is skipped and the rest still happen.
+// Most counts stand in one place each, listed in kPlaces and shown by
+// show_count; the rows that hold more than one value have routines of their
+// own.
 #pragma once
 
 #include "stats/run_state.h"
@@ -22,7 +25,46 @@ void draw_status_screen(StatsRun& run);
 // The two usage lines at the cursor, each with a line end.
 void show_usage(textrt::Runtime& rt);
 
-// Row 2: `lines_read`.
+// A count's place: the cursor's row and column, the count written there in
+// number_text form, and whether a line end follows it.
+struct CountPlace {
+  int row;
+  int column;
+  Single CallTotals::*count;
+  bool line_end;
+};
+
+// The places of the counts beside their labels. Rows 4 and 20 and the total
+// of row 5 end without a line end; the speed counters of rows 6 to 9 are
+// shown together.
+struct CountPlaces {
+  CountPlace total_calls, minutes_total, calls_300, calls_1200, calls_2400, calls_9600,
+      bulletins_read, ansi_selected, messages_left, sysop_paged, doors_entered, downloads, uploads,
+      comments_left, new_users, node_chats;
+};
+inline constexpr CountPlaces kPlaces = {
+    .total_calls = {4, 40, &CallTotals::total_calls, false},
+    .minutes_total = {5, 50, &CallTotals::minutes_total, false},
+    .calls_300 = {6, 40, &CallTotals::calls_300, true},
+    .calls_1200 = {7, 40, &CallTotals::calls_1200, true},
+    .calls_2400 = {8, 40, &CallTotals::calls_2400, true},
+    .calls_9600 = {9, 40, &CallTotals::calls_9600, true},
+    .bulletins_read = {10, 40, &CallTotals::bulletins_read, true},
+    .ansi_selected = {11, 40, &CallTotals::ansi_selected, true},
+    .messages_left = {12, 40, &CallTotals::messages_left, true},
+    .sysop_paged = {13, 40, &CallTotals::sysop_paged, true},
+    .doors_entered = {14, 40, &CallTotals::doors_entered, true},
+    .downloads = {15, 40, &CallTotals::downloads, true},
+    .uploads = {16, 40, &CallTotals::uploads, true},
+    .comments_left = {18, 40, &CallTotals::comments_left, true},
+    .new_users = {19, 40, &CallTotals::new_users, true},
+    .node_chats = {20, 40, &CallTotals::node_chats, false},
+};
+
+// The count of `place` in its place.
+void show_count(StatsRun& run, const CountPlace& place);
+
+// Row 2, column 8: `lines_read`, the scan's own count.
 void show_lines_read(StatsRun& run);
 // The cursor to row 23, column 1 once the first dated line was found.
 void show_date_found(StatsRun& run);
@@ -32,20 +74,10 @@ void show_call_counted(StatsRun& run);
 void show_minutes(StatsRun& run);
 // Rows 6 to 9: the 300, 1200, 2400 and 9600-group counters.
 void show_speed_counters(StatsRun& run);
-void show_bulletins_read(StatsRun& run);
-void show_ansi_selected(StatsRun& run);
 // Row 17: the calls of nodes 1, 2 and 3.
 void show_node_calls(StatsRun& run);
-void show_messages_left(StatsRun& run);
-void show_sysop_paged(StatsRun& run);
-void show_doors_entered(StatsRun& run);
 // Row 14, column 46: `door_seen` cut or padded to 8 columns.
 void show_door_seen(StatsRun& run);
-void show_downloads(StatsRun& run);
-void show_uploads(StatsRun& run);
-void show_comments_left(StatsRun& run);
-void show_new_users(StatsRun& run);
-void show_node_chats(StatsRun& run);
 // The call time text, three blanks and the first 8 characters of `log_line`,
 // with a line end, at the cursor in the colour set by the hour tally.
 void show_call_time(StatsRun& run);

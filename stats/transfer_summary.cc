@@ -2,6 +2,8 @@
 
 #include <string_view>
 
+#include "textrt/statements.h"
+
 namespace norvane {
 
 namespace {
@@ -15,13 +17,11 @@ static_assert(kIndent.size() == 23);
 }  // namespace
 
 void write_transfer_summary(StatsRun& run) {
-  textrt::Runtime& rt = run.rt;
+  textrt::Statements st(run.rt);
   const BulletinStyle& s = run.bulletin.style;
   const RateStats& r = run.transfers.rates;
   const auto& node = run.totals.node_calls;
-  auto line = [&](const auto&... items) {
-    rt.step([&] { rt.write_file(kBulletinFile, items..., line_end); });
-  };
+  auto line = [&](const auto&... items) { st.write_file(kBulletinFile, items..., line_end); };
   line(s.poff, s.clear);
   line(kIndent, s.cyan, "- Zmodem/Puma Status -");
   line(kIndent, " ");

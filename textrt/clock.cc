@@ -4,6 +4,8 @@
 
 #include <cstdio>
 
+#include "textrt/text.h"
+
 namespace textrt {
 
 ClockReading LocalClock::now() {
@@ -41,6 +43,11 @@ std::string format_time(const ClockReading& r) {
   char out[48];
   std::snprintf(out, sizeof out, "%02d:%02d:%02d", hour % 100, minute, second);
   return out;
+}
+
+std::string short_date(std::string_view mm_dd_yyyy) {
+  return text_left(mm_dd_yyyy, 2) + "-" + text_mid(mm_dd_yyyy, 4, 2) + "-" +
+         text_right(mm_dd_yyyy, 2);
 }
 
 }  // namespace textrt

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 namespace textrt {
 
@@ -33,6 +34,9 @@ class FixedClock : public Clock {
 
 // "mm-dd-yyyy".
 std::string format_today(const ClockReading& r);
+// The "mm-dd-yy" form of a "mm-dd-yyyy" text such as today_text's: its first
+// two characters, "-", characters 4 and 5, "-", its last two characters.
+std::string short_date(std::string_view mm_dd_yyyy);
 // "hh:mm:ss", the hundredths rounding the seconds (50 or more add one); the
 // hour is not wrapped, so 23:59:59.50 gives "24:00:00".
 std::string format_time(const ClockReading& r);

@@ -12,8 +12,6 @@ namespace textrt {
 
 namespace {
 
-char fold(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-
 // ? stands for one character, * for any run of them; letters match without
 // regard to case.
 bool matches(std::string_view pattern, std::string_view name) {

@@ -1,5 +1,7 @@
 #include "textrt/error.h"
 
+#include <cerrno>
+
 namespace textrt {
 
 void raise_error(int number) { throw RuntimeError{number}; }
@@ -50,6 +52,41 @@ std::string_view error_message(int number) {
       return "Path not found";
     default:
       return "Unprintable error";
+  }
+}
+
+int error_for_errno(int err, int not_found_error) {
+  switch (err) {
+    case ENOENT:
+      return not_found_error;
+    case ENOTDIR:
+    case ELOOP:
+      return kPathNotFound;
+    case EACCES:
+    case EPERM:
+    case EISDIR:
+      return kPathFileAccessError;
+    case EROFS:
+    case ETXTBSY:
+    case EBUSY:
+    case EAGAIN:
+      return kPermissionDenied;
+    case ENOSPC:
+    case EFBIG:
+    case EDQUOT:
+      return kDiskFull;
+    case EMFILE:
+    case ENFILE:
+      return kTooManyFiles;
+    case ENXIO:
+    case ENODEV:
+      return kDeviceUnavailable;
+    case ENAMETOOLONG:
+      return kBadFileName;
+    case ENOMEM:
+      return kOutOfMemory;
+    default:
+      return kDeviceIOError;
   }
 }
 

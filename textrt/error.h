@@ -17,6 +17,10 @@ struct RuntimeError {
 // without one.
 std::string_view error_message(int number);
 
+// The run-time error number for a failed host call with this errno, given the
+// error a missing file means in this context (53 or 76).
+int error_for_errno(int err, int not_found_error);
+
 // Error numbers the run time raises.
 enum ErrorNumber : int {
   kIllegalFunctionCall = 5,

@@ -3,11 +3,11 @@
 #include <dirent.h>
 #include <sys/stat.h>
 
-#include <cerrno>
 #include <cstdlib>
 #include <vector>
 
 #include "textrt/error.h"
+#include "textrt/text.h"
 
 namespace textrt {
 
@@ -35,8 +35,6 @@ bool is_bad_name_char(unsigned char c) {
 bool is_separator(char c) { return c == '/' || c == '\\'; }
 
 bool is_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-
-char fold(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
 bool equal_folded(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
@@ -131,41 +129,6 @@ std::string resolve_path(std::string_view dos_name, const EnvLookup& env, bool w
   if (path.empty()) path.assign(1, '.');
   if (!rest.empty() && is_separator(rest.back()) && path.back() != '/') path += '/';
   return path;
-}
-
-int error_for_errno(int err, int not_found_error) {
-  switch (err) {
-    case ENOENT:
-      return not_found_error;
-    case ENOTDIR:
-    case ELOOP:
-      return kPathNotFound;
-    case EACCES:
-    case EPERM:
-    case EISDIR:
-      return kPathFileAccessError;
-    case EROFS:
-    case ETXTBSY:
-    case EBUSY:
-    case EAGAIN:
-      return kPermissionDenied;
-    case ENOSPC:
-    case EFBIG:
-    case EDQUOT:
-      return kDiskFull;
-    case EMFILE:
-    case ENFILE:
-      return kTooManyFiles;
-    case ENXIO:
-    case ENODEV:
-      return kDeviceUnavailable;
-    case ENAMETOOLONG:
-      return kBadFileName;
-    case ENOMEM:
-      return kOutOfMemory;
-    default:
-      return kDeviceIOError;
-  }
 }
 
 }  // namespace textrt

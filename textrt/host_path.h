@@ -23,8 +23,4 @@ EnvLookup process_environment();
 // Checks a DOS name and returns the host path it names. Raises 64, 68.
 std::string resolve_path(std::string_view dos_name, const EnvLookup& env, bool wildcards = false);
 
-// The run-time error number for a failed host call with this errno, given the
-// error a missing file means in this context (53 or 76).
-int error_for_errno(int err, int not_found_error);
-
 }  // namespace textrt

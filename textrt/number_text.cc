@@ -164,8 +164,6 @@ class NumberReader {
   std::size_t at_ = 0;
 };
 
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
-
 int digit_value(char c, int base) {
   int value = -1;
   if (is_digit(c)) value = c - '0';
@@ -297,17 +295,9 @@ std::size_t format_number(Single x, char* out) {
   return static_cast<std::size_t>(end - out);
 }
 
-Text number_string(Single x) {
-  char buffer[kNumberTextMax];
-  return Text(buffer, format_number(x, buffer));
-}
+Text number_string(Single x) { return Text(NumberChars(x, NumberChars::kString).view()); }
 
-Text number_text(Single x) {
-  char buffer[kNumberTextMax];
-  std::size_t length = format_number(x, buffer);
-  buffer[length++] = ' ';
-  return Text(buffer, length);
-}
+Text number_text(Single x) { return Text(NumberChars(x, NumberChars::kText).view()); }
 
 Text integer_string(int32_t n) {
   char buffer[16];

@@ -25,6 +25,22 @@ Text number_text(Single x);
 // returns its length; no allocation. Whole numbers below 2^24 take a fast path.
 std::size_t format_number(Single x, char* out);
 
+// A Single's printed form formed in place, without allocation, to be written
+// as an item: number_string of x, or number_text with its trailing blank.
+class NumberChars {
+ public:
+  enum Form { kString, kText };
+  NumberChars(Single x, Form form) : length_(format_number(x, chars_)) {
+    if (form == kText) chars_[length_++] = ' ';
+  }
+  std::string_view view() const { return std::string_view(chars_, length_); }
+  operator std::string_view() const { return view(); }
+
+ private:
+  char chars_[kNumberTextMax + 1];
+  std::size_t length_;
+};
+
 // The sign character and the decimal digits of n (" 53", "-32768").
 Text integer_string(int32_t n);
 

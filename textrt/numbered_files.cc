@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <ranges>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -262,15 +263,7 @@ void NumberedFiles::close(int number) {
 }
 
 void NumberedFiles::close_all() {
-  int failure = 0;
-  for (int n = 1; n <= kMaxFileNumber; ++n) {
-    try {
-      close(n);
-    } catch (const RuntimeError& e) {
-      if (failure == 0) failure = e.number;
-    }
-  }
-  if (failure != 0) raise_error(failure);
+  close_each(std::views::iota(1, kMaxFileNumber + 1), [this](int n) { close(n); });
 }
 
 void NumberedFiles::close_all_quietly() noexcept {

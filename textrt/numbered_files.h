@@ -12,10 +12,26 @@
 #include <string_view>
 #include <vector>
 
+#include "textrt/error.h"
 #include "textrt/host_path.h"
 #include "textrt/text.h"
 
 namespace textrt {
+
+// Runs close_one for each of `numbers`: a failure does not stop the others,
+// and the first one is raised once all have been tried.
+template <class Numbers, class Close>
+void close_each(const Numbers& numbers, Close&& close_one) {
+  int failure = 0;
+  for (const auto& number : numbers) {
+    try {
+      close_one(number);
+    } catch (const RuntimeError& e) {
+      if (failure == 0) failure = e.number;
+    }
+  }
+  if (failure != 0) raise_error(failure);
+}
 
 enum class FileMode;
 

@@ -4,7 +4,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -24,12 +23,11 @@ bool is_program(const std::string& path) {
 }
 
 // The file that starts `name`: the name itself when it holds a slash, else the
-// first program of that name in a directory of PATH. Empty when there is none.
-// Looked up here rather than left to the spawn, so a missing program is known
-// before anything starts.
-std::string find_program(const std::string& name) {
+// first program of that name in a directory of `path` (PATH). Empty when
+// there is none. Looked up here rather than left to the spawn, so a missing
+// program is known before anything starts.
+std::string find_program(const std::string& name, const char* path) {
   if (name.find('/') != std::string::npos) return is_program(name) ? name : std::string();
-  const char* path = std::getenv("PATH");
   std::string_view dirs = path != nullptr ? path : "/usr/local/bin:/usr/bin:/bin";
   while (true) {
     std::size_t colon = dirs.find(':');
@@ -39,6 +37,37 @@ std::string find_program(const std::string& name) {
     if (colon == std::string_view::npos) return std::string();
     dirs.remove_prefix(colon + 1);
   }
+}
+
+// The variables the run time itself looks up: PATH and the drives DOSDRIVE_A
+// to DOSDRIVE_Z.
+std::vector<std::string> run_time_variables() {
+  std::vector<std::string> names = {"PATH"};
+  for (char drive = 'A'; drive <= 'Z'; ++drive) names.push_back(std::string("DOSDRIVE_") + drive);
+  return names;
+}
+
+// The started program's environment: the process's own, with the variables
+// the run time looks up as its environment gives them, so the program finds
+// the files and programs the run time found.
+std::vector<std::string> child_environment(const EnvLookup& env) {
+  const std::vector<std::string> names = run_time_variables();
+  auto is_run_time_variable = [&](std::string_view entry) {
+    for (const std::string& name : names) {
+      if (entry.size() > name.size() && entry.starts_with(name) && entry[name.size()] == '=') {
+        return true;
+      }
+    }
+    return false;
+  };
+  std::vector<std::string> entries;
+  for (char** e = environ; *e != nullptr; ++e) {
+    if (!is_run_time_variable(*e)) entries.emplace_back(*e);
+  }
+  for (const std::string& name : names) {
+    if (const char* value = env(name.c_str())) entries.push_back(name + "=" + value);
+  }
+  return entries;
 }
 
 }  // namespace
@@ -53,18 +82,23 @@ CommandEnd Runtime::run_command(const std::vector<Text>& args) {
     raise_error(kIllegalFunctionCall);
   }
 
-  std::string program = find_program(args[0]);
+  std::string program = find_program(args[0], options_.environment("PATH"));
   if (program.empty()) raise_error(kIllegalFunctionCall);
 
   std::vector<char*> argv;
   argv.reserve(args.size() + 1);
   for (const Text& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
+  std::vector<std::string> environment = child_environment(options_.environment);
+  std::vector<char*> envp;
+  envp.reserve(environment.size() + 1);
+  for (std::string& e : environment) envp.push_back(e.data());
+  envp.push_back(nullptr);
 
   impl_->presenter->suspend(console_);
   pid_t pid = 0;
   CommandEnd end;
-  int failure = posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ);
+  int failure = posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), envp.data());
   if (failure == 0) {
     int status = 0;
     pid_t waited = 0;

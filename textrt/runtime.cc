@@ -31,14 +31,16 @@ void write_stderr(std::string_view bytes) { write_all(STDERR_FILENO, bytes); }
 
 // A row, column, colour or file number: whole_number, without a call for the
 // whole numbers that the programs pass.
-inline int whole_argument(double x) {
+inline int whole_of(double x) {
   const int whole = static_cast<int>(x >= 0 && x <= 255 ? x : -1);
   return whole == x ? whole : whole_number(x);
 }
 
-int file_number_of(double file_number) { return whole_argument(file_number); }
+int file_number_of(double file_number) { return whole_of(file_number); }
 
 }  // namespace
+
+int Runtime::whole_argument(double x) { return whole_of(x); }
 
 Runtime::Runtime(RuntimeOptions options) : options_(std::move(options)) {
   if (!options_.clock) options_.clock = std::make_shared<LocalClock>();
@@ -121,11 +123,9 @@ void Runtime::handle_error(int number) {
 void Runtime::early_item(std::string_view t) { impl_->presenter->early_item(t); }
 
 void Runtime::console_item(Single x) {
-  char text[kNumberTextMax + 1];
-  std::size_t n = format_number(x, text);
-  text[n++] = ' ';
-  if (!console_.cleared()) early_item(std::string_view(text, n));
-  console_.write_plain_item(std::string_view(text, n));
+  const NumberChars text(x, NumberChars::kText);
+  if (!console_.cleared()) early_item(text);
+  console_.write_plain_item(text);
 }
 
 void Runtime::console_item(Integer i) {
@@ -140,19 +140,6 @@ void Runtime::console_item(LineEnd) {
 }
 
 void Runtime::notify_presenter() { impl_->presenter->changed(console_); }
-
-void Runtime::set_cursor(double row, double column) {
-  int r = whole_argument(row);
-  int c = whole_argument(column);
-  console_.set_cursor(r, c);
-  after_console_write();
-}
-
-void Runtime::set_color(double foreground, double background) {
-  int f = whole_argument(foreground);
-  int b = whole_argument(background);
-  console_.set_color(f, b);
-}
 
 void Runtime::clear_screen() {
   console_.clear_screen();
@@ -170,10 +157,7 @@ int Runtime::output_channel(double file_number) {
 void Runtime::file_item(int n, std::string_view t) { impl_->files.append(n, t); }
 
 void Runtime::file_item(int n, Single x) {
-  char text[kNumberTextMax + 1];
-  std::size_t length = format_number(x, text);
-  text[length++] = ' ';
-  impl_->files.append(n, std::string_view(text, length));
+  impl_->files.append(n, NumberChars(x, NumberChars::kText));
 }
 
 void Runtime::file_item(int n, Integer i) {
@@ -203,15 +187,7 @@ void Runtime::close_file(std::initializer_list<double> file_numbers) {
     impl_->files.close_all();
     return;
   }
-  int failure = 0;
-  for (double number : file_numbers) {
-    try {
-      impl_->files.close(file_number_of(number));
-    } catch (const RuntimeError& e) {
-      if (failure == 0) failure = e.number;
-    }
-  }
-  if (failure != 0) raise_error(failure);
+  close_each(file_numbers, [this](double number) { impl_->files.close(file_number_of(number)); });
 }
 
 void Runtime::close_all_files() { impl_->files.close_all(); }
@@ -234,8 +210,7 @@ Text Runtime::command_text() const {
   for (std::size_t i = start; i < joined.size() && text.size() < kMaxTextLength; ++i) {
     char c = joined[i];
     if (c == '\r' || c == '\0') break;
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    text += c;
+    text += fold(c);
   }
   return text;
 }

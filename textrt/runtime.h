@@ -5,7 +5,7 @@
 // step; one that cannot is written plainly; a routine needs no step of its own
 // when every raising statement in it already is one. Programs write their
 // statements through textrt::Statements (statements.h), whose methods are one
-// step each, and `rt.step([&] { ... });` only for a statement of several parts
+// step each, and `st.step([&] { ... });` only for a statement of several parts
 // or one whose arguments can raise. A failing operation throws a
 // RuntimeError; the step catches it, so the rest of the step is skipped and
 // nothing is stored, and hands the number to the installed handler. When the
@@ -43,6 +43,11 @@ struct Integer {  // a 16- or 32-bit integer item: integer_string and one blank
 };
 
 enum class FileMode { Input, Output };
+
+// Two arguments that are both int, as the programs pass rows, columns and
+// colours.
+template <class A, class B>
+concept IntPair = std::is_same_v<A, int> && std::is_same_v<B, int>;
 
 // Ends the run: thrown by end_run and the fatal error report, caught by run().
 struct EndRun {
@@ -112,26 +117,18 @@ class Runtime {
     (console_item(items), ...);
     after_console_write();
   }
-  void set_cursor(double row, double column);
-  void set_color(double foreground, double background);
-  // The same for int arguments, as the programs pass them: a whole number in
-  // range needs no conversion to double and back.
+  // Rows, columns and colours are whole-number arguments (whole_number: 6
+  // beyond the 16-bit range), then 5 outside the screen or the palette. int
+  // arguments in range, as the programs pass them, need no trip through
+  // double.
   template <class R, class C>
-  requires std::is_same_v<R, int> && std::is_same_v<C, int>
   void set_cursor(R row, C column) {
-    if (!std::in_range<int16_t>(row) || !std::in_range<int16_t>(column)) {
-      return set_cursor(static_cast<double>(row), static_cast<double>(column));
-    }
-    console_.set_cursor(row, column);
+    with_whole_pair(row, column, [this](int r, int c) { console_.set_cursor(r, c); });
     after_console_write();
   }
   template <class F, class B>
-  requires std::is_same_v<F, int> && std::is_same_v<B, int>
   void set_color(F foreground, B background) {
-    if (!std::in_range<int16_t>(foreground) || !std::in_range<int16_t>(background)) {
-      return set_color(static_cast<double>(foreground), static_cast<double>(background));
-    }
-    console_.set_color(foreground, background);
+    with_whole_pair(foreground, background, [this](int f, int b) { console_.set_color(f, b); });
   }
   void clear_screen();
   Console& console() { return console_; }
@@ -170,10 +167,12 @@ class Runtime {
   Text command_text() const;
   Text today_text();  // "mm-dd-yyyy"
   Text time_text();   // "hh:mm:ss", rounded by the hundredths
-  // Starts program args[0] (found on PATH) with the other args directly, no
-  // command interpreter, waits for it and returns how it ended. 5 when the
-  // joined command text exceeds 124 characters or the program cannot be
-  // started, 7 when memory is short.
+  // Starts program args[0] (found on the environment option's PATH) with the
+  // other args directly, no command interpreter, waits for it and returns how
+  // it ended. The program gets the process environment with PATH and
+  // DOSDRIVE_A..Z as the environment option gives them. 5 when the joined
+  // command text exceeds 124 characters or the program cannot be started, 7
+  // when memory is short.
   CommandEnd run_command(const std::vector<Text>& args);
   // Waits `milliseconds` (at once when real pauses are off).
   void pause(int milliseconds);
@@ -206,6 +205,17 @@ class Runtime {
     }
   }
   void notify_presenter();
+  // Hands two whole-number arguments to `use`: ints in the 16-bit range as
+  // they are, any other value as whole_argument converts it.
+  template <class A, class B, class Use>
+  static void with_whole_pair(A a, B b, Use&& use) {
+    if constexpr (IntPair<A, B>) {
+      if (std::in_range<int16_t>(a) && std::in_range<int16_t>(b)) return use(a, b);
+    }
+    const int first = whole_argument(static_cast<double>(a));
+    use(first, whole_argument(static_cast<double>(b)));
+  }
+  static int whole_argument(double x);
 
   int output_channel(double file_number);
   void file_item(int n, std::string_view t);

@@ -68,6 +68,13 @@ class Statements {
   void read_line(double file_number, Text& line) {
     rt_.step([&] { rt_.read_line(file_number, line); });
   }
+  // The end test of a read loop: true at the end. A failing test is no end,
+  // so the loop goes on with its next read.
+  bool at_end(double file_number) {
+    bool end = false;
+    let(end, [&] { return rt_.at_end(file_number); });
+    return end;
+  }
   void close_file(std::initializer_list<double> file_numbers) {
     rt_.step([&] { rt_.close_file(file_numbers); });
   }

@@ -36,6 +36,11 @@ Text text_join(std::string_view a, std::string_view b);
 
 bool text_equal(std::string_view a, std::string_view b);
 
+// Byte classes of names and numbers: a..z folded to A..Z, the one letter case
+// of DOS names (every other byte as it is), and the digits 0 to 9.
+inline char fold(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+inline bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
 // The one-byte text of code n. Raises 5 outside 0..255.
 Text char_text(double n);
 

@@ -13,24 +13,20 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "tests/pkzip/read_only_folder.h"
 #include "tests/pkzip/zip_test_support.h"
+#include "tests/support/scratch_folder.h"
 #include "tools/pkzip/pkzip_program.h"
 
-namespace pkzip {
+namespace pkzip::testing {
 namespace {
 
 namespace fs = std::filesystem;
 using Args = std::vector<std::string>;
-using zip_testing::incompressible_bytes;
-using zip_testing::make_zip;
-using zip_testing::read_zip;
-using zip_testing::ReadOnlyFolder;
-using zip_testing::unzip_test_passes;
-using zip_testing::ZipEntry;
 
 std::string read_file(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -61,17 +57,11 @@ std::vector<ZipEntry> sorted(std::vector<ZipEntry> entries) {
 class PkzipTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "pkzip-test-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    folder_ = pattern;
-    previous_folder_ = fs::current_path();
-    fs::current_path(folder_);
-    environment_["DOSDRIVE_C"] = folder_.string();
+    scratch_.emplace("pkzip-test");
+    scratch_->enter();
+    environment_["DOSDRIVE_C"] = folder().string();
   }
-  void TearDown() override {
-    fs::current_path(previous_folder_);
-    fs::remove_all(folder_);
-  }
+  void TearDown() override { scratch_.reset(); }
 
   // Runs PKZIP in this process; its messages land in out() and err().
   int pkzip(const Args& arguments) {
@@ -91,7 +81,7 @@ class PkzipTest : public ::testing::Test {
 
   const std::string& out() const { return out_; }
   const std::string& err() const { return err_; }
-  const fs::path& folder() const { return folder_; }
+  const fs::path& folder() const { return scratch_->path(); }
 
  private:
   static std::string contents(std::FILE* f) {
@@ -102,8 +92,7 @@ class PkzipTest : public ::testing::Test {
     return text;
   }
 
-  fs::path folder_;
-  fs::path previous_folder_;
+  std::optional<test_support::ScratchFolder> scratch_;
   std::map<std::string, std::string> environment_;
   std::string out_;
   std::string err_;
@@ -228,10 +217,10 @@ TEST_F(PkzipTest, FailedWriteLeavesTheOldArchiveAndTheFile) {
   write_file("PART", "part\r\n");
   const auto before = snapshot(folder());
   // Files may grow to 32 KiB: the new archive would not fit.
-  EXPECT_EQ(zip_testing::exit_status_with_file_limit(32 * 1024,
-                                                     [&] {
-                                                       return pkzip({"-m", "CALLER.ZIP", "PART"});
-                                                     }),
+  EXPECT_EQ(exit_status_with_file_limit(32 * 1024,
+                                        [&] {
+                                          return pkzip({"-m", "CALLER.ZIP", "PART"});
+                                        }),
             kExitUnchanged);
   EXPECT_EQ(snapshot(folder()), before);  // no temporary left beside it either
 }
@@ -266,4 +255,4 @@ TEST_F(PkzipTest, HelpAndVersionGoToStandardOutput) {
 }
 
 }  // namespace
-}  // namespace pkzip
+}  // namespace pkzip::testing

@@ -7,7 +7,7 @@
 
 #include "tools/pkzip/archive_update.h"
 
-namespace pkzip {
+namespace pkzip::testing {
 namespace {
 
 using Args = std::vector<std::string>;
@@ -72,4 +72,4 @@ TEST(EntryName, IsTheNameAfterTheLastSeparatorAsWritten) {
 }
 
 }  // namespace
-}  // namespace pkzip
+}  // namespace pkzip::testing

@@ -12,7 +12,7 @@
 #include <filesystem>
 #include <string>
 
-namespace zip_testing {
+namespace pkzip::testing {
 
 class ReadOnlyFolder {
  public:
@@ -62,4 +62,7 @@ class ReadOnlyFolder {
   bool immutable_ = false;
 };
 
-}  // namespace zip_testing
+}  // namespace pkzip::testing
+
+// The name the trim tests know these helpers by.
+namespace zip_testing = pkzip::testing;

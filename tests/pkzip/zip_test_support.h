@@ -16,7 +16,7 @@
 #include <utility>
 #include <vector>
 
-namespace zip_testing {
+namespace pkzip::testing {
 
 namespace fs = std::filesystem;
 
@@ -105,4 +105,7 @@ inline bool unzip_test_passes(const fs::path& path) {
   return std::system(command.c_str()) == 0;
 }
 
-}  // namespace zip_testing
+}  // namespace pkzip::testing
+
+// The name the trim tests know these helpers by.
+namespace zip_testing = pkzip::testing;

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-namespace norvane {
+namespace norvane::testing {
 namespace {
 
 const std::string kEsc = "\x1b";
@@ -124,4 +124,4 @@ TEST(AnsiScreen, RowTextIsUtf8WithoutTrailingBlanks) {
 }
 
 }  // namespace
-}  // namespace norvane
+}  // namespace norvane::testing

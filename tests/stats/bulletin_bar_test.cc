@@ -7,7 +7,7 @@
 
 #include "stats/bar_graph.h"
 
-namespace norvane {
+namespace norvane::testing {
 namespace {
 
 struct LengthCase {
@@ -35,4 +35,4 @@ INSTANTIATE_TEST_SUITE_P(
                       LengthCase{10, 1e-30, std::numeric_limits<uint64_t>::max()}));
 
 }  // namespace
-}  // namespace norvane
+}  // namespace norvane::testing

@@ -1,17 +1,18 @@
 // Whole runs over a one-node fixture board: which bulletin files a run
 // writes, and the listing and summary it writes from the scanned counts.
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "stats/run_driver.h"
 #include "tests/stats/bulletin_test_board.h"
+#include "tests/support/scratch_folder.h"
 
 namespace norvane::testing {
 namespace {
@@ -27,20 +28,14 @@ const std::vector<std::string> kBulletinNames = {"LIST.TXT", "HOUR.TXT", "DOOR.T
 class BulletinRunTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    previous_ = fs::current_path();
-    char pattern[] = "/tmp/norvane-bulletin-run-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = pattern;
+    scratch_.emplace("norvane-bulletin-run");
     for (const auto& entry :
          fs::directory_iterator(fs::path(TEST_SOURCE_DIR) / "stats/fixtures/bulletins")) {
-      fs::copy_file(entry.path(), dir_ / entry.path().filename());
+      fs::copy_file(entry.path(), scratch_->path() / entry.path().filename());
     }
-    fs::current_path(dir_);
+    scratch_->enter();
   }
-  void TearDown() override {
-    fs::current_path(previous_);
-    fs::remove_all(dir_);
-  }
+  void TearDown() override { scratch_.reset(); }
 
   int Run(const std::string& config) {
     textrt::RuntimeOptions o;
@@ -86,7 +81,7 @@ class BulletinRunTest : public ::testing::Test {
            " Statistics by Norvane V1.00" + kCrLf;
   }
 
-  fs::path dir_, previous_;
+  std::optional<test_support::ScratchFolder> scratch_;
   std::string screen_;
 };
 

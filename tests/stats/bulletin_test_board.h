@@ -4,17 +4,18 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "stats/bulletin_writer.h"
 #include "stats/run_state.h"
+#include "tests/support/scratch_folder.h"
 
 namespace norvane::testing {
 
@@ -61,17 +62,11 @@ class BulletinBoard : public ::testing::Test {
   BulletinBoard() : rt_(options()), run_(rt_) {}
 
   void SetUp() override {
-    previous_ = std::filesystem::current_path();
-    char pattern[] = "/tmp/norvane-bulletins-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = pattern;
-    std::filesystem::current_path(dir_);
+    scratch_.emplace("norvane-bulletins");
+    scratch_->enter();
   }
 
-  void TearDown() override {
-    std::filesystem::current_path(previous_);
-    std::filesystem::remove_all(dir_);
-  }
+  void TearDown() override { scratch_.reset(); }
 
   static textrt::RuntimeOptions options() {
     textrt::RuntimeOptions o;
@@ -84,7 +79,7 @@ class BulletinBoard : public ::testing::Test {
   // Writes bulletin `kind` to `name` in the run time's program body and
   // returns the file's bytes.
   std::string write(BulletinKind kind, const std::string& name) {
-    rt_.run([&] { write_bulletin(run_, static_cast<Single>(kind), name); });
+    rt_.run([&] { write_bulletin(run_, kind, name); });
     return read(name);
   }
   std::string write_plain(BulletinKind kind, const std::string& name = "PLAIN.BUL") {
@@ -97,17 +92,18 @@ class BulletinBoard : public ::testing::Test {
   }
 
   std::string read(const std::string& name) const {
-    std::ifstream in(dir_ / name, std::ios::binary);
+    std::ifstream in(scratch_->path() / name, std::ios::binary);
     EXPECT_TRUE(in.good()) << name;
     return std::string(std::istreambuf_iterator<char>(in), {});
   }
 
-  bool exists(const std::string& name) const { return std::filesystem::exists(dir_ / name); }
+  bool exists(const std::string& name) const {
+    return std::filesystem::exists(scratch_->path() / name);
+  }
 
   textrt::Runtime rt_;
   StatsRun run_;
-  std::filesystem::path dir_;
-  std::filesystem::path previous_;
+  std::optional<test_support::ScratchFolder> scratch_;
 };
 
 }  // namespace norvane::testing

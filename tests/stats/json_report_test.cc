@@ -6,7 +6,7 @@
 
 #include "scan_board.h"
 
-namespace norvane::scan_testing {
+namespace norvane::testing {
 namespace {
 
 // Read back in file order, so the order of the keys is checked too.
@@ -176,4 +176,4 @@ TEST_F(JsonReportTest, AbortedRunGivesItsErrorsAndStatus) {
 }
 
 }  // namespace
-}  // namespace norvane::scan_testing
+}  // namespace norvane::testing

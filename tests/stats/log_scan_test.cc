@@ -6,7 +6,7 @@
 
 #include "scan_board.h"
 
-namespace norvane::scan_testing {
+namespace norvane::testing {
 namespace {
 
 // --- which markers a line holds ---
@@ -56,6 +56,43 @@ INSTANTIATE_TEST_SUITE_P(
         MarkerCase{"Node CHAT entered at 12:00", kMarkNodeChat},
         MarkerCase{"Node CHAT ended at 12:00", 0}, MarkerCase{"", 0},
         MarkerCase{"**************************************************************", 0}));
+
+// The fast filter flags the first two bytes of every marker of the table and
+// "(" with every digit; a marker missing from the filter would never be found.
+TEST(MarkerTableTest, FilterFlagsTheFirstTwoBytesOfEveryMarker) {
+  for (const Marker& m : kMarkers) {
+    EXPECT_TRUE(filter_flags(m.text[0], m.text[1])) << m.text;
+  }
+  for (const Speed& speed : kSpeeds) {
+    EXPECT_TRUE(filter_flags('(', speed.digits[0])) << speed.digits;
+  }
+  for (char digit = '0'; digit <= '9'; ++digit) EXPECT_TRUE(filter_flags('(', digit)) << digit;
+  for (const char* other : {"((", "(a", "bu", "Us", "MI", "  ", "Oo"}) {
+    EXPECT_FALSE(filter_flags(other[0], other[1])) << other;
+  }
+}
+
+// Every row of the table is found in the middle of a line, and only with the
+// blank before it and the protocol after it where the row asks for them.
+TEST(MarkerTableTest, EachRowIsFoundWithItsNeighbours) {
+  for (const Marker& m : kMarkers) {
+    const std::string text(m.text);
+    const std::string after = m.protocol_follows ? "Z rest" : " rest";
+    EXPECT_EQ(find_markers("12:00 " + text + after), m.bit) << text;
+    if (m.blank_before) {
+      EXPECT_EQ(find_markers("12:00x" + text + after), 0u) << text;
+    }
+    if (m.protocol_follows) {
+      EXPECT_EQ(find_markers("12:00 " + text + "X rest"), 0u) << text;
+    }
+  }
+  for (const Speed& speed : kSpeeds) {
+    const std::string digits(speed.digits);
+    EXPECT_EQ(find_markers("12:00 (" + digits + ") x"), speed.bit) << digits;
+    EXPECT_EQ(find_markers("12:00 (" + digits + "E) x"), speed.error_corrected ? speed.bit : 0u)
+        << digits;
+  }
+}
 
 // --- the scan over a board ---
 
@@ -397,4 +434,4 @@ TEST(FindMarkersSearchTest, FindsWhatAPlainSearchFinds) {
 }
 
 }  // namespace
-}  // namespace norvane::scan_testing
+}  // namespace norvane::testing

@@ -4,7 +4,7 @@
 
 #include "scan_board.h"
 
-namespace norvane::scan_testing {
+namespace norvane::testing {
 namespace {
 
 std::string door_head(const std::vector<std::string>& names) {
@@ -213,4 +213,4 @@ TEST_F(RunDriverTest, ExitStatusIsZeroAfterANormalEnd) {
 }
 
 }  // namespace
-}  // namespace norvane::scan_testing
+}  // namespace norvane::testing

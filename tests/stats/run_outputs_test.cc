@@ -8,7 +8,7 @@
 
 #include "scan_board.h"
 
-namespace norvane::scan_testing {
+namespace norvane::testing {
 namespace {
 
 // The specified results of a run: its exit status, the final screen, and
@@ -205,4 +205,4 @@ TEST_F(RunOutputsTest, AnsiBulletinsAreThoseTheRunWrote) {
 }
 
 }  // namespace
-}  // namespace norvane::scan_testing
+}  // namespace norvane::testing

@@ -5,12 +5,12 @@
 
 #include <gtest/gtest.h>
 #include <stdio.h>
-#include <stdlib.h>
 
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,8 +18,9 @@
 #include "stats/run_driver.h"
 #include "stats/run_options.h"
 #include "stats/run_state.h"
+#include "tests/support/scratch_folder.h"
 
-namespace norvane::scan_testing {
+namespace norvane::testing {
 
 inline const std::string kCrLf = "\r\n";
 inline const std::string kSeparator = "*********************** ERRORS BELOW ****************";
@@ -46,18 +47,14 @@ inline textrt::ClockReading run_date() { return {1993, 12, 21, 10, 30, 0, 0}; }
 class BoardTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    previous_ = std::filesystem::current_path();
-    char pattern[] = "/tmp/norvane-scan-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = pattern;
-    std::filesystem::current_path(dir_);
+    scratch_.emplace("norvane-scan");
+    scratch_->enter();
   }
 
   void TearDown() override {
     run_.reset();
     rt_.reset();
-    std::filesystem::current_path(previous_);
-    std::filesystem::remove_all(dir_);
+    scratch_.reset();
   }
 
   static void write(const std::string& name, const std::string& bytes) {
@@ -139,10 +136,9 @@ class BoardTest : public ::testing::Test {
   std::vector<int> errors_;
 
  private:
-  std::filesystem::path previous_;
-  std::filesystem::path dir_;
+  std::optional<test_support::ScratchFolder> scratch_;
   std::unique_ptr<textrt::Runtime> rt_;
   std::unique_ptr<StatsRun> run_;
 };
 
-}  // namespace norvane::scan_testing
+}  // namespace norvane::testing

@@ -6,7 +6,7 @@
 
 #include "scan_board.h"
 
-namespace norvane::scan_testing {
+namespace norvane::testing {
 namespace {
 
 const std::vector<std::string> kLabels = {
@@ -195,4 +195,4 @@ TEST_F(StatusScreenTest, TrapShowsTheCountInTheColourOfTheMoment) {
 }
 
 }  // namespace
-}  // namespace norvane::scan_testing
+}  // namespace norvane::testing

@@ -7,7 +7,7 @@
 #include "stats/status_screen.h"
 #include "stats/transfer_tally.h"
 
-namespace norvane::scan_testing {
+namespace norvane::testing {
 namespace {
 
 // --- hours ---
@@ -330,4 +330,4 @@ TEST_F(BoardTest, TransferLineOfSixtyCharactersFillsRowTwentyOne) {
 }
 
 }  // namespace
-}  // namespace norvane::scan_testing
+}  // namespace norvane::testing

@@ -6,6 +6,7 @@
 
 #include "runtime_test_support.h"
 
+namespace textrt::testing {
 namespace {
 
 using textrt::ClockReading;
@@ -27,13 +28,15 @@ TEST(ClockTest, TimeIsRoundedByTheHundredthsAndTheHourNotWrapped) {
 TEST(ClockTest, DateIsMonthDayYear) {
   EXPECT_EQ(textrt::format_today({1993, 12, 21, 9, 0, 0, 0}), "12-21-1993");
   EXPECT_EQ(textrt::format_today({2026, 1, 5, 23, 59, 59, 99}), "01-05-2026");
+  EXPECT_EQ(textrt::short_date("12-21-1993"), "12-21-93");
+  EXPECT_EQ(textrt::short_date("01-05-2026"), "01-05-26");
 }
 
 TEST(ClockTest, RuntimeReadsTheInjectedClock) {
   auto clock = std::make_shared<textrt::FixedClock>(ClockReading{1994, 3, 7, 23, 59, 59, 50});
   textrt::RuntimeOptions options;
   options.clock = clock;
-  textrt_test::CapturedRuntime cr(false, options);
+  CapturedRuntime cr(false, options);
   EXPECT_EQ(cr.rt->today_text(), "03-07-1994");
   EXPECT_EQ(cr.rt->time_text(), "24:00:00");
   clock->set({1994, 3, 8, 0, 0, 1, 0});
@@ -50,3 +53,4 @@ TEST(ClockTest, LocalClockGivesAPlausibleReading) {
 }
 
 }  // namespace
+}  // namespace textrt::testing

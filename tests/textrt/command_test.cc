@@ -10,13 +10,11 @@
 #include "runtime_test_support.h"
 #include "textrt/statements.h"
 
+namespace textrt::testing {
 namespace {
 
 using namespace std::string_literals;
 using textrt::Text;
-using textrt_test::CapturedRuntime;
-using textrt_test::error_of;
-using textrt_test::ScratchDir;
 
 TEST(CommandTextTest, ArgumentsJoinedLeadingBlanksSkippedLettersUpperCased) {
   struct Case {
@@ -136,6 +134,22 @@ TEST(RunCommandTest, ArgumentsArePassedWithoutAShell) {
   EXPECT_FALSE(std::filesystem::exists("PWNED2"));
 }
 
+// The program is looked up on the environment option's PATH, never on the
+// process's own, and gets PATH and the drive variables as the option gives
+// them.
+TEST(RunCommandTest, ProgramAndItsDrivesComeFromTheEnvironmentOption) {
+  ScratchDir dir;
+  dir.write("bin/SHOWENV", "#!/bin/sh\nprintf '%s|%s' \"$PATH\" \"$DOSDRIVE_C\" > \"$1\"\n");
+  std::filesystem::permissions(dir / "bin/SHOWENV", std::filesystem::perms::owner_all);
+  CapturedRuntime cr;
+  EXPECT_EQ(error_of([&] { cr.rt->run_command({"SHOWENV", dir / "unseen"}); }), 5);
+  cr.environment["PATH"] = dir / "bin";
+  cr.environment["DOSDRIVE_C"] = dir.path();
+  EXPECT_EQ(error_of([&] { cr.rt->run_command({"SHOWENV", dir / "seen"}); }), 0);
+  EXPECT_FALSE(dir.exists("unseen"));
+  EXPECT_EQ(dir.read("seen"), dir / "bin" + "|" + dir.path());
+}
+
 TEST(PauseTest, WaitsOnlyWhenRealPausesAreOn) {
   using Clock = std::chrono::steady_clock;
   textrt::RuntimeOptions options;
@@ -153,3 +167,4 @@ TEST(PauseTest, WaitsOnlyWhenRealPausesAreOn) {
 }
 
 }  // namespace
+}  // namespace textrt::testing

@@ -7,10 +7,10 @@
 #include "runtime_test_support.h"
 #include "textrt/error.h"
 
+namespace textrt::testing {
 namespace {
 
 using textrt::Console;
-using textrt_test::error_of;
 
 std::string row_text(const Console& c, int row) { return std::string(c.row_bytes(row)); }
 
@@ -33,7 +33,7 @@ struct FitCase {
   int end_row, end_column;      // the cursor afterwards
 };
 
-class FitRuleTest : public testing::TestWithParam<FitCase> {};
+class FitRuleTest : public ::testing::TestWithParam<FitCase> {};
 
 TEST_P(FitRuleTest, ItemStartsOnAFreshRowOnlyWhenItDoesNotFit) {
   const FitCase& k = GetParam();
@@ -52,13 +52,13 @@ TEST_P(FitRuleTest, ItemStartsOnAFreshRowOnlyWhenItDoesNotFit) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, FitRuleTest,
-    testing::Values(FitCase{5, 75, " 12345 ", 6, 1, 6, 8},   // 7 > 6 columns left
-                    FitCase{5, 75, "ABCDEF", 5, 75, 5, 81},  // exactly fits: pending wrap
-                    FitCase{5, 75, "", 5, 75, 5, 75},        // the empty text never moves
-                    FitCase{20, 41, std::string(78, 'x'), 21, 1, 21, 79},
-                    FitCase{3, 80, "X", 3, 80, 3, 81}, FitCase{3, 80, "XY", 4, 1, 4, 3},
-                    // From column 1 nothing is moved; the 81st character wraps.
-                    FitCase{1, 1, std::string(81, 'w'), 1, 1, 2, 2}));
+    ::testing::Values(FitCase{5, 75, " 12345 ", 6, 1, 6, 8},   // 7 > 6 columns left
+                      FitCase{5, 75, "ABCDEF", 5, 75, 5, 81},  // exactly fits: pending wrap
+                      FitCase{5, 75, "", 5, 75, 5, 75},        // the empty text never moves
+                      FitCase{20, 41, std::string(78, 'x'), 21, 1, 21, 79},
+                      FitCase{3, 80, "X", 3, 80, 3, 81}, FitCase{3, 80, "XY", 4, 1, 4, 3},
+                      // From column 1 nothing is moved; the 81st character wraps.
+                      FitCase{1, 1, std::string(81, 'w'), 1, 1, 2, 2}));
 
 TEST(ConsoleTest, PendingWrapMovesOnBeforeTheNextCharacter) {
   Console c;
@@ -189,7 +189,7 @@ TEST(ConsoleTest, CursorAndColourOutsideTheScreenOrPaletteRaise5) {
 }
 
 TEST(ConsoleTest, WriteStatementFitsNumbersWithTheirTrailingBlank) {
-  textrt_test::CapturedRuntime cr;
+  CapturedRuntime cr;
   textrt::Runtime& rt = *cr.rt;
   rt.set_cursor(5, 75);
   rt.write_text(textrt::Single(12345));
@@ -205,7 +205,7 @@ TEST(ConsoleTest, WriteStatementFitsNumbersWithTheirTrailingBlank) {
 }
 
 TEST(ConsoleTest, RuntimeRoundsCursorAndColourArgumentsHalfToEven) {
-  textrt_test::CapturedRuntime cr;
+  CapturedRuntime cr;
   textrt::Runtime& rt = *cr.rt;
   rt.set_cursor(2.5, 3.5);
   EXPECT_EQ(rt.console().row(), 2);
@@ -218,3 +218,4 @@ TEST(ConsoleTest, RuntimeRoundsCursorAndColourArgumentsHalfToEven) {
 }
 
 }  // namespace
+}  // namespace textrt::testing

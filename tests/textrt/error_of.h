@@ -3,7 +3,7 @@
 
 #include "textrt/error.h"
 
-namespace textrt_test {
+namespace textrt::testing {
 
 // The number of the run-time error `f` raises, 0 when it raises none.
 template <class F>
@@ -16,4 +16,4 @@ int error_of(F&& f) {
   return 0;
 }
 
-}  // namespace textrt_test
+}  // namespace textrt::testing

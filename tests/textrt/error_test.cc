@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
-namespace textrt {
+#include <cerrno>
+
+namespace textrt::testing {
 namespace {
 
 TEST(ErrorTest, RaiseThrowsTheNumber) {
@@ -54,5 +56,19 @@ TEST(ErrorTest, MessageTexts) {
   }
 }
 
+TEST(ErrorTest, HostFailuresMapToRunTimeErrors) {
+  struct Case {
+    int err, not_found, expected;
+  };
+  const Case cases[] = {
+      {ENOENT, 53, 53}, {ENOENT, 76, 76}, {ENOTDIR, 53, 76}, {EACCES, 53, 75},
+      {EPERM, 53, 75},  {EISDIR, 53, 75}, {EROFS, 53, 70},   {ENOSPC, 53, 61},
+      {EFBIG, 53, 61},  {EMFILE, 53, 67}, {ENFILE, 53, 67},  {EIO, 53, 57},
+  };
+  for (const Case& k : cases) {
+    EXPECT_EQ(error_for_errno(k.err, k.not_found), k.expected) << k.err;
+  }
+}
+
 }  // namespace
-}  // namespace textrt
+}  // namespace textrt::testing

@@ -7,6 +7,7 @@
 
 #include "runtime_test_support.h"
 
+namespace textrt::testing {
 namespace {
 
 using textrt::FileMode;
@@ -15,9 +16,6 @@ using textrt::line_end;
 using textrt::Runtime;
 using textrt::Single;
 using textrt::Text;
-using textrt_test::CapturedRuntime;
-using textrt_test::error_of;
-using textrt_test::ScratchDir;
 
 using namespace std::string_literals;
 
@@ -27,7 +25,7 @@ struct ReadCase {
   std::vector<std::string> lines;
 };
 
-class ReadLineTest : public testing::TestWithParam<ReadCase> {};
+class ReadLineTest : public ::testing::TestWithParam<ReadCase> {};
 
 // Reads with the loop the programs use: test for the end, then read.
 TEST_P(ReadLineTest, ReadsEachLineOnceThenRaises62) {
@@ -52,21 +50,22 @@ TEST_P(ReadLineTest, ReadsEachLineOnceThenRaises62) {
 
 INSTANTIATE_TEST_SUITE_P(
     ByteSequences, ReadLineTest,
-    testing::Values(ReadCase{"CrLf", "A\r\nB", {"A", "B"}}, ReadCase{"LoneCr", "A\rB", {"A", "B"}},
-                    ReadCase{"LoneLfStays", "A\nB\r\n", {"A\nB"}},
-                    ReadCase{"EmptyLine", "A\r\n\r\n", {"A", ""}},
-                    ReadCase{"CtrlZEndsData",
-                             "AB\x1a"
-                             "CD",
-                             {"AB"}},
-                    ReadCase{"CtrlZAfterCr", "A\r\x1a\r\n", {"A"}},
-                    ReadCase{"OnlyCtrlZ", "\x1a", {}}, ReadCase{"Empty", "", {}},
-                    ReadCase{"NulDropped", "A\0B\r\n\0\r\n"s, {"AB", ""}},
-                    ReadCase{"CrAfterLfStays", "A\n\rB\r\n", {"A\n\rB"}},
-                    ReadCase{"CrAfterRunOfLfStays", "A\n\n\rB\rC", {"A\n\n\rB", "C"}},
-                    ReadCase{"LfOnlyFileIsOneLine", "A\nB\nC\n", {"A\nB\nC\n"}},
-                    ReadCase{"CrCr", "A\r\rB", {"A", "", "B"}},
-                    ReadCase{"HighBytesAndTabs", "\xb3\t\xfe\x80\r\n", {"\xb3\t\xfe\x80"}}),
+    ::testing::Values(ReadCase{"CrLf", "A\r\nB", {"A", "B"}},
+                      ReadCase{"LoneCr", "A\rB", {"A", "B"}},
+                      ReadCase{"LoneLfStays", "A\nB\r\n", {"A\nB"}},
+                      ReadCase{"EmptyLine", "A\r\n\r\n", {"A", ""}},
+                      ReadCase{"CtrlZEndsData",
+                               "AB\x1a"
+                               "CD",
+                               {"AB"}},
+                      ReadCase{"CtrlZAfterCr", "A\r\x1a\r\n", {"A"}},
+                      ReadCase{"OnlyCtrlZ", "\x1a", {}}, ReadCase{"Empty", "", {}},
+                      ReadCase{"NulDropped", "A\0B\r\n\0\r\n"s, {"AB", ""}},
+                      ReadCase{"CrAfterLfStays", "A\n\rB\r\n", {"A\n\rB"}},
+                      ReadCase{"CrAfterRunOfLfStays", "A\n\n\rB\rC", {"A\n\n\rB", "C"}},
+                      ReadCase{"LfOnlyFileIsOneLine", "A\nB\nC\n", {"A\nB\nC\n"}},
+                      ReadCase{"CrCr", "A\r\rB", {"A", "", "B"}},
+                      ReadCase{"HighBytesAndTabs", "\xb3\t\xfe\x80\r\n", {"\xb3\t\xfe\x80"}}),
     [](const auto& param_info) { return param_info.param.name; });
 
 TEST(ReadLineTest, ALogThatGrowsWhileOpenReadsOn) {
@@ -228,7 +227,7 @@ struct OpenCase {
   int error;
 };
 
-class OpenErrorTest : public testing::TestWithParam<OpenCase> {};
+class OpenErrorTest : public ::testing::TestWithParam<OpenCase> {};
 
 TEST_P(OpenErrorTest, RaisesAndLeavesTheNumberFree) {
   const OpenCase& k = GetParam();
@@ -246,16 +245,16 @@ TEST_P(OpenErrorTest, RaisesAndLeavesTheNumberFree) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, OpenErrorTest,
-    testing::Values(OpenCase{"Missing", "NOPE.TXT", 1, FileMode::Input, 53},
-                    OpenCase{"MissingDirectory", "NODIR/HERE.TXT", 1, FileMode::Input, 76},
-                    OpenCase{"MissingDirectoryOutput", "NODIR/NEW.TXT", 2, FileMode::Output, 76},
-                    OpenCase{"FileAsDirectory", "HERE.TXT/X", 1, FileMode::Input, 76},
-                    OpenCase{"BadName", "A<B", 1, FileMode::Input, 64},
-                    OpenCase{"EmptyPath", "", 1, FileMode::Input, 52},
-                    OpenCase{"NumberZero", "HERE.TXT", 0, FileMode::Input, 52},
-                    OpenCase{"Number256", "HERE.TXT", 256, FileMode::Input, 52},
-                    OpenCase{"DirectoryInput", "SUB", 1, FileMode::Input, 75},
-                    OpenCase{"DirectoryOutput", "SUB", 2, FileMode::Output, 75}),
+    ::testing::Values(OpenCase{"Missing", "NOPE.TXT", 1, FileMode::Input, 53},
+                      OpenCase{"MissingDirectory", "NODIR/HERE.TXT", 1, FileMode::Input, 76},
+                      OpenCase{"MissingDirectoryOutput", "NODIR/NEW.TXT", 2, FileMode::Output, 76},
+                      OpenCase{"FileAsDirectory", "HERE.TXT/X", 1, FileMode::Input, 76},
+                      OpenCase{"BadName", "A<B", 1, FileMode::Input, 64},
+                      OpenCase{"EmptyPath", "", 1, FileMode::Input, 52},
+                      OpenCase{"NumberZero", "HERE.TXT", 0, FileMode::Input, 52},
+                      OpenCase{"Number256", "HERE.TXT", 256, FileMode::Input, 52},
+                      OpenCase{"DirectoryInput", "SUB", 1, FileMode::Input, 75},
+                      OpenCase{"DirectoryOutput", "SUB", 2, FileMode::Output, 75}),
     [](const auto& param_info) { return param_info.param.name; });
 
 TEST(OpenTest, NumberInUseRaises55) {
@@ -348,3 +347,4 @@ TEST(DeleteFilesTest, WildcardsDeleteMatchingOrdinaryFilesOnly) {
 }
 
 }  // namespace
+}  // namespace textrt::testing

@@ -2,17 +2,15 @@
 
 #include <gtest/gtest.h>
 
-#include <cerrno>
 #include <map>
 #include <string>
 
 #include "runtime_test_support.h"
 
+namespace textrt::testing {
 namespace {
 
 using textrt::resolve_path;
-using textrt_test::error_of;
-using textrt_test::ScratchDir;
 
 textrt::EnvLookup environment(const std::map<std::string, std::string>* vars) {
   return [vars](const char* name) -> const char* {
@@ -106,24 +104,10 @@ TEST(HostPathTest, BadCharactersRaise64) {
   }
 }
 
-TEST(HostPathTest, HostFailuresMapToRunTimeErrors) {
-  struct Case {
-    int err, not_found, expected;
-  };
-  const Case cases[] = {
-      {ENOENT, 53, 53}, {ENOENT, 76, 76}, {ENOTDIR, 53, 76}, {EACCES, 53, 75},
-      {EPERM, 53, 75},  {EISDIR, 53, 75}, {EROFS, 53, 70},   {ENOSPC, 53, 61},
-      {EFBIG, 53, 61},  {EMFILE, 53, 67}, {ENFILE, 53, 67},  {EIO, 53, 57},
-  };
-  for (const Case& k : cases) {
-    EXPECT_EQ(textrt::error_for_errno(k.err, k.not_found), k.expected) << k.err;
-  }
-}
-
 TEST(HostPathTest, RuntimeOpensThroughTheMappedDrive) {
   ScratchDir dir;
   dir.write("PCB/MAIN/CALLER", "first\r\n");
-  textrt_test::CapturedRuntime cr;
+  CapturedRuntime cr;
   cr.environment["DOSDRIVE_C"] = dir.path();
   textrt::Runtime& rt = *cr.rt;
   rt.open_file("C:\\pcb\\main\\caller", 1, textrt::FileMode::Input);
@@ -133,8 +117,8 @@ TEST(HostPathTest, RuntimeOpensThroughTheMappedDrive) {
   rt.open_file("C:\\PCB\\MAIN\\NEWLOG", 2, textrt::FileMode::Output);
   rt.close_all_files();
   EXPECT_TRUE(dir.exists("PCB/MAIN/NEWLOG"));
-  EXPECT_EQ(textrt_test::error_of([&] { rt.open_file("Q:\\CALLER", 1, textrt::FileMode::Input); }),
-            68);
+  EXPECT_EQ(error_of([&] { rt.open_file("Q:\\CALLER", 1, textrt::FileMode::Input); }), 68);
 }
 
 }  // namespace
+}  // namespace textrt::testing

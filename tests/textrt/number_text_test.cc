@@ -9,10 +9,8 @@
 #include "tests/textrt/error_of.h"
 #include "textrt/error.h"
 
-namespace textrt {
+namespace textrt::testing {
 namespace {
-
-using textrt_test::error_of;
 
 struct FormCase {
   Single value;
@@ -205,4 +203,4 @@ TEST(ParseNumberTest, BeyondTheSingleRangeOverflows) {
 }
 
 }  // namespace
-}  // namespace textrt
+}  // namespace textrt::testing

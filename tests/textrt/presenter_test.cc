@@ -10,11 +10,11 @@
 #include "runtime_test_support.h"
 #include "textrt/code_page_437.h"
 
+namespace textrt::testing {
 namespace {
 
 using textrt::Runtime;
 using textrt::Single;
-using textrt_test::CapturedRuntime;
 
 int count_of(const std::string& haystack, const std::string& needle) {
   int n = 0;
@@ -159,10 +159,11 @@ TEST(TerminalTest, DrawsAtMostAbout30TimesASecond) {
   EXPECT_EQ(count_of(cr.shown, "\x1b[2J"), 1);
 }
 
-}  // namespace
-
 TEST(CodePage437, BytesBecomeTheirScreenGlyphs) {
   EXPECT_EQ(textrt::cp437_to_utf8(std::string("A\xB1\xDB\x01\x1B\x7F", 6)), "A▒█☺←⌂");
   EXPECT_EQ(textrt::cp437_to_utf8(std::string(1, '\0')), " ");
   EXPECT_EQ(textrt::cp437_glyphs()[0xC4], "─");
 }
+
+}  // namespace
+}  // namespace textrt::testing

@@ -8,13 +8,12 @@
 
 #include "runtime_test_support.h"
 
+namespace textrt::testing {
 namespace {
 
 using textrt::FileMode;
 using textrt::Runtime;
 using textrt::Text;
-using textrt_test::CapturedRuntime;
-using textrt_test::ScratchDir;
 
 using namespace std::string_literals;
 
@@ -71,3 +70,4 @@ TEST(ReadLineBytesTest, LinesRunningOverTheEndOfTheReadBuffer) {
 }
 
 }  // namespace
+}  // namespace textrt::testing

@@ -2,8 +2,6 @@
 // shows its console into a string.
 #pragma once
 
-#include <stdlib.h>
-
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -11,18 +9,16 @@
 #include <memory>
 #include <string>
 
+#include "tests/support/scratch_folder.h"
 #include "tests/textrt/error_of.h"
 #include "textrt/runtime.h"
 
-namespace textrt_test {
+namespace textrt::testing {
 
+// A scratch folder with the file verbs of the run time's tests.
 class ScratchDir {
  public:
-  ScratchDir() {
-    char name[] = "/tmp/textrtXXXXXX";
-    path_ = mkdtemp(name);
-  }
-  ~ScratchDir() { std::filesystem::remove_all(path_); }
+  ScratchDir() : folder_("textrt-test"), path_(folder_.path().string()) {}
   const std::string& path() const { return path_; }
   std::string operator/(const std::string& name) const { return path_ + "/" + name; }
 
@@ -37,6 +33,7 @@ class ScratchDir {
   bool exists(const std::string& name) const { return std::filesystem::exists(*this / name); }
 
  private:
+  test_support::ScratchFolder folder_;
   std::string path_;
 };
 
@@ -64,4 +61,4 @@ struct CapturedRuntime {
   std::unique_ptr<textrt::Runtime> rt;
 };
 
-}  // namespace textrt_test
+}  // namespace textrt::testing

@@ -9,10 +9,8 @@
 #include "textrt/error.h"
 #include "textrt/number_text.h"
 
-namespace textrt {
+namespace textrt::testing {
 namespace {
-
-using textrt_test::error_of;
 
 constexpr float kLargestSingle = std::numeric_limits<float>::max();
 
@@ -112,4 +110,4 @@ TEST(WholeNumberTest, OutsideSixteenBitsOverflows) {
 }
 
 }  // namespace
-}  // namespace textrt
+}  // namespace textrt::testing

@@ -5,12 +5,10 @@
 #include "tests/textrt/error_of.h"
 #include "textrt/error.h"
 
-namespace textrt {
+namespace textrt::testing {
 namespace {
 
 using namespace std::string_literals;
-
-using textrt_test::error_of;
 
 TEST(TextLengthTest, CountsEveryByte) {
   EXPECT_EQ(text_length(""), 0);
@@ -172,4 +170,4 @@ TEST(CharTextTest, Failures) {
 }
 
 }  // namespace
-}  // namespace textrt
+}  // namespace textrt::testing

@@ -7,13 +7,12 @@
 #include "runtime_test_support.h"
 #include "textrt/statements.h"
 
+namespace textrt::testing {
 namespace {
 
 using textrt::FileMode;
 using textrt::Runtime;
 using textrt::Text;
-using textrt_test::CapturedRuntime;
-using textrt_test::ScratchDir;
 
 TEST(TrapTest, FailingStepStoresNothingAndTheNextStepFollows) {
   CapturedRuntime cr;
@@ -113,7 +112,7 @@ bool matches_screen(const std::string& shown, const std::string& expected) {
   return true;
 }
 
-class FatalReportTest : public testing::TestWithParam<ReportCase> {};
+class FatalReportTest : public ::testing::TestWithParam<ReportCase> {};
 
 TEST_P(FatalReportTest, EndsWithExit2AndTheReportOnTheConsole) {
   const ReportCase& k = GetParam();
@@ -146,7 +145,7 @@ TEST_P(FatalReportTest, EndsWithExit2AndTheReportOnTheConsole) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, FatalReportTest,
-    testing::Values(
+    ::testing::Values(
         // 77 columns are used when the address comes: it starts a fresh row.
         ReportCase{"KESTI   ", false, true,
                    "Working\nBad file name or number in line No line number in module KESTI    "
@@ -193,7 +192,30 @@ TEST(TrapTest, WriteOutFailingAfterAFailureEndingKeepsItsStatus) {
   EXPECT_EQ(cr.shown, "Error:  61\n");
 }
 
-}  // namespace
+// The end test of a read loop: a failing test (file not open, or open for
+// output) is no end, so the loop reads again; otherwise it is at_end itself.
+TEST(StatementsTest, FailingEndTestIsNoEnd) {
+  ScratchDir dir;
+  dir.write("EMPTY", "");
+  dir.write("ONE", "A\r\n");
+  CapturedRuntime cr;
+  Runtime& rt = *cr.rt;
+  textrt::Statements st(rt);
+  std::vector<int> errors;
+  std::vector<bool> ends;
+  rt.run([&] {
+    rt.set_error_handler([&](int error) { errors.push_back(error); });
+    ends.push_back(st.at_end(1));  // not open: 52
+    rt.open_file(dir / "EMPTY", 1, FileMode::Input);
+    ends.push_back(st.at_end(1));
+    rt.open_file(dir / "ONE", 2, FileMode::Input);
+    ends.push_back(st.at_end(2));
+    rt.open_file(dir / "OUT", 3, FileMode::Output);
+    ends.push_back(st.at_end(3));  // open for output: 54
+  });
+  EXPECT_EQ(ends, (std::vector<bool>{false, true, false, false}));
+  EXPECT_EQ(errors, (std::vector<int>{52, 54}));
+}
 
 // Statement methods are steps of their own; `let` stores only a result that
 // was computed without raising.
@@ -219,3 +241,6 @@ TEST(StatementsTest, EachStatementIsAStepAndLetStoresOnlyResults) {
   EXPECT_EQ(errors, (std::vector<int>{52, 5, 5}));
   EXPECT_EQ(std::string(rt.console().row_bytes(1).substr(0, 5)), "after");
 }
+
+}  // namespace
+}  // namespace textrt::testing

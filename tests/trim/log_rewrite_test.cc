@@ -126,12 +126,11 @@ TEST_F(RewriteTest, TrimMovesTheOldPartIntoTheArchiveAndCopiesTheRest) {
 
 TEST_F(RewriteTest, DosNamesReachTheArchiverUnchanged) {
   // Drive C: is this folder for kesti's run time and for PKZIP alike.
-  setenv("DOSDRIVE_C", folder().c_str(), 1);
+  set_environment("DOSDRIVE_C", folder().string());
   fs::create_directory("bbs");
   const std::string log = trimmable_log({"      Minutes Used: 15"});
   write_file("bbs/caller.log", log);
   int status = run_kesti({"C:\\BBS\\CALLER.LOG"});
-  unsetenv("DOSDRIVE_C");
   EXPECT_EQ(status, 0);
   EXPECT_EQ(trim_run().archive_command, (Lines{"PKZIP", "-m", "C:\\BBS\\CALLER.ZIP", kPartName}));
   EXPECT_EQ(files_in("bbs"), (Lines{"CALLER.ZIP", "CALLER.new", "caller.log"}));
@@ -249,7 +248,7 @@ TEST_F(RewriteTest, ShellCharactersInTheLogNameRunNothing) {
   fs::create_directory("bin");
   write_file("bin/TOUCH", "#!/bin/sh\n: > \"$1\"\n");
   fs::permissions("bin/TOUCH", fs::perms::owner_all);
-  setenv("PATH", ((folder() / "bin").string() + ":" + std::getenv("PATH")).c_str(), 1);
+  set_environment("PATH", (folder() / "bin").string() + ":" + environment("PATH"));
   const std::string name = "$(TOUCH P1)`TOUCH P2`&TOUCH P3 'TOUCH P4'";
   const std::string log = trimmable_log({"      Minutes Used: 15"});
   write_file(name + ".LOG", log);
@@ -367,7 +366,7 @@ TEST_F(RewriteTest, FailedArchiverEndsWithStatus3AndNamesThePartLeft) {
       {"killed", "#!/bin/sh\nkill -KILL $$\n", nullptr, "was ended by signal 9 (Killed)"},
       {"damaged archive", nullptr, damaged.c_str(), "ended with exit status 1"},
   };
-  const std::string old_path = std::getenv("PATH");
+  const std::string old_path = environment("PATH");
   for (const auto& c : cases) {
     write_file("CALLER.LOG", log);
     Lines files_after = {kPartName, "CALLER.LOG", "CALLER.new"};
@@ -375,7 +374,7 @@ TEST_F(RewriteTest, FailedArchiverEndsWithStatus3AndNamesThePartLeft) {
       fs::create_directory("bin");
       write_file("bin/PKZIP", c.stand_in);
       fs::permissions("bin/PKZIP", fs::perms::owner_all);
-      setenv("PATH", ((folder() / "bin").string() + ":" + old_path).c_str(), 1);
+      set_environment("PATH", (folder() / "bin").string() + ":" + old_path);
       files_after.push_back("bin");
     }
     if (c.earlier_archive != nullptr) {
@@ -384,7 +383,7 @@ TEST_F(RewriteTest, FailedArchiverEndsWithStatus3AndNamesThePartLeft) {
     }
 
     EXPECT_EQ(run_kesti({"CALLER.LOG"}), kExitNotArchived) << c.name;
-    setenv("PATH", old_path.c_str(), 1);
+    set_environment("PATH", old_path);
 
     EXPECT_EQ(error_output(), "kesti: PKZIP " + std::string(c.ending) + "; the cut part in " +
                                   (fs::current_path() / kPartName).string() +

@@ -16,7 +16,9 @@
 #include <fstream>
 #include <initializer_list>
 #include <iterator>
+#include <map>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -24,6 +26,7 @@
 #include <vector>
 
 #include "tests/pkzip/zip_test_support.h"
+#include "tests/support/scratch_folder.h"
 #include "textrt/runtime.h"
 #include "trim/trim_driver.h"
 #include "trim/trim_run.h"
@@ -89,21 +92,13 @@ inline std::vector<std::string> files_in(const fs::path& folder) {
 class TrimTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "kesti-test-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    folder_ = pattern;
-    previous_folder_ = fs::current_path();
-    fs::current_path(folder_);
+    scratch_.emplace("kesti-test");
+    scratch_->enter();
     const char* path = std::getenv("PATH");
-    previous_path_ = path ? path : "";
-    setenv("PATH", (std::string(TEST_BINARY_DIR "/bin:") + previous_path_).c_str(), 1);
+    set_environment("PATH", std::string(TEST_BINARY_DIR "/bin:") + (path ? path : ""));
   }
 
-  void TearDown() override {
-    setenv("PATH", previous_path_.c_str(), 1);
-    fs::current_path(previous_folder_);
-    fs::remove_all(folder_);
-  }
+  void TearDown() override { scratch_.reset(); }
 
   // Runs kesti with these arguments; returns its exit status.
   int run_kesti(std::vector<std::string> arguments, textrt::ClockReading now = kDecember21) {
@@ -115,6 +110,10 @@ class TrimTest : public ::testing::Test {
     options.arguments = std::move(arguments);
     options.module_name = kModuleName;
     options.clock = std::move(clock);
+    options.environment = [this](const char* name) -> const char* {
+      auto it = environment_.find(name);
+      return it != environment_.end() ? it->second.c_str() : std::getenv(name);
+    };
     options.output = [](std::string_view) {};
     error_output_.clear();
     options.error_output = [this](std::string_view bytes) { error_output_ += bytes; };
@@ -140,16 +139,22 @@ class TrimTest : public ::testing::Test {
     return status;
   }
 
+  // The environment kesti's run time sees, and hands to the programs it
+  // starts: the process's own with these variables set.
+  void set_environment(const std::string& name, const std::string& value) {
+    environment_[name] = value;
+  }
+  const std::string& environment(const std::string& name) { return environment_[name]; }
+
   std::string row(int r) const { return std::string(runtime_->console().row_bytes(r)); }
   // What the last run wrote to standard error.
   const std::string& error_output() const { return error_output_; }
   const TrimRun& trim_run() const { return *run_; }
-  const fs::path& folder() const { return folder_; }
+  const fs::path& folder() const { return scratch_->path(); }
 
  private:
-  fs::path folder_;
-  fs::path previous_folder_;
-  std::string previous_path_;
+  std::optional<test_support::ScratchFolder> scratch_;
+  std::map<std::string, std::string> environment_;
   std::unique_ptr<textrt::Runtime> runtime_;
   std::unique_ptr<TrimRun> run_;
   std::string error_output_;
