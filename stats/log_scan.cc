@@ -86,22 +86,26 @@ constexpr Prefix prefix_of(std::string_view text) {
   return p;
 }
 
-// The markers of kMarkers by their first byte: the indexes of those starting
-// with byte c are by_first[c][0 .. count[c]); prefix[i] belongs to marker i.
-struct FirstByteIndex {
-  std::array<std::array<uint8_t, 4>, 256> by_first{};
-  std::array<uint8_t, 256> count{};
-  std::array<Prefix, std::size(kMarkers)> prefix{};
+// The markers of kMarkers by their first byte, each with its prefix, so
+// that a flagged position needs one table row: the markers starting with byte
+// c are by_first[c].markers[0 .. count).
+struct IndexedMarker {
+  Prefix prefix;
+  const Marker* marker = nullptr;
 };
 
-constexpr FirstByteIndex kByFirstByte = [] {
-  FirstByteIndex index;
-  for (std::size_t i = 0; i < std::size(kMarkers); ++i) {
-    const auto c = static_cast<unsigned char>(kMarkers[i].text[0]);
-    index.by_first[c][index.count[c]++] = static_cast<uint8_t>(i);
-    index.prefix[i] = prefix_of(kMarkers[i].text);
+struct FirstByteRow {
+  std::array<IndexedMarker, 3> markers{};
+  std::size_t count = 0;
+};
+
+constexpr std::array<FirstByteRow, 256> kByFirstByte = [] {
+  std::array<FirstByteRow, 256> rows{};
+  for (const Marker& m : kMarkers) {
+    FirstByteRow& row = rows[static_cast<unsigned char>(m.text[0])];
+    row.markers[row.count++] = {prefix_of(m.text), &m};
   }
-  return index;
+  return rows;
 }();
 
 // `text` at the start of `rest`; `prefix` is the text's own.
@@ -210,10 +214,10 @@ uint32_t markers_at(std::string_view line, std::size_t i) {
   if (rest.size() < 2) return 0;
   const auto c = static_cast<unsigned char>(rest[0]);
   if (c == '(' && is_digit(rest[1])) return speed_marker(rest);
-  for (uint8_t k = 0; k < kByFirstByte.count[c]; ++k) {
-    const std::size_t index = kByFirstByte.by_first[c][k];
-    const Marker& m = kMarkers[index];
-    if (!starts_with_text(rest, m.text, kByFirstByte.prefix[index])) continue;
+  const FirstByteRow& row = kByFirstByte[c];
+  for (std::size_t k = 0; k < row.count; ++k) {
+    const Marker& m = *row.markers[k].marker;
+    if (!starts_with_text(rest, m.text, row.markers[k].prefix)) continue;
     if (m.blank_before && (i == 0 || line[i - 1] != ' ')) return 0;
     if (m.protocol_follows &&
         !(rest.size() > m.text.size() && is_transfer_protocol(rest[m.text.size()]))) {

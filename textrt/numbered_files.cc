@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <ranges>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -263,7 +262,12 @@ void NumberedFiles::close(int number) {
 }
 
 void NumberedFiles::close_all() {
-  close_each(std::views::iota(1, kMaxFileNumber + 1), [this](int n) { close(n); });
+  static constexpr auto kEveryNumber = [] {
+    std::array<int, kMaxFileNumber> numbers{};
+    for (int n = 1; n <= kMaxFileNumber; ++n) numbers[n - 1] = n;
+    return numbers;
+  }();
+  close_each(kEveryNumber, [this](int n) { close(n); });
 }
 
 void NumberedFiles::close_all_quietly() noexcept {
