@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "textrt/statements.h"
+
 namespace kesti {
 
 using textrt::line_end;
@@ -47,27 +49,24 @@ Single day_number(Single year, Single month_offset, Single day) {
 }
 
 void judge_date_line(textrt::Runtime& rt, TrimRun& run) {
-  Single log_day = 0, log_month = 0, log_year = 0;
-  Single today_day = 0, today_month = 0, today_year = 0;
-  rt.step([&] { rt.set_cursor(5, 1); });
-  rt.step([&] { rt.write_text(run.date_field, line_end); });
-  rt.step([&] {
-    log_day = field_number(text_mid(run.date_field, 4, 2));
-    log_month = field_number(text_mid(run.date_field, 1, 2));
-    log_year = field_number(text_mid(run.date_field, 7, 2));
-    today_day = field_number(text_mid(run.today_mdy, 4, 2));
-    today_month = field_number(text_mid(run.today_mdy, 1, 2));
-    today_year = field_number(text_mid(run.today_mdy, 7, 2));
-  });
-  rt.step([&] { look_up_month(log_month, run.month_offset); });
-  rt.step([&] { run.log_days = day_number(log_year, run.month_offset, log_day); });
-  rt.step([&] { look_up_month(today_month, run.month_offset); });
-  rt.step([&] { run.today_days = day_number(today_year, run.month_offset, today_day); });
-  rt.step([&] {
-    double back = double{run.today_days} - run.log_days;
-    if (back < kMonthDays) run.save_flag = 2;
-    if (back == kMonthDays) run.save_flag = 1;
-  });
+  textrt::Statements st(rt);
+  st.set_cursor(5, 1);
+  st.write_text(run.date_field, line_end);
+  // Fields of at most two characters keep every number below far inside the
+  // Single range: nothing from here on can raise.
+  const Single log_day = field_number(text_mid(run.date_field, 4, 2));
+  const Single log_month = field_number(text_mid(run.date_field, 1, 2));
+  const Single log_year = field_number(text_mid(run.date_field, 7, 2));
+  const Single today_day = field_number(text_mid(run.today_mdy, 4, 2));
+  const Single today_month = field_number(text_mid(run.today_mdy, 1, 2));
+  const Single today_year = field_number(text_mid(run.today_mdy, 7, 2));
+  look_up_month(log_month, run.month_offset);
+  run.log_days = day_number(log_year, run.month_offset, log_day);
+  look_up_month(today_month, run.month_offset);
+  run.today_days = day_number(today_year, run.month_offset, today_day);
+  const double back = double{run.today_days} - run.log_days;
+  if (back < kMonthDays) run.save_flag = 2;
+  if (back == kMonthDays) run.save_flag = 1;
 }
 
 }  // namespace kesti

@@ -2,11 +2,14 @@
 
 #include <string>
 
+#include "textrt/statements.h"
+
 namespace kesti {
 
 using textrt::FileMode;
 using textrt::line_end;
 using textrt::Runtime;
+using textrt::Statements;
 using textrt::store;
 using textrt::text_find;
 using textrt::text_join;
@@ -41,46 +44,43 @@ std::vector<Text> archive_command_for(std::string_view zip_name,
 }
 
 void flush_copy_lines(Runtime& rt, TrimRun& run) {
-  rt.step([&] { rt.set_cursor(6, 1); });
-  rt.step([&] { rt.write_text(kReading, store(rt.file_length(kNewLogFile))); });
-  rt.step([&] { rt.set_cursor(7, 1); });
-  rt.step([&] { rt.write_text(kWriting); });
+  Statements st(rt);
+  st.set_cursor(6, 1);
+  st.step([&] { rt.write_text(kReading, store(rt.file_length(kNewLogFile))); });
+  st.set_cursor(7, 1);
+  st.write_text(kWriting);
   const int next = whole_number(run.copy_next);
-  for (int i = 1; i < next; ++i) {
-    rt.step([&] { rt.write_file(kNewLogFile, run.copy_lines[i - 1], line_end); });
-  }
-  rt.step([&] { run.copy_next = 1; });
-  rt.step([&] { rt.set_cursor(7, 1); });
-  rt.step([&] { rt.write_text(kBlank36); });
+  for (int i = 1; i < next; ++i) st.write_file(kNewLogFile, run.copy_lines[i - 1], line_end);
+  run.copy_next = 1;
+  st.set_cursor(7, 1);
+  st.write_text(kBlank36);
 }
 
 void trim_log(Runtime& rt, TrimRun& run) {
-  rt.step([&] { rt.set_cursor(6, 1); });
-  for (int i = 0; i < 5; ++i) rt.step([&] { rt.write_text(kBlank36, line_end); });
-  rt.step([&] { rt.set_cursor(4, 1); });
-  rt.step([&] { rt.write_text(run.archive_part_name, " closed.", line_end); });
-  rt.step([&] { rt.set_cursor(5, 1); });
-  rt.step([&] { rt.write_text("Input file length: ", store(rt.file_length(kLogFile)), line_end); });
-  rt.step([&] {
-    run.new_log_name = new_log_name_for(run.log_name);
-    run.zip_name = zip_name_for(run.log_name);
-  });
-  rt.step([&] { rt.open_file(run.new_log_name, kNewLogFile, FileMode::Output); });
-  rt.step([&] { rt.write_file(kNewLogFile, run.current_line, line_end); });
-  rt.step([&] { run.copy_next = 1; });
-  bool log_ended = false;
-  while (!log_ended) {
-    rt.step([&] { rt.read_line(kLogFile, run.copy_lines[whole_number(run.copy_next) - 1]); });
-    rt.step([&] { run.copy_next = store(run.copy_next + 1.0); });
-    rt.step([&] {
-      if (run.copy_next == kCopyCapacity + 1) flush_copy_lines(rt, run);
-    });
-    rt.step([&] { log_ended = rt.at_end(kLogFile); });
+  Statements st(rt);
+  st.set_cursor(6, 1);
+  for (int i = 0; i < 5; ++i) st.write_text(kBlank36, line_end);
+  st.set_cursor(4, 1);
+  st.write_text(run.archive_part_name, " closed.", line_end);
+  st.set_cursor(5, 1);
+  st.step([&] { rt.write_text("Input file length: ", store(rt.file_length(kLogFile)), line_end); });
+  st.let(run.new_log_name, [&] { return new_log_name_for(run.log_name); });
+  st.let(run.zip_name, [&] { return zip_name_for(run.log_name); });
+  st.open_file(run.new_log_name, kNewLogFile, FileMode::Output);
+  st.write_file(kNewLogFile, run.current_line, line_end);
+  run.copy_next = 1;
+  for (;;) {
+    st.step([&] { rt.read_line(kLogFile, run.copy_lines[whole_number(run.copy_next) - 1]); });
+    run.copy_next += 1;
+    if (run.copy_next == kCopyCapacity + 1) flush_copy_lines(rt, run);
+    bool log_ended = false;
+    st.let(log_ended, [&] { return rt.at_end(kLogFile); });
+    if (log_ended) break;
   }
   flush_copy_lines(rt, run);
-  rt.step([&] { run.archive_command = archive_command_for(run.zip_name, run.archive_part_name); });
-  rt.step([&] { rt.close_all_files(); });
-  rt.step([&] { rt.run_command(run.archive_command); });
+  run.archive_command = archive_command_for(run.zip_name, run.archive_part_name);
+  st.close_all_files();
+  st.run_command(run.archive_command);
   rt.end_run();
 }
 

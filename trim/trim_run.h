@@ -27,21 +27,27 @@ inline constexpr int kShortLogLines = 20;  // a month line within these: already
 inline constexpr int kPauseMilliseconds = 300;
 
 struct TrimRun {
+  // Set at the start of the run, before the scan.
   Text log_name;           // the command-line text, used unchanged as a file name
   Text today_mdy;          // "mm-dd-yy"
-  Text archive_part_name;  // "mmdd-hh.mm"
+  Text archive_part_name;  // "mmdd-hh.mm", in the current directory
+
+  // Written by the scan, line by line; held_count is emptied by
+  // flush_held_lines.
   Single lines_read = 0;
   std::array<Text, kHeldCapacity> held_lines;  // element i at index i-1
   Single held_count = 0;
   Text current_line;
   Text date_field;  // the first 8 characters of current_line
   Single date_line_seen = 0;
+
+  // Written by judge_date_line at each date line.
   Single save_flag = 0;  // 0 undecided, 1 exactly a month back, 2 less
   Single today_days = 0;
   Single log_days = 0;
-  Single month_offset = 0;
+  Single month_offset = 0;  // of the last valid month looked up
 
-  // Set by the trim.
+  // Written by the trim.
   Text new_log_name;
   Text zip_name;                               // the archive's name followed by one blank
   std::array<Text, kCopyCapacity> copy_lines;  // element i at index i-1

@@ -77,7 +77,7 @@ for n in 1 2 3; do
   fi
 done
 grep -q "Norvane V1.00" "$T/srv/bbs/work/nightly.last" || fail "nightly.last holds no norvane screen"
-ls "$T/srv/bbs/work" | grep -q '^[0-9]\{4\}-[0-9][0-9]\.[0-9][0-9]$' && fail "scratch file left in work"
+ls "$T/srv/bbs/work" | grep -q '^[0-9]\{4\}-[0-9][0-9]\.[0-9][0-9]$' && fail "archive-part file left in work"
 
 # The bulletins shown for the example board are those a run on it writes,
 # form feed left out, byte 177 shown as the block glyph, apart from the date
