@@ -86,6 +86,23 @@ struct NumberedFiles::File {
     }
   }
 
+  // Input: when less than a quarter of the buffer is unread, moves the
+  // unread bytes to its start and reads as many as fit after them.
+  void top_up() {
+    if (end - begin >= kBufferSize / 4) return;
+    std::memmove(buffer.get(), buffer.get() + begin, end - begin);
+    end -= begin;
+    begin = 0;
+    for (;;) {
+      ssize_t got = ::read(fd, buffer.get() + end, kBufferSize - end);
+      if (got >= 0) {
+        end += static_cast<std::size_t>(got);
+        return;
+      }
+      if (errno != EINTR) raise_error(error_for_errno(errno, kDeviceIOError));
+    }
+  }
+
   // Input: the next readable byte without consuming it; none at the end of
   // the data (physical end or Ctrl-Z).
   bool peek(unsigned char& c) {
@@ -223,6 +240,15 @@ bool NumberedFiles::at_end(int number) {
   unsigned char c;
   return !f.peek(c);
 }
+
+std::string_view NumberedFiles::unread_bytes(int number) {
+  File& f = open_file_at(number);
+  if (f.mode != FileMode::Input) raise_error(kBadFileMode);
+  f.top_up();
+  return std::string_view(reinterpret_cast<const char*>(f.buffer.get() + f.begin), f.end - f.begin);
+}
+
+void NumberedFiles::skip_bytes(int number, std::size_t n) { files_[number]->begin += n; }
 
 void NumberedFiles::check_output(int number) const {
   if (open_file_at(number).mode != FileMode::Output) raise_error(kBadFileMode);

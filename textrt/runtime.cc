@@ -191,6 +191,14 @@ bool Runtime::at_end(double file_number) {
   return impl_->files.at_end(file_number_of(file_number));
 }
 
+std::string_view Runtime::unread_bytes(double file_number) {
+  return impl_->files.unread_bytes(file_number_of(file_number));
+}
+
+void Runtime::skip_bytes(double file_number, std::size_t n) {
+  impl_->files.skip_bytes(file_number_of(file_number), n);
+}
+
 void Runtime::close_file(std::initializer_list<double> file_numbers) {
   if (file_numbers.size() == 0) {
     impl_->files.close_all();

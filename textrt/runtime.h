@@ -125,6 +125,12 @@ class Runtime {
   }
   void clear_screen();
   Console& console() { return console_; }
+  // Lets a following presenter look at the console now, as after a run of
+  // console statements; for a program that has just brought the console up
+  // to date after work that left it alone. Cheap when no frame is due.
+  void console_current() {
+    if (presenter_follows_) notify_presenter();
+  }
 
   // --- files ---
   // One write statement to an output file. The channel is checked first (52
@@ -144,6 +150,11 @@ class Runtime {
   void read_line(double file_number, Text& line);
   // True when no byte is left or the next is Ctrl-Z. 52 not open, 54 output.
   bool at_end(double file_number);
+  // The unread bytes in the buffer of an input file and the mark that takes
+  // some of them as read, for a program that moves plain lines (plain_lines.h)
+  // in bulk; NumberedFiles::unread_bytes tells the rules.
+  std::string_view unread_bytes(double file_number);
+  void skip_bytes(double file_number, std::size_t n);
   // Writes out and closes the listed files; numbers not open are ignored. An
   // empty list closes every file.
   void close_file(std::initializer_list<double> file_numbers);
