@@ -9,7 +9,6 @@ namespace kesti {
 using textrt::line_end;
 using textrt::parse_number;
 using textrt::store;
-using textrt::text_mid;
 
 namespace {
 
@@ -25,6 +24,12 @@ Single field_number(std::string_view field) {
     return static_cast<Single>((field[0] - '0') * 10 + (field[1] - '0'));
   }
   return parse_number(field);
+}
+
+// Characters start.. start+1 of t (1-based), fewer at its end: text_mid's
+// bytes, without making a text.
+std::string_view field_at(std::string_view t, std::size_t start) {
+  return start - 1 < t.size() ? t.substr(start - 1, 2) : std::string_view();
 }
 
 }  // namespace
@@ -52,14 +57,18 @@ void judge_date_line(textrt::Runtime& rt, TrimRun& run) {
   textrt::Statements st(rt);
   st.set_cursor(5, 1);
   st.write_text(run.date_field, line_end);
-  // Fields of at most two characters keep every number below far inside the
-  // Single range: nothing from here on can raise.
-  const Single log_day = field_number(text_mid(run.date_field, 4, 2));
-  const Single log_month = field_number(text_mid(run.date_field, 1, 2));
-  const Single log_year = field_number(text_mid(run.date_field, 7, 2));
-  const Single today_day = field_number(text_mid(run.today_mdy, 4, 2));
-  const Single today_month = field_number(text_mid(run.today_mdy, 1, 2));
-  const Single today_year = field_number(text_mid(run.today_mdy, 7, 2));
+  count_days(run);
+}
+
+void count_days(TrimRun& run) {
+  // Fields of at most two characters keep every number far inside the Single
+  // range.
+  const Single log_day = field_number(field_at(run.date_field, 4));
+  const Single log_month = field_number(field_at(run.date_field, 1));
+  const Single log_year = field_number(field_at(run.date_field, 7));
+  const Single today_day = field_number(field_at(run.today_mdy, 4));
+  const Single today_month = field_number(field_at(run.today_mdy, 1));
+  const Single today_year = field_number(field_at(run.today_mdy, 7));
   look_up_month(log_month, run.month_offset);
   run.log_days = day_number(log_year, run.month_offset, log_day);
   look_up_month(today_month, run.month_offset);

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "textrt/plain_lines.h"
 #include "textrt/statements.h"
 
 namespace kesti {
@@ -43,14 +44,46 @@ std::vector<Text> archive_command_for(std::string_view zip_name,
   return {"PKZIP", "-m", Text(archive), Text(archive_part_name)};
 }
 
-void flush_copy_lines(Runtime& rt, TrimRun& run) {
+namespace {
+
+// Plain lines straight from the log's buffer, up to the end of the batch or
+// the next line that is not plain, batch after batch.
+void copy_plain_lines(Statements& st, TrimRun& run) {
+  Runtime& rt = st.runtime();
+  st.step([&] {
+    for (;;) {
+      const std::string_view bytes = rt.unread_bytes(kLogFile);
+      const int room = kCopyCapacity + 1 - whole_number(run.copy_next);
+      int lines = 0;
+      const std::size_t taken =
+          textrt::visit_plain_lines(bytes, [&](std::string_view) { return ++lines < room; });
+      if (taken == 0) return;
+      rt.skip_bytes(kLogFile, taken);
+      run.copy_next += static_cast<Single>(lines);
+      if (run.copy_next == kCopyCapacity + 1) {
+        flush_copy_lines(rt, run, bytes.substr(0, taken));
+      } else {
+        run.copy_bytes.append(bytes.substr(0, taken));
+      }
+    }
+  });
+}
+
+}  // namespace
+
+void flush_copy_lines(Runtime& rt, TrimRun& run, std::string_view tail) {
   Statements st(rt);
   st.set_cursor(6, 1);
   st.step([&] { rt.write_text(kReading, store(rt.file_length(kNewLogFile))); });
   st.set_cursor(7, 1);
   st.write_text(kWriting);
-  const int next = whole_number(run.copy_next);
-  for (int i = 1; i < next; ++i) st.write_file(kNewLogFile, run.copy_lines[i - 1], line_end);
+  if (run.plain_spans) {
+    st.write_file(kNewLogFile, run.copy_bytes, tail);
+    run.copy_bytes.clear();
+  } else {
+    const int next = whole_number(run.copy_next);
+    for (int i = 1; i < next; ++i) st.write_file(kNewLogFile, run.copy_lines[i - 1], line_end);
+  }
   run.copy_next = 1;
   st.set_cursor(7, 1);
   st.write_text(kBlank36);
@@ -70,7 +103,12 @@ void trim_log(Runtime& rt, TrimRun& run) {
   st.write_file(kNewLogFile, run.current_line, line_end);
   run.copy_next = 1;
   for (;;) {
-    st.step([&] { rt.read_line(kLogFile, run.copy_lines[whole_number(run.copy_next) - 1]); });
+    if (run.plain_spans) copy_plain_lines(st, run);
+    st.step([&] {
+      Text& line = run.copy_lines[whole_number(run.copy_next) - 1];
+      rt.read_line(kLogFile, line);
+      if (run.plain_spans) run.copy_bytes.append(line).append("\r\n");
+    });
     run.copy_next += 1;
     if (run.copy_next == kCopyCapacity + 1) flush_copy_lines(rt, run);
     bool log_ended = false;

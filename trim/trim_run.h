@@ -27,6 +27,10 @@ inline constexpr int kShortLogLines = 20;  // a month line within these: already
 inline constexpr int kPauseMilliseconds = 300;
 
 struct TrimRun {
+  // Set before the run: plain lines go from the log to the archive-part file
+  // and the new log in bulk; false leaves every line to the per-line path.
+  bool plain_spans = true;
+
   // Set at the start of the run, before the scan.
   Text log_name;           // the command-line text, used unchanged as a file name
   Text today_mdy;          // "mm-dd-yy"
@@ -40,6 +44,8 @@ struct TrimRun {
   Text current_line;
   Text date_field;  // the first 8 characters of current_line
   Single date_line_seen = 0;
+  // With plain_spans: the held lines as the bytes they are written as.
+  Text held_bytes;
 
   // Written by judge_date_line at each date line.
   Single save_flag = 0;  // 0 undecided, 1 exactly a month back, 2 less
@@ -52,6 +58,7 @@ struct TrimRun {
   Text zip_name;                               // the archive's name followed by one blank
   std::array<Text, kCopyCapacity> copy_lines;  // element i at index i-1
   Single copy_next = 0;
+  Text copy_bytes;  // with plain_spans: copy_lines as the bytes they are written as
   // The archiver's argument list; joined by blanks it reads
   // "PKZIP -m C:\BBS\CALLER.ZIP 1221-10.35".
   std::vector<Text> archive_command;
