@@ -257,6 +257,7 @@ void NumberedFiles::check_output(int number) const {
 void NumberedFiles::append(int number, std::string_view bytes) {
   File& f = *files_[number];
   if (bytes.size() <= kBufferSize - f.end) {  // the usual case: it fits
+    if (bytes.empty()) return;                // also an empty view without data
     std::memcpy(f.buffer.get() + f.end, bytes.data(), bytes.size());
     f.end += bytes.size();
     return;

@@ -54,12 +54,12 @@ void copy_plain_lines(Statements& st, TrimRun& run) {
     for (;;) {
       const std::string_view bytes = rt.unread_bytes(kLogFile);
       const int room = kCopyCapacity + 1 - whole_number(run.copy_next);
-      int lines = 0;
-      const std::size_t taken =
-          textrt::visit_plain_lines(bytes, [&](std::string_view) { return ++lines < room; });
+      const textrt::PlainTake take =
+          textrt::take_plain_lines(bytes, static_cast<std::size_t>(room));
+      const std::size_t taken = take.bytes;
       if (taken == 0) return;
       rt.skip_bytes(kLogFile, taken);
-      run.copy_next += static_cast<Single>(lines);
+      run.copy_next += static_cast<Single>(take.lines);
       if (run.copy_next == kCopyCapacity + 1) {
         flush_copy_lines(rt, run, bytes.substr(0, taken));
       } else {

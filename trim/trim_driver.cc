@@ -57,6 +57,15 @@ std::optional<Ending> decision(const TrimRun& run) {
   return std::nullopt;
 }
 
+// The last count_days of a plain line: what it started from and what it set.
+struct DayCount {
+  Text field;  // empty: none yet (a date field has at least 6 characters)
+  Single offset_before = 0;
+  Single log_days = 0;
+  Single today_days = 0;
+  Single offset_after = 0;
+};
+
 // What the scan shows. Every undecided pass writes the status rows alike, so
 // while their numbers stay the same a pass of plain lines leaves them as they
 // are; the date fields of plain lines go into row5 and reach the console when
@@ -73,6 +82,7 @@ struct ScanScreen {
   // how many of them changed since row 5 was last written.
   std::array<char, 8> row5{};
   std::size_t row5_changed = 0;
+  DayCount last_count;
 };
 
 std::array<uint32_t, 3> status_bits(const TrimRun& run) {
@@ -150,8 +160,23 @@ std::optional<Ending> scan_plain_lines(Statements& st, TrimRun& run, ScanScreen&
         if (!screen.status_written) write_status_rows(st, run, screen);
         return true;
       }
+      // The day numbers follow from the field and the month offset alone, and
+      // a log gives the same date on many lines in a row. A field counted
+      // before left save_flag as it was, or the scan would have ended.
       run.date_field.assign(date_field);
-      count_days(run);
+      DayCount& counted = screen.last_count;
+      if (date_field == counted.field && run.month_offset == counted.offset_before) {
+        run.log_days = counted.log_days;
+        run.today_days = counted.today_days;
+        run.month_offset = counted.offset_after;
+      } else {
+        counted.field = date_field;
+        counted.offset_before = run.month_offset;
+        count_days(run);
+        counted.log_days = run.log_days;
+        counted.today_days = run.today_days;
+        counted.offset_after = run.month_offset;
+      }
       ending = decision(run);
       if (ending || screen.status_bits != status_bits(run)) {
         // The pass shows something new: its console statements as the
