@@ -69,6 +69,7 @@ struct NumberedFiles::File {
   std::unique_ptr<unsigned char[]> buffer{new unsigned char[kBufferSize]};
   std::size_t begin = 0;  // input: next unread byte; output: unused
   std::size_t end = 0;    // input: bytes in the buffer; output: bytes pending
+  int64_t written = 0;    // output: bytes that reached the file
 
   // Input: makes a byte available unless the file is exhausted. The end is
   // not remembered: a log that grows while it is read goes on.
@@ -119,6 +120,7 @@ struct NumberedFiles::File {
       ssize_t put = ::write(fd, buffer.get() + done, end - done);
       if (put > 0) {
         done += static_cast<std::size_t>(put);
+        written += put;
         continue;
       }
       if (put < 0 && errno == EINTR) continue;
@@ -307,6 +309,11 @@ void NumberedFiles::close_all_quietly() noexcept {
     } catch (const RuntimeError&) {
     }
   }
+}
+
+OutputProgress NumberedFiles::output_progress(int number) const {
+  const File& f = open_file_at(number);
+  return {f.written, static_cast<int64_t>(f.end)};
 }
 
 int32_t NumberedFiles::length(int number) {

@@ -18,6 +18,7 @@
 namespace textrt {
 
 enum class FileMode;
+struct OutputProgress;
 
 inline constexpr int kMaxFileNumber = 255;
 
@@ -69,6 +70,11 @@ class NumberedFiles {
 
   // Length in bytes; an output file is written out first. Raises 52.
   int32_t length(int number);
+
+  // Of an output file: the bytes this run got into it (a write-out that
+  // failed counts what it wrote before the failure) and the bytes waiting in
+  // its buffer. Raises 52.
+  OutputProgress output_progress(int number) const;
 
  private:
   struct File;

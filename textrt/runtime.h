@@ -44,6 +44,11 @@ struct Integer {  // a 16- or 32-bit integer item: integer_string and one blank
 
 enum class FileMode { Input, Output };
 
+struct OutputProgress {
+  int64_t written;  // bytes that reached the file
+  int64_t pending;  // bytes waiting in its buffer
+};
+
 // Ends the run: thrown by end_run and the fatal error report, caught by run().
 struct EndRun {
   int exit_status;
@@ -128,9 +133,11 @@ class Runtime {
   // Lets a following presenter look at the console now, as after a run of
   // console statements; for a program that has just brought the console up
   // to date after work that left it alone. Cheap when no frame is due.
-  void console_current() {
-    if (presenter_follows_) notify_presenter();
-  }
+  void console_current();
+  // While held, a presenter looks only at console_current(), not after
+  // console statements: for a program whose console may show a state that a
+  // later failure takes back.
+  void hold_presenter(bool held);
 
   // --- files ---
   // One write statement to an output file. The channel is checked first (52
@@ -161,6 +168,8 @@ class Runtime {
   void close_all_files();
   // Length in bytes; an output file's buffer is written out first.
   int32_t file_length(double file_number);
+  // Of an output file: bytes that reached it and bytes in its buffer.
+  OutputProgress output_progress(double file_number);
   // Deletes every ordinary file matching the name (? and * in its last
   // part). 53 when none matches, 75 when one may not be deleted.
   void delete_files(std::string_view name);

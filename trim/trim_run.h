@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <vector>
 
 #include "textrt/runtime.h"
@@ -25,6 +26,21 @@ inline constexpr int kShortLogLines = 20;  // a month line within these: already
 
 // The pause before an ending, in milliseconds.
 inline constexpr int kPauseMilliseconds = 300;
+
+// With plain_spans, the trim writes the new log out when its buffer is full
+// instead of at every batch, where "Reading:" takes the file's length. Until
+// a write-out succeeds, each batch's length and the rows 6 and 7 it began
+// with are kept: a failing write-out is then reported at the first batch
+// whose length lies beyond what reached the file, with that batch's screen,
+// as the per-line path would have met it.
+struct DeferredBatch {
+  int32_t length;                                  // shown after "Reading:"
+  std::array<char, 2 * textrt::kColumns> rows6_7;  // before it was shown
+};
+struct DeferredWriteOut {
+  std::vector<DeferredBatch> batches;  // since the last write-out that succeeded
+  int failure = 0;  // met beyond every batch's length: reported at the next write-out
+};
 
 struct TrimRun {
   // Set before the run: plain lines go from the log to the archive-part file
@@ -59,6 +75,7 @@ struct TrimRun {
   std::array<Text, kCopyCapacity> copy_lines;  // element i at index i-1
   Single copy_next = 0;
   Text copy_bytes;  // with plain_spans: copy_lines as the bytes they are written as
+  DeferredWriteOut deferred;
   // The archiver's argument list; joined by blanks it reads
   // "PKZIP -m C:\BBS\CALLER.ZIP 1221-10.35".
   std::vector<Text> archive_command;
