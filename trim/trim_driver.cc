@@ -178,7 +178,8 @@ std::optional<Ending> scan_plain_lines(Statements& st, TrimRun& run, ScanScreen&
         counted.offset_after = run.month_offset;
       }
       ending = decision(run);
-      if (ending || screen.status_bits != status_bits(run)) {
+      const bool status_changed = !screen.status_written || screen.status_bits != status_bits(run);
+      if (ending || status_changed) {
         // The pass shows something new: its console statements as the
         // per-line path makes them, from the screen the pass before left.
         show_row5(st, screen);
@@ -190,7 +191,7 @@ std::optional<Ending> scan_plain_lines(Statements& st, TrimRun& run, ScanScreen&
         show_row5(st, screen);
         return false;
       }
-      if (screen.status_bits != status_bits(run)) {
+      if (status_changed) {
         show_row5(st, screen);
         write_status_rows(st, run, screen);
       }
