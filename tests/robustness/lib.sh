@@ -28,7 +28,13 @@ one_of() {
   return 1
 }
 zip_sound() { unzip -tqq "$1" >/dev/null 2>&1; }
-zip_holds() { unzip -Z1 "$1" 2>/dev/null | grep -qxF -- "$2"; }
+# The names are captured first: grep -q stops at the first match, and the
+# listing's writer would then fail the pipe under pipefail now and then.
+zip_holds() {
+  local names
+  names=$(unzip -Z1 "$1" 2>/dev/null) || return 1
+  grep -qxF -- "$2" <<<"$names"
+}
 # The folder holds exactly these names (besides those starting with "_").
 only_names() {
   local expected actual
