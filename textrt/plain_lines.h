@@ -117,6 +117,7 @@ std::size_t visit_plain_lines(std::string_view bytes, Visit&& visit) {
         const bool go_on = visit(std::string_view(bytes.data() + line_start, at - line_start));
         line_start = at + 2;
         if (!go_on) return line_start;
+        low &= ~(uint64_t{2} << (at - block));  // its LF, when it stands in this block
       } else if (c == '\n') {
         if (at + 1 != line_start) return line_start;  // not the LF of the CR LF just taken
       } else if (c == 0 || c == plain_detail::kCtrlZ) {
