@@ -42,48 +42,6 @@ inline uint64_t low_bytes(const unsigned char* p) {
 #endif
 }
 
-// Bits of the 64 bytes at p: CR, LF, and NUL or Ctrl-Z.
-struct BlockBytes {
-  uint64_t cr;
-  uint64_t lf;
-  uint64_t bad;
-};
-
-inline BlockBytes block_bytes(const unsigned char* p) {
-  BlockBytes b{0, 0, 0};
-#if defined(__SSE2__)
-  const __m128i cr = _mm_set1_epi8('\r');
-  const __m128i lf = _mm_set1_epi8('\n');
-  const __m128i nul = _mm_setzero_si128();
-  const __m128i ctrl_z = _mm_set1_epi8(static_cast<char>(kCtrlZ));
-  for (int k = 0; k < 4; ++k) {
-    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k));
-    auto bits = [&](__m128i m) {
-      return static_cast<uint64_t>(static_cast<uint32_t>(_mm_movemask_epi8(m))) << (16 * k);
-    };
-    b.cr |= bits(_mm_cmpeq_epi8(v, cr));
-    b.lf |= bits(_mm_cmpeq_epi8(v, lf));
-    b.bad |= bits(_mm_or_si128(_mm_cmpeq_epi8(v, nul), _mm_cmpeq_epi8(v, ctrl_z)));
-  }
-#else
-  for (int k = 0; k < 64; ++k) {
-    b.cr |= uint64_t{p[k] == '\r'} << k;
-    b.lf |= uint64_t{p[k] == '\n'} << k;
-    b.bad |= uint64_t{p[k] == 0 || p[k] == kCtrlZ} << k;
-  }
-#endif
-  return b;
-}
-
-// The set bits of x, by halves, nibbles and bytes: without a popcount
-// instruction in the base instruction set, the builtin becomes a call.
-inline std::size_t bit_count(uint64_t x) {
-  x = x - ((x >> 1) & 0x5555555555555555);
-  x = (x & 0x3333333333333333) + ((x >> 2) & 0x3333333333333333);
-  x = (x + (x >> 4)) & 0x0f0f0f0f0f0f0f0f;
-  return static_cast<std::size_t>((x * 0x0101010101010101) >> 56);
-}
-
 inline uint64_t low_bytes_tail(const unsigned char* p, std::size_t n) {
   uint64_t mask = 0;
   for (std::size_t k = 0; k < n; ++k) mask |= uint64_t{p[k] <= kCtrlZ} << k;
@@ -129,46 +87,18 @@ std::size_t visit_plain_lines(std::string_view bytes, Visit&& visit) {
 }
 
 // The plain lines at the start of `bytes`, by the rules of visit_plain_lines,
-// at most max_lines of them, counted rather than visited: a block of 64 bytes
-// whose line ends are all CR LF and that holds no NUL or Ctrl-Z is counted
-// whole, the rest line by line.
+// at most max_lines of them, counted: their bytes and their number.
 struct PlainTake {
   std::size_t bytes;
   std::size_t lines;
 };
 
 inline PlainTake take_plain_lines(std::string_view bytes, std::size_t max_lines) {
-  const auto* base = reinterpret_cast<const unsigned char*>(bytes.data());
-  const std::size_t n = bytes.size();
-  std::size_t line_start = 0;
   std::size_t lines = 0;
-  uint64_t carry = 0;  // a CR in the last byte of the block before
-  for (std::size_t block = 0; block + 66 <= n; block += 64) {
-    const plain_detail::BlockBytes b = plain_detail::block_bytes(base + block);
-    if (b.bad != 0 || b.lf != ((b.cr << 1) | carry)) break;
-    if (b.cr != 0) {
-      const std::size_t first_end = block + static_cast<std::size_t>(__builtin_ctzll(b.cr));
-      const std::size_t count = plain_detail::bit_count(b.cr);
-      // The LF of a CR in the last byte, and the byte after the last line,
-      // stand in the next block.
-      const unsigned char* next = base + block + 64;
-      if (first_end - line_start > kMaxTextLength || lines + count > max_lines ||
-          ((b.cr >> 63) != 0 && next[0] != '\n') || next[0] == plain_detail::kCtrlZ ||
-          next[1] == plain_detail::kCtrlZ) {
-        break;
-      }
-      lines += count;
-      line_start = block + 63 - static_cast<std::size_t>(__builtin_clzll(b.cr)) + 2;
-    } else if (block + 64 - line_start > kMaxTextLength) {
-      break;
-    }
-    carry = b.cr >> 63;
-  }
-  if (lines == max_lines) return {line_start, lines};
-  std::size_t more = 0;
-  const std::size_t rest = visit_plain_lines(
-      bytes.substr(line_start), [&](std::string_view) { return ++more < max_lines - lines; });
-  return {line_start + rest, lines + more};
+  if (max_lines == 0) return {0, 0};
+  const std::size_t taken =
+      visit_plain_lines(bytes, [&](std::string_view) { return ++lines < max_lines; });
+  return {taken, lines};
 }
 
 }  // namespace textrt

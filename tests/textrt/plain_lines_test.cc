@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <random>
 #include <string>
 #include <vector>
 
@@ -77,30 +76,15 @@ TEST(PlainLines, StopsAfterTheLineTheVisitorRefuses) {
   EXPECT_EQ(taken, 6u);
 }
 
-// The count by whole blocks against the line-by-line visit, over bytes pieced
-// from plain lines of many lengths and the odd bytes that end a run.
-TEST(PlainLines, CountingByBlocksTakesWhatTheVisitTakes) {
-  std::mt19937 rng(7);
-  auto below = [&](int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng); };
-  const std::string odd[] = {"\n", "\r", std::string(1, '\0'), "\x1a", "\r\r\n"};
-  for (int round = 0; round < 3000; ++round) {
-    std::string bytes;
-    const int lines = below(400);
-    const int odd_every = 1 + below(300);
-    for (int i = 0; i < lines; ++i) {
-      if (below(odd_every) == 0) bytes += odd[below(5)];
-      const int length = below(10) == 0 ? below(300) : below(3) == 0 ? 62 : below(70);
-      bytes += std::string(static_cast<std::size_t>(length), static_cast<char>('A' + i % 26));
-      bytes += "\r\n";
-    }
-    if (below(50) == 0) bytes += std::string(kMaxTextLength + below(3) - 1, 'L') + "\r\nX";
-    const std::size_t max_lines = 1 + static_cast<std::size_t>(below(500));
-    std::size_t visited = 0;
-    const std::size_t taken =
-        visit_plain_lines(bytes, [&](std::string_view) { return ++visited < max_lines; });
-    const PlainTake take = take_plain_lines(bytes, max_lines);
-    ASSERT_EQ(take.bytes, taken) << "round " << round;
-    ASSERT_EQ(take.lines, visited) << "round " << round;
+TEST(PlainLines, TakeCountsAtMostTheLinesAskedFor) {
+  const struct {
+    std::size_t max_lines;
+    PlainTake take;
+  } cases[] = {{0, {0, 0}}, {1, {3, 1}}, {2, {6, 2}}, {3, {9, 3}}, {10, {9, 3}}};
+  for (const auto& c : cases) {
+    const PlainTake take = take_plain_lines("A\r\nB\r\nC\r\nD", c.max_lines);
+    EXPECT_EQ(take.bytes, c.take.bytes) << c.max_lines;
+    EXPECT_EQ(take.lines, c.take.lines) << c.max_lines;
   }
 }
 
