@@ -5,7 +5,7 @@
 //
 // Promises: the run ends with status 0 or 1 (with "Error: " on the screen); the log is
 // byte-identical; only the new log, the archive and the archive-part file may appear; an ending
-// without error leaves the part file only when it trimmed; after a trim no
+// without error leaves the archive-part file only when it trimmed; after a trim no
 // line is lost: the archived part holds the log up to the trim-point line,
 // the new log that line and everything after it.
 #include <zip.h>
@@ -115,15 +115,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   if (status != 0) return 0;
   if (!new_log) {
-    FUZZ_CHECK(part.empty() && !zip, "an ending without a trim left the part file or an archive");
+    FUZZ_CHECK(part.empty() && !zip,
+               "an ending without a trim left the archive-part file or an archive");
     return 0;
   }
   std::vector<std::string> lines;
   FUZZ_CHECK(log_lines(lines), "a trim of a log whose lines cannot all be read");
   std::string kept = fuzzing::read_bytes(kNewLog);
   std::string archived;
-  FUZZ_CHECK(zip && part.empty(), "after the trim the part file is not in the archive");
-  FUZZ_CHECK(archived_part(archived), "the archive does not hold the part file");
+  if (archiver) {
+    FUZZ_CHECK(zip && part.empty(), "after the trim the archive-part file is not in the archive");
+    FUZZ_CHECK(archived_part(archived), "the archive does not hold the archive-part file");
+  } else {
+    archived = fuzzing::read_bytes(part);
+  }
   // The trim point t: the part holds lines 1..t, the new log lines t..n.
   bool split_found = false;
   for (size_t t = 1; t <= lines.size() && !split_found; ++t)

@@ -69,6 +69,7 @@ struct NumberedFiles::File {
   std::unique_ptr<unsigned char[]> buffer{new unsigned char[kBufferSize]};
   std::size_t begin = 0;  // input: next unread byte; output: unused
   std::size_t end = 0;    // input: bytes in the buffer; output: bytes pending
+  int64_t written = 0;    // output: bytes that reached the file
 
   // Input: makes a byte available unless the file is exhausted. The end is
   // not remembered: a log that grows while it is read goes on.
@@ -82,6 +83,23 @@ struct NumberedFiles::File {
         return true;
       }
       if (got == 0) return false;
+      if (errno != EINTR) raise_error(error_for_errno(errno, kDeviceIOError));
+    }
+  }
+
+  // Input: when less than a quarter of the buffer is unread, moves the
+  // unread bytes to its start and reads as many as fit after them.
+  void top_up() {
+    if (end - begin >= kBufferSize / 4) return;
+    std::memmove(buffer.get(), buffer.get() + begin, end - begin);
+    end -= begin;
+    begin = 0;
+    for (;;) {
+      ssize_t got = ::read(fd, buffer.get() + end, kBufferSize - end);
+      if (got >= 0) {
+        end += static_cast<std::size_t>(got);
+        return;
+      }
       if (errno != EINTR) raise_error(error_for_errno(errno, kDeviceIOError));
     }
   }
@@ -102,6 +120,7 @@ struct NumberedFiles::File {
       ssize_t put = ::write(fd, buffer.get() + done, end - done);
       if (put > 0) {
         done += static_cast<std::size_t>(put);
+        written += put;
         continue;
       }
       if (put < 0 && errno == EINTR) continue;
@@ -224,6 +243,15 @@ bool NumberedFiles::at_end(int number) {
   return !f.peek(c);
 }
 
+std::string_view NumberedFiles::unread_bytes(int number) {
+  File& f = open_file_at(number);
+  if (f.mode != FileMode::Input) raise_error(kBadFileMode);
+  f.top_up();
+  return std::string_view(reinterpret_cast<const char*>(f.buffer.get() + f.begin), f.end - f.begin);
+}
+
+void NumberedFiles::skip_bytes(int number, std::size_t n) { files_[number]->begin += n; }
+
 void NumberedFiles::check_output(int number) const {
   if (open_file_at(number).mode != FileMode::Output) raise_error(kBadFileMode);
 }
@@ -231,6 +259,7 @@ void NumberedFiles::check_output(int number) const {
 void NumberedFiles::append(int number, std::string_view bytes) {
   File& f = *files_[number];
   if (bytes.size() <= kBufferSize - f.end) {  // the usual case: it fits
+    if (bytes.empty()) return;                // also an empty view without data
     std::memcpy(f.buffer.get() + f.end, bytes.data(), bytes.size());
     f.end += bytes.size();
     return;
@@ -277,6 +306,11 @@ void NumberedFiles::close_all_quietly() noexcept {
     } catch (const RuntimeError&) {
     }
   }
+}
+
+OutputProgress NumberedFiles::output_progress(int number) const {
+  const File& f = open_file_at(number);
+  return {f.written, static_cast<int64_t>(f.end)};
 }
 
 int32_t NumberedFiles::length(int number) {

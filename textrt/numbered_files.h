@@ -34,6 +34,7 @@ void close_each(const Numbers& numbers, Close&& close_one) {
 }
 
 enum class FileMode;
+struct OutputProgress;
 
 inline constexpr int kMaxFileNumber = 255;
 
@@ -61,6 +62,16 @@ class NumberedFiles {
   // True when no byte is left or the next is Ctrl-Z. Raises 52, 54.
   bool at_end(int number);
 
+  // The unread bytes in the buffer of an input file, for a caller that takes
+  // whole lines straight from it (plain_lines.h). When less than a quarter of
+  // the buffer is left, that part moves to the start and the buffer is filled
+  // up first, so a line is seldom cut at the end. Empty only at the end of
+  // the file. Valid until the next operation on the file. Raises 52 not open,
+  // 54 open for output, host failures as error_for_errno.
+  std::string_view unread_bytes(int number);
+  // Marks the first n bytes of unread_bytes as read.
+  void skip_bytes(int number, std::size_t n);
+
   // Raises 52 when the number is not open, 54 when it is open for input.
   void check_output(int number) const;
   // Appends to an output file's buffer (checked with check_output first);
@@ -75,6 +86,11 @@ class NumberedFiles {
 
   // Length in bytes; an output file is written out first. Raises 52.
   int32_t length(int number);
+
+  // Of an output file: the bytes this run got into it (a write-out that
+  // failed counts what it wrote before the failure) and the bytes waiting in
+  // its buffer. Raises 52.
+  OutputProgress output_progress(int number) const;
 
  private:
   struct File;

@@ -141,6 +141,14 @@ void Runtime::console_item(LineEnd) {
 
 void Runtime::notify_presenter() { impl_->presenter->changed(console_); }
 
+void Runtime::console_current() {
+  if (impl_->presenter->follows_changes()) notify_presenter();
+}
+
+void Runtime::hold_presenter(bool held) {
+  presenter_follows_ = !held && impl_->presenter->follows_changes();
+}
+
 void Runtime::clear_screen() {
   console_.clear_screen();
   impl_->presenter->changed(console_);
@@ -175,11 +183,19 @@ void Runtime::open_file(std::string_view path, double file_number, FileMode mode
 void Runtime::read_line(double file_number, Text& line) {
   impl_->files.read_line(file_number_of(file_number), line);
   // A long scan with few console writes still gets its screen drawn.
-  if (++impl_->lines_read % 1024 == 0) impl_->presenter->changed(console_);
+  if (++impl_->lines_read % 1024 == 0 && presenter_follows_) notify_presenter();
 }
 
 bool Runtime::at_end(double file_number) {
   return impl_->files.at_end(file_number_of(file_number));
+}
+
+std::string_view Runtime::unread_bytes(double file_number) {
+  return impl_->files.unread_bytes(file_number_of(file_number));
+}
+
+void Runtime::skip_bytes(double file_number, std::size_t n) {
+  impl_->files.skip_bytes(file_number_of(file_number), n);
 }
 
 void Runtime::close_file(std::initializer_list<double> file_numbers) {
@@ -194,6 +210,10 @@ void Runtime::close_all_files() { impl_->files.close_all(); }
 
 int32_t Runtime::file_length(double file_number) {
   return impl_->files.length(file_number_of(file_number));
+}
+
+OutputProgress Runtime::output_progress(double file_number) {
+  return impl_->files.output_progress(file_number_of(file_number));
 }
 
 // --- the host ---

@@ -49,6 +49,11 @@ enum class FileMode { Input, Output };
 template <class A, class B>
 concept IntPair = std::is_same_v<A, int> && std::is_same_v<B, int>;
 
+struct OutputProgress {
+  int64_t written;  // bytes that reached the file
+  int64_t pending;  // bytes waiting in its buffer
+};
+
 // Ends the run: thrown by end_run and the fatal error report, caught by run().
 struct EndRun {
   int exit_status;
@@ -132,6 +137,14 @@ class Runtime {
   }
   void clear_screen();
   Console& console() { return console_; }
+  // Lets a following presenter look at the console now, as after a run of
+  // console statements; for a program that has just brought the console up
+  // to date after work that left it alone. Cheap when no frame is due.
+  void console_current();
+  // While held, a presenter looks only at console_current(), not after
+  // console statements: for a program whose console may show a state that a
+  // later failure takes back.
+  void hold_presenter(bool held);
 
   // --- files ---
   // One write statement to an output file. The channel is checked first (52
@@ -151,12 +164,19 @@ class Runtime {
   void read_line(double file_number, Text& line);
   // True when no byte is left or the next is Ctrl-Z. 52 not open, 54 output.
   bool at_end(double file_number);
+  // The unread bytes in the buffer of an input file and the mark that takes
+  // some of them as read, for a program that moves plain lines (plain_lines.h)
+  // in bulk; NumberedFiles::unread_bytes tells the rules.
+  std::string_view unread_bytes(double file_number);
+  void skip_bytes(double file_number, std::size_t n);
   // Writes out and closes the listed files; numbers not open are ignored. An
   // empty list closes every file.
   void close_file(std::initializer_list<double> file_numbers);
   void close_all_files();
   // Length in bytes; an output file's buffer is written out first.
   int32_t file_length(double file_number);
+  // Of an output file: bytes that reached it and bytes in its buffer.
+  OutputProgress output_progress(double file_number);
   // Deletes every ordinary file matching the name (? and * in its last
   // part). 53 when none matches, 75 when one may not be deleted.
   void delete_files(std::string_view name);

@@ -12,8 +12,8 @@ const textrt::ProgramInfo kProgramInfo = {
     "it are written to a new log file. Otherwise nothing changes.\n"
     "\n"
     "Reads   LOGFILE only: it is never written, renamed or deleted.\n"
-    "Writes  a scratch file named from the date and time (1221-10.35 on 21 Dec\n"
-    "        at 10:35) in the current directory, moved into the archive, or\n"
+    "Writes  the archive-part file, named from the date and time (1221-10.35 on\n"
+    "        21 Dec at 10:35), in the current directory, moved into the archive, or\n"
     "        deleted when nothing is cut; and, from LOGFILE up to its first \".\",\n"
     "        NAME.new (the new log) and NAME.ZIP (the archive): CALLER1.LOG gives\n"
     "        CALLER1.new and CALLER1.ZIP, CALLER1 gives CALLER1.NEW, CALLER1.ZIP.\n"
@@ -23,10 +23,9 @@ const textrt::ProgramInfo kProgramInfo = {
     "is PCB/X in the folder named by the environment variable DOSDRIVE_C\n"
     "(DOSDRIVE_D for D:...); letter case does not matter for files that exist.\n"
     "\n"
-    "Exit status: 0 cut, or nothing to do; 1 stopped with \"Error: \" and a number\n"
-    "(the log untouched, the scratch file left); 2 an error report; 3 cut, but\n"
-    "PKZIP failed: the new log is complete, the scratch file (named on standard\n"
-    "error) not archived. Manual: man kesti (every error number, what to do).\n",
+    "Exit status: 0 cut, or nothing to do; 1 stopped with \"Error: \" and a number;\n"
+    "2 an error report; 3 cut, but PKZIP failed: the archive-part file (named on\n"
+    "standard error) is not archived. Manual: man kesti (what to do, every error).\n",
     "kesti 1.02",
 };
 

@@ -2,12 +2,13 @@
 
 #include <array>
 
+#include "textrt/statements.h"
+
 namespace kesti {
 
 using textrt::line_end;
 using textrt::parse_number;
 using textrt::store;
-using textrt::text_mid;
 
 namespace {
 
@@ -23,6 +24,12 @@ Single field_number(std::string_view field) {
     return static_cast<Single>((field[0] - '0') * 10 + (field[1] - '0'));
   }
   return parse_number(field);
+}
+
+// Characters start.. start+1 of t (1-based), fewer at its end: text_mid's
+// bytes, without making a text.
+std::string_view field_at(std::string_view t, std::size_t start) {
+  return start - 1 < t.size() ? t.substr(start - 1, 2) : std::string_view();
 }
 
 }  // namespace
@@ -47,27 +54,28 @@ Single day_number(Single year, Single month_offset, Single day) {
 }
 
 void judge_date_line(textrt::Runtime& rt, TrimRun& run) {
-  Single log_day = 0, log_month = 0, log_year = 0;
-  Single today_day = 0, today_month = 0, today_year = 0;
-  rt.step([&] { rt.set_cursor(5, 1); });
-  rt.step([&] { rt.write_text(run.date_field, line_end); });
-  rt.step([&] {
-    log_day = field_number(text_mid(run.date_field, 4, 2));
-    log_month = field_number(text_mid(run.date_field, 1, 2));
-    log_year = field_number(text_mid(run.date_field, 7, 2));
-    today_day = field_number(text_mid(run.today_mdy, 4, 2));
-    today_month = field_number(text_mid(run.today_mdy, 1, 2));
-    today_year = field_number(text_mid(run.today_mdy, 7, 2));
-  });
-  rt.step([&] { look_up_month(log_month, run.month_offset); });
-  rt.step([&] { run.log_days = day_number(log_year, run.month_offset, log_day); });
-  rt.step([&] { look_up_month(today_month, run.month_offset); });
-  rt.step([&] { run.today_days = day_number(today_year, run.month_offset, today_day); });
-  rt.step([&] {
-    double back = double{run.today_days} - run.log_days;
-    if (back < kMonthDays) run.save_flag = 2;
-    if (back == kMonthDays) run.save_flag = 1;
-  });
+  textrt::Statements st(rt);
+  st.set_cursor(5, 1);
+  st.write_text(run.date_field, line_end);
+  count_days(run);
+}
+
+void count_days(TrimRun& run) {
+  // Fields of at most two characters keep every number far inside the Single
+  // range.
+  const Single log_day = field_number(field_at(run.date_field, 4));
+  const Single log_month = field_number(field_at(run.date_field, 1));
+  const Single log_year = field_number(field_at(run.date_field, 7));
+  const Single today_day = field_number(field_at(run.today_mdy, 4));
+  const Single today_month = field_number(field_at(run.today_mdy, 1));
+  const Single today_year = field_number(field_at(run.today_mdy, 7));
+  look_up_month(log_month, run.month_offset);
+  run.log_days = day_number(log_year, run.month_offset, log_day);
+  look_up_month(today_month, run.month_offset);
+  run.today_days = day_number(today_year, run.month_offset, today_day);
+  const double back = double{run.today_days} - run.log_days;
+  if (back < kMonthDays) run.save_flag = 2;
+  if (back == kMonthDays) run.save_flag = 1;
 }
 
 }  // namespace kesti

@@ -24,8 +24,12 @@ void look_up_month(Single month, Single& month_offset);
 // Years below 90 give negative numbers.
 Single day_number(Single year, Single month_offset, Single day);
 
-// Shows the date field on row 5, dates it and today, and sets save_flag to 2
-// for a difference below one month, to 1 for exactly one month.
+// Dates date_field and today_mdy: sets log_days and today_days, and sets
+// save_flag to 2 for a difference below one month, to 1 for exactly one
+// month. Nothing in it can raise.
+void count_days(TrimRun& run);
+
+// Shows the date field on row 5, then count_days.
 void judge_date_line(textrt::Runtime& rt, TrimRun& run);
 
 }  // namespace kesti

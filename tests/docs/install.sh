@@ -40,5 +40,5 @@ cmp -s "$work/CALLER1" "$work/before" || fail "installed kesti changed the log"
 [ -f "$work/CALLER1.NEW" ] || fail "installed kesti wrote no new log"
 unzip -tq "$work/CALLER1.ZIP" >/dev/null 2>&1 || fail "no valid CALLER1.ZIP from the installed PKZIP"
 leftover=$(cd "$work" && ls [0-9][0-9][0-9][0-9]-[0-9][0-9].[0-9][0-9] 2>/dev/null)
-[ -z "$leftover" ] || fail "scratch file left after the trim: $leftover"
+[ -z "$leftover" ] || fail "archive-part file left after the trim: $leftover"
 exit $status

@@ -95,7 +95,7 @@ done
 published=$(cat "$web/stats.json" 2>/dev/null)
 grep -q '"format": 1,' <<<"$published" || fail "the published stats.json is no norvane JSON: $published"
 left=$(find "$T/srv/bbs/work" -name '[0-9][0-9][0-9][0-9]-[0-9][0-9].[0-9][0-9]')
-[ -z "$left" ] || fail "scratch file left in work: $left"
+[ -z "$left" ] || fail "archive-part file left in work: $left"
 
 # The bulletins shown for the example board are those a run on it writes,
 # form feed left out, byte 177 shown as the block glyph, apart from the date

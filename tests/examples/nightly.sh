@@ -98,7 +98,7 @@ grep -q "Kesti V1.02" "$out" || fail "good night: no kesti screen on standard ou
 
 # A night when the archiver fails for node 3 (a stand-in that exits 1 for its
 # archive and runs the real one for the others): node 1 is cut, node 3's log
-# stays, its new log and its scratch file stay, the bulletins are written and
+# stays, its new log and its archive-part file stay, the bulletins are written and
 # the job fails, naming node 3.
 make_board
 mkdir -p "$T/failing"
@@ -119,11 +119,11 @@ cmp -s "$pcb/CALLER3.NEW" <(sed -n '59,$p' "$T/before/CALLER3") ||
 part=$(cd "$T/work/CALLER3" && ls)
 [[ $part =~ ^[0-9]{4}-[0-9]{2}\.[0-9]{2}$ ]] || fail "failing night: node 3's work folder holds '$part'"
 cmp -s "$T/work/CALLER3/$part" <(sed -n '1,59p' "$T/before/CALLER3") ||
-  fail "failing night: the scratch file is not lines 1 to 59 of node 3's log"
+  fail "failing night: the archive-part file is not lines 1 to 59 of node 3's log"
 calls_listed 104
 expected_err="kesti: PKZIP ended with exit status 1; the cut part in $T/work/CALLER3/$part is not confirmed archived
-nightly: CALLER3: the archiver failed (kesti status 3): the log stays as it was, the cut part is in the scratch file named above; see man kesti
-nightly: scratch file $T/work/CALLER3/$part is not archived: see man kesti
+nightly: CALLER3: the archiver failed (kesti status 3): the log stays as it was, the cut part is in the archive-part file named above; see man kesti
+nightly: archive-part file $T/work/CALLER3/$part is not archived: see man kesti
 nightly: failed: CALLER3"
 [ "$(cat "$err")" = "$expected_err" ] || fail "failing night: standard error is
 $(cat "$err")

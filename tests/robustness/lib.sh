@@ -162,7 +162,7 @@ part_files() { ls -A | grep -E '^[0-9]{4}-[0-9]{2}\.[0-9]{2}$' || true; }
 log_lines() { sed -n "$2,$3p" "$1"; }
 
 # trimmed_as LOG CUT: after a trim at line CUT of LOG, the archive holds the
-# part (lines 1..CUT) as its only new entry, the part file is gone and the new
+# part (lines 1..CUT) as its only new entry, the archive-part file is gone and the new
 # log holds lines CUT..end.
 trimmed_as() {
   local log=$1 cut=$2 base=${1%%.*}
