@@ -15,12 +15,10 @@ namespace {
 constexpr std::array<int, 12> kMonthStartDays = {0,   31,  59,  90,  120, 151,
                                                  181, 212, 243, 273, 304, 334};
 
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
-
 // The number a date field reads as. Two digits, as nearly every field is, are
 // read directly; anything else as parse_number reads it.
 Single field_number(std::string_view field) {
-  if (field.size() == 2 && is_digit(field[0]) && is_digit(field[1])) {
+  if (field.size() == 2 && textrt::is_digit(field[0]) && textrt::is_digit(field[1])) {
     return static_cast<Single>((field[0] - '0') * 10 + (field[1] - '0'));
   }
   return parse_number(field);

@@ -3,9 +3,7 @@
 // status rows do.
 #pragma once
 
-#include <array>
 #include <bit>
-#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -20,17 +18,18 @@ class ShownNumber {
   // not the value of the last call. Valid until the next call.
   std::string_view text_of(textrt::Single x) {
     uint32_t bits = std::bit_cast<uint32_t>(x);
-    if (!formed_ || bits != bits_) form(x, bits);
-    return std::string_view(text_.data(), length_);
+    if (!formed_ || bits != bits_) {
+      text_ = textrt::NumberChars(x, textrt::NumberChars::kText);
+      bits_ = bits;
+      formed_ = true;
+    }
+    return text_.view();
   }
 
  private:
-  void form(textrt::Single x, uint32_t bits);
-
   bool formed_ = false;
   uint32_t bits_ = 0;  // of the value last formed, so that -0 and 0 differ
-  std::size_t length_ = 0;
-  std::array<char, textrt::kNumberTextMax + 1> text_{};
+  textrt::NumberChars text_{0, textrt::NumberChars::kText};
 };
 
 }  // namespace kesti

@@ -25,7 +25,6 @@ using textrt::Statements;
 using textrt::store;
 using textrt::text_left;
 using textrt::text_mid;
-using textrt::text_right;
 using textrt::whole_number;
 
 namespace {
@@ -302,7 +301,7 @@ void kesti_program(Runtime& rt, TrimRun& run) {
   const Text hour = text_left(rt.time_text(), 2);
   const Text minutes = text_mid(rt.time_text(), 4, 2);
   const Text today = rt.today_text();
-  run.today_mdy = text_left(today, 2) + "-" + text_mid(today, 4, 2) + "-" + text_right(today, 2);
+  run.today_mdy = textrt::short_date(today);
   run.archive_part_name =
       text_left(run.today_mdy, 2) + text_mid(run.today_mdy, 4, 3) + hour + "." + minutes;
   st.open_file(run.archive_part_name, kArchivePartFile, FileMode::Output);
