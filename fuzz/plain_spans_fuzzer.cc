@@ -17,10 +17,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string log(reinterpret_cast<const char*>(data) + 3, size - 3);
   fuzzing::ScratchDir dir;
   fuzzing::InDirectory inside(dir.path());
-  const kesti::two_paths::TrimOutputs per_line =
-      kesti::two_paths::trim_outputs(log, false, file_limit, clock);
-  const kesti::two_paths::TrimOutputs bulk =
-      kesti::two_paths::trim_outputs(log, true, file_limit, clock);
+  const kesti::testing::TrimOutputs per_line =
+      kesti::testing::trim_outputs(log, false, file_limit, clock);
+  const kesti::testing::TrimOutputs bulk =
+      kesti::testing::trim_outputs(log, true, file_limit, clock);
   FUZZ_CHECK(bulk.status == per_line.status, "exit status %d in bulk, %d line by line", bulk.status,
              per_line.status);
   FUZZ_CHECK(bulk.screen == per_line.screen, "the screens differ");

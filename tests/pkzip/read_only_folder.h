@@ -65,4 +65,3 @@ class ReadOnlyFolder {
 }  // namespace pkzip::testing
 
 // The name the trim tests know these helpers by.
-namespace zip_testing = pkzip::testing;

@@ -108,4 +108,3 @@ inline bool unzip_test_passes(const fs::path& path) {
 }  // namespace pkzip::testing
 
 // The name the trim tests know these helpers by.
-namespace zip_testing = pkzip::testing;

@@ -8,7 +8,7 @@
 
 #include "textrt/runtime.h"
 
-namespace kesti {
+namespace kesti::testing {
 namespace {
 
 struct DayCase {
@@ -108,4 +108,4 @@ TEST(JudgeDateLine, SetsTheSaveFlagByTheThirtyOneDayRule) {
 }
 
 }  // namespace
-}  // namespace kesti
+}  // namespace kesti::testing

@@ -16,7 +16,7 @@ namespace kesti::testing {
 namespace {
 
 using Lines = std::vector<std::string>;
-using zip_testing::ReadOnlyFolder;
+using pkzip::testing::ReadOnlyFolder;
 
 TEST(TrimNames, ComeFromTheFirstDotOfTheLogName) {
   const struct {
@@ -337,8 +337,8 @@ TEST_F(RewriteTest, FailedArchiveWriteLeavesThePartAndTheEarlierArchive) {
 
   // Files may grow to 32 KiB: enough for the logs, not for the new archive.
   // The archiver fails, and the status says the cut part is not archived.
-  EXPECT_EQ(zip_testing::exit_status_with_file_limit(32 * 1024,
-                                                     [&] { return run_kesti({"CALLER.LOG"}); }),
+  EXPECT_EQ(pkzip::testing::exit_status_with_file_limit(32 * 1024,
+                                                        [&] { return run_kesti({"CALLER.LOG"}); }),
             kExitNotArchived);
 
   EXPECT_EQ(files_in(folder()), (Lines{kPartName, "CALLER.LOG", "CALLER.ZIP", "CALLER.new"}));

@@ -11,9 +11,6 @@
 namespace kesti::testing {
 namespace {
 
-using two_paths::trim_outputs;
-using two_paths::TrimOutputs;
-
 // Pieces lines of a callers log as of 12-21-93, when 11-20-93 lies exactly a
 // month back.
 class LogPiecer {

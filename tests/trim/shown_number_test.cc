@@ -6,9 +6,8 @@
 #include <string>
 #include <vector>
 
+namespace kesti::testing {
 namespace {
-
-using kesti::ShownNumber;
 
 TEST(ShownNumberTest, EachValueShowsItsOwnNumberTextAfterAnyOther) {
   struct Case {
@@ -23,3 +22,4 @@ TEST(ShownNumberTest, EachValueShowsItsOwnNumberTextAfterAnyOther) {
 }
 
 }  // namespace
+}  // namespace kesti::testing

@@ -34,11 +34,11 @@
 namespace kesti::testing {
 
 namespace fs = std::filesystem;
-using zip_testing::incompressible_bytes;
-using zip_testing::make_zip;
-using zip_testing::read_zip;
-using zip_testing::unzip_test_passes;
-using zip_testing::ZipEntry;
+using pkzip::testing::incompressible_bytes;
+using pkzip::testing::make_zip;
+using pkzip::testing::read_zip;
+using pkzip::testing::unzip_test_passes;
+using pkzip::testing::ZipEntry;
 
 // 21 December 1993, 10:35: the archive-part file is "1221-10.35".
 inline constexpr textrt::ClockReading kDecember21 = {1993, 12, 21, 10, 35, 0, 0};

@@ -27,7 +27,7 @@
 #include "trim/trim_driver.h"
 #include "trim/trim_run.h"
 
-namespace kesti::two_paths {
+namespace kesti::testing {
 
 struct TrimOutputs {
   int status = 0;
@@ -92,4 +92,4 @@ inline TrimOutputs trim_outputs(std::string_view log, bool plain_spans, rlim_t f
   return outputs;
 }
 
-}  // namespace kesti::two_paths
+}  // namespace kesti::testing
