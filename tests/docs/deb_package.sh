@@ -10,16 +10,15 @@
 set -u
 root_dir=$(cd "$(dirname "$0")/../.." && pwd)
 build=${1:-$root_dir/build/release}
-status=0
-fail() { echo "deb_package: $*"; status=1; }
+check_name=deb_package
+source "$(dirname "$0")/../support/checks.sh"
 
 if [ ! -f "$build/CPackConfig.cmake" ]; then
   (cd "$root_dir" && cmake --preset release >/dev/null) || { echo "deb_package: no release build"; exit 1; }
 fi
 cmake --build "$build" >/dev/null || { echo "deb_package: the build failed"; exit 1; }
 
-T=$(mktemp -d)
-trap 'rm -rf "$T"' EXIT
+scratch_folder T
 (cd "$build" && cpack -G DEB -B "$T/out") >"$T/cpack.log" 2>&1 ||
   { echo "deb_package: cpack failed: $(tail -20 "$T/cpack.log")"; exit 1; }
 

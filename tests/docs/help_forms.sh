@@ -5,11 +5,9 @@
 set -u
 docs=$1
 declare -A program=([norvane]=$2 [kesti]=$3 [PKZIP]=$4)
-status=0
-fail() { echo "$*"; status=1; }
+source "$(dirname "$0")/../support/checks.sh"
 
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+scratch_folder work
 cd "$work"
 
 # Runs a program with the given arguments; sets out, err and rc.

@@ -5,11 +5,9 @@
 set -u
 build=$1
 docs=$2
-status=0
-fail() { echo "$*"; status=1; }
+source "$(dirname "$0")/../support/checks.sh"
 
-prefix=$(mktemp -d)
-trap 'rm -rf "$prefix"' EXIT
+scratch_folder prefix
 cmake --install "$build" --prefix "$prefix" >/dev/null || { echo "cmake --install failed"; exit 1; }
 
 page_version() { sed -n 's/^\.TH [^ ]* 1 "[^"]*" "\([^"]*\)".*/\1/p' "$docs/$1.1"; }

@@ -5,11 +5,9 @@
 set -u
 source_dir=$1
 norvane=$2
-status=0
-fail() { echo "$*"; status=1; }
+source "$(dirname "$0")/../support/checks.sh"
 
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+scratch_folder work
 cp "$source_dir/examples/CALLER1" "$source_dir/examples/CALLER2" "$source_dir/examples/CALLER3" \
   "$source_dir/examples/DOORS.LST" "$work/"
 cp "$source_dir/examples/norvane.cfg" "$work/NORVANE.CFG"

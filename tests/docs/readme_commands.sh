@@ -8,11 +8,9 @@
 set -u
 source_dir=$1
 build=$2
-status=0
-fail() { echo "$*"; status=1; }
+source "$(dirname "$0")/../support/checks.sh"
 
-T=$(mktemp -d)
-trap 'rm -rf "$T"' EXIT
+scratch_folder T
 readme="$source_dir/README.md"
 relocate() {
   sed -e "s|/srv/bbs|$T/srv/bbs|g" -e "s|/usr/local|$T/usr/local|g" -e "s|/var/www|$T/var/www|g" \

@@ -7,11 +7,9 @@ set -u
 shopt -s extglob
 source_dir=$1
 build=$2
-status=0
-fail() { echo "$*"; status=1; }
+source "$(dirname "$0")/../support/checks.sh"
 
-T=$(mktemp -d)
-trap 'rm -rf "$T"' EXIT
+scratch_folder T
 # kesti's own day count (no leap days), for dates that lie exactly N days back.
 source "$source_dir/tests/robustness/lib.sh"
 

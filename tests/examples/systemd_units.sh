@@ -5,8 +5,7 @@
 # started daily by the timer and once after a night the machine was off.
 set -u
 source_dir=$1
-status=0
-fail() { echo "$*"; status=1; }
+source "$(dirname "$0")/../support/checks.sh"
 
 units="$source_dir/examples/systemd"
 service=$(cat "$units/bbs-nightly.service")
@@ -14,8 +13,7 @@ timer=$(cat "$units/bbs-nightly.timer")
 
 # The units as installed: the job where ExecStart names it (relocated into a
 # temporary folder), the manual pages that Documentation= names findable.
-T=$(mktemp -d)
-trap 'rm -rf "$T"' EXIT
+scratch_folder T
 mkdir -p "$T/srv/bbs" "$T/man/man1"
 cp "$source_dir/docs/kesti.1" "$source_dir/docs/norvane.1" "$T/man/man1/"
 cp "$source_dir/examples/nightly" "$T/srv/bbs/nightly"
