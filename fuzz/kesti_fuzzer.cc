@@ -123,12 +123,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FUZZ_CHECK(log_lines(lines), "a trim of a log whose lines cannot all be read");
   std::string kept = fuzzing::read_bytes(kNewLog);
   std::string archived;
-  if (archiver) {
-    FUZZ_CHECK(zip && part.empty(), "after the trim the archive-part file is not in the archive");
-    FUZZ_CHECK(archived_part(archived), "the archive does not hold the archive-part file");
-  } else {
-    archived = fuzzing::read_bytes(part);
-  }
+  FUZZ_CHECK(zip && part.empty(), "after the trim the archive-part file is not in the archive");
+  FUZZ_CHECK(archived_part(archived), "the archive does not hold the archive-part file");
   // The trim point t: the part holds lines 1..t, the new log lines t..n.
   bool split_found = false;
   for (size_t t = 1; t <= lines.size() && !split_found; ++t)

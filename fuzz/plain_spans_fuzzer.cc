@@ -15,8 +15,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                                                  : textrt::ClockReading{1993, 12, 21, 10, 35, 0, 0};
   const rlim_t file_limit = data[0] & 2 ? 1 + data[1] + 256u * data[2] : 0;
   const std::string log(reinterpret_cast<const char*>(data) + 3, size - 3);
-  fuzzing::ScratchDir dir;
-  fuzzing::InDirectory inside(dir.path());
+  fuzzing::ScratchFolder dir("norvane-fuzz");
+  dir.enter();
   const kesti::testing::TrimOutputs per_line =
       kesti::testing::trim_outputs(log, false, file_limit, clock);
   const kesti::testing::TrimOutputs bulk =
