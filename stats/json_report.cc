@@ -1,23 +1,17 @@
 #include "stats/json_report.h"
 
-#include <fcntl.h>
-#include <stdlib.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <array>
-#include <cerrno>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <filesystem>
 #include <nlohmann/json.hpp>
 #include <string_view>
 #include <vector>
 
 #include "stats/help_text.h"
 #include "stats/listing_rows.h"
+#include "stats/output_files.h"
 #include "textrt/code_page_437.h"
 
 namespace norvane {
@@ -86,19 +80,6 @@ Json numbers(const std::array<Single, N>& values) {
   return list;
 }
 
-std::string system_reason() { return std::strerror(errno); }
-
-// Writes all of `bytes` to `fd`; false with errno set when that fails.
-bool write_all(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    ssize_t put = ::write(fd, bytes.data(), bytes.size());
-    if (put < 0 && errno == EINTR) continue;
-    if (put < 0) return false;
-    bytes.remove_prefix(static_cast<std::size_t>(put));
-  }
-  return true;
-}
-
 }  // namespace
 
 std::string json_report(const StatsRun& run, int exit_status) {
@@ -153,26 +134,8 @@ std::string json_report(const StatsRun& run, int exit_status) {
 }
 
 std::string write_json_report(const StatsRun& run, int exit_status, const std::string& file) {
-  const std::string bytes = json_report(run, exit_status);
-  std::filesystem::path folder = std::filesystem::path(file).parent_path();
-  std::string temp = (folder.empty() ? std::string(".") : folder.string()) + "/.norvane-XXXXXX";
-  int fd = ::mkstemp(temp.data());
-  if (fd < 0) return system_reason();
-  // mkstemp makes the file private; the report is for others to read.
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
-  bool written = ::fchmod(fd, 0666 & ~mask) == 0 && write_all(fd, bytes) && ::fsync(fd) == 0;
-  std::string reason = written ? "" : system_reason();
-  if (::close(fd) != 0 && written) {
-    written = false;
-    reason = system_reason();
-  }
-  if (written && ::rename(temp.c_str(), file.c_str()) != 0) {
-    written = false;
-    reason = system_reason();
-  }
-  if (!written) ::unlink(temp.c_str());
-  return reason;
+  const int error = put_in_place(file, json_report(run, exit_status));
+  return error == 0 ? "" : std::strerror(error);
 }
 
 }  // namespace norvane

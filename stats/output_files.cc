@@ -47,24 +47,26 @@ std::string read_whole_file(const std::string& path, std::string& bytes) {
   return "";
 }
 
-std::string write_file_in_place(const std::string& path, std::string_view bytes) {
+int put_in_place(const std::string& path, std::string_view bytes) {
   const std::string part = path + ".part";
   const int fd = ::open(part.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) return failure(path, errno);
+  if (fd < 0) return errno;
   int error = 0;
-  std::size_t done = 0;
-  while (done < bytes.size() && error == 0) {
-    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+  while (!bytes.empty() && error == 0) {
+    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
     if (n < 0 && errno != EINTR) error = errno;
-    if (n > 0) done += static_cast<std::size_t>(n);
+    if (n > 0) bytes.remove_prefix(static_cast<std::size_t>(n));
   }
+  if (error == 0 && ::fsync(fd) != 0) error = errno;
   if (::close(fd) != 0 && error == 0) error = errno;
   if (error == 0 && std::rename(part.c_str(), path.c_str()) != 0) error = errno;
-  if (error != 0) {
-    ::unlink(part.c_str());
-    return failure(path, error);
-  }
-  return "";
+  if (error != 0) ::unlink(part.c_str());
+  return error;
+}
+
+std::string write_file_in_place(const std::string& path, std::string_view bytes) {
+  const int error = put_in_place(path, bytes);
+  return error == 0 ? "" : failure(path, error);
 }
 
 std::string output_path(const std::string& dir, const std::string& name, const char* suffix,

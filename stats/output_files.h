@@ -19,9 +19,14 @@ std::string make_output_dir(const std::string& dir);
 // Reads all of `path` into `bytes`.
 std::string read_whole_file(const std::string& path, std::string& bytes);
 
-// Writes `bytes` to `path`: first to `path` + ".part" beside it, then renamed
-// over `path`, so a reader (a web server) never sees half a file. On failure
-// the part file is removed and `path` is left as it was.
+// Writes `bytes` to `path`: first to `path` + ".part" beside it (mode 0666
+// less the umask), written out to the disk, then renamed over `path`, so a
+// reader (a web server, another program) never sees half a file. On failure
+// the part file is removed, `path` is left as it was and the errno is
+// returned; 0 on success.
+int put_in_place(const std::string& path, std::string_view bytes);
+
+// put_in_place, its failure as a message naming `path`.
 std::string write_file_in_place(const std::string& path, std::string_view bytes);
 
 // DIR/NAME + `suffix`; a message in `error` when NAME could lead out of DIR or
