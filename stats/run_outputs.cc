@@ -2,7 +2,6 @@
 
 #include <filesystem>
 #include <string_view>
-#include <system_error>
 
 #include "stats/json_report.h"
 
@@ -16,27 +15,6 @@ std::string last_part(std::string_view name) {
   std::size_t cut = name.find_last_of("\\/");
   if (cut == std::string_view::npos && name.size() >= 2 && name[1] == ':') cut = 1;
   return std::string(cut == std::string_view::npos ? name : name.substr(cut + 1));
-}
-
-// Whether `file` is one of the files the run read (the configuration, the
-// door list, a log), which an output never replaces.
-bool is_input_of(const StatsRun& run, const std::string& file) {
-  std::vector<Text> inputs = {run.rt.command_text(), run.config.door_list_path};
-  for (const Text& log : run.config.node_log) {
-    if (log != "NONE") inputs.push_back(log);
-  }
-  for (const Text& input : inputs) {
-    std::error_code ec;
-    try {
-      if (std::filesystem::equivalent(file, textrt::resolve_path(input, run.rt.environment()),
-                                      ec)) {
-        return true;
-      }
-    } catch (const textrt::RuntimeError&) {
-      // A name that resolves to no file was not read.
-    }
-  }
-  return false;
 }
 
 }  // namespace
@@ -74,7 +52,7 @@ int write_run_outputs(const StatsRun& run, int status, const RunOutputs& outputs
     }
   }
   if (!outputs.json_file.empty()) {
-    check("--json " + outputs.json_file, is_input_of(run, outputs.json_file)
+    check("--json " + outputs.json_file, run.rt.was_read(outputs.json_file)
                                              ? "a file the run read, left as it is"
                                              : write_json_report(run, status, outputs.json_file));
   }

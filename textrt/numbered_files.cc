@@ -150,9 +150,7 @@ void NumberedFiles::open(std::string_view path, int number, FileMode mode) {
         raise_error(kFileAlreadyOpen);
       }
     }
-    for (const FileIdentity& read : files_read_) {
-      if (read.device == st.st_dev && read.inode == st.st_ino) raise_error(kPathFileAccessError);
-    }
+    if (was_read(st.st_dev, st.st_ino)) raise_error(kPathFileAccessError);
   }
 
   int flags = mode == FileMode::Input ? O_RDONLY : (O_WRONLY | O_CREAT | O_TRUNC);
@@ -168,12 +166,19 @@ void NumberedFiles::open(std::string_view path, int number, FileMode mode) {
   file->device = st.st_dev;
   file->inode = st.st_ino;
   files_[number] = std::move(file);
-  if (mode == FileMode::Input &&
-      std::none_of(files_read_.begin(), files_read_.end(), [&](const FileIdentity& read) {
-        return read.device == st.st_dev && read.inode == st.st_ino;
-      })) {
+  if (mode == FileMode::Input && !was_read(st.st_dev, st.st_ino))
     files_read_.push_back({st.st_dev, st.st_ino});
-  }
+}
+
+bool NumberedFiles::was_read(dev_t device, ino_t inode) const {
+  return std::any_of(files_read_.begin(), files_read_.end(), [&](const FileIdentity& read) {
+    return read.device == device && read.inode == inode;
+  });
+}
+
+bool NumberedFiles::was_read(const std::string& host_path) const {
+  struct stat st;
+  return ::stat(host_path.c_str(), &st) == 0 && was_read(st.st_dev, st.st_ino);
 }
 
 NumberedFiles::File& NumberedFiles::open_file_at(int number) const {

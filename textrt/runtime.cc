@@ -212,6 +212,10 @@ int32_t Runtime::file_length(double file_number) {
   return impl_->files.length(file_number_of(file_number));
 }
 
+bool Runtime::was_read(const std::string& host_path) const {
+  return impl_->files.was_read(host_path);
+}
+
 OutputProgress Runtime::output_progress(double file_number) {
   return impl_->files.output_progress(file_number_of(file_number));
 }

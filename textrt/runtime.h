@@ -175,6 +175,9 @@ class Runtime {
   void close_all_files();
   // Length in bytes; an output file's buffer is written out first.
   int32_t file_length(double file_number);
+  // Whether the host file at `host_path` is one this run opened for input (a
+  // configuration, door list or log), which no output may replace.
+  bool was_read(const std::string& host_path) const;
   // Of an output file: bytes that reached it and bytes in its buffer.
   OutputProgress output_progress(double file_number);
   // Deletes every ordinary file matching the name (? and * in its last
