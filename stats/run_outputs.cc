@@ -3,6 +3,8 @@
 #include <filesystem>
 #include <string_view>
 
+#include "stats/bulletin_kinds.h"
+#include "stats/call_lists.h"
 #include "stats/json_report.h"
 
 namespace norvane {
@@ -22,7 +24,7 @@ std::string last_part(std::string_view name) {
 std::vector<AnsiBulletin> ansi_bulletins_written(const StatsRun& run) {
   std::vector<AnsiBulletin> bulletins;
   for (const WrittenBulletin& b : run.bulletin.written) {
-    if (b.copy != 1) continue;
+    if (b.copy != 1 || !bulletin_kind_row(b.kind).web_copies) continue;
     try {
       bulletins.push_back({textrt::resolve_path(b.path, run.rt.environment()), last_part(b.path)});
     } catch (const textrt::RuntimeError&) {
@@ -50,6 +52,16 @@ int write_run_outputs(const StatsRun& run, int status, const RunOutputs& outputs
     if (!outputs.png_dir.empty()) {
       check("--png " + outputs.png_dir, write_png_copies(bulletins, outputs.png_dir));
     }
+  }
+  if (run.calls != nullptr && !run.calls->lines_path.empty()) {
+    CallRun& calls = *run.calls;
+    std::string reason = calls.lines_error;
+    if (reason.empty() && run.rt.was_read(calls.lines_path)) {
+      calls.lines.abandon();
+      reason = "a file the run read, left as it is";
+    }
+    if (reason.empty()) reason = calls.lines.commit();
+    check("--calls " + calls.lines_path, reason);
   }
   if (!outputs.json_file.empty()) {
     check("--json " + outputs.json_file, run.rt.was_read(outputs.json_file)

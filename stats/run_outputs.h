@@ -14,9 +14,11 @@ namespace norvane {
 
 // Host names given on the command line; an empty one is not asked for.
 struct RunOutputs {
-  std::string json_file;  // --json FILE
-  std::string html_dir;   // --html DIR
-  std::string png_dir;    // --png DIR
+  std::string json_file;   // --json FILE
+  std::string html_dir;    // --html DIR
+  std::string png_dir;     // --png DIR
+  std::string calls_file;  // --calls FILE
+  std::string lists_file;  // --lists FILE, a DOS name: the call lists' settings
 };
 
 // Exit status when a requested output failed after a run that ended normally.
@@ -27,9 +29,10 @@ inline constexpr int kExitOutputFailed = 4;
 std::vector<AnsiBulletin> ansi_bulletins_written(const StatsRun& run);
 
 // Writes the requested outputs of a run that ended with `status`: the pages,
-// the pictures, and last the JSON, which may go into a folder the others
+// the pictures, the calls (streamed during the run, put in place now), and
+// last the JSON, which may go into a folder the others
 // created, and whose arrival tells that they are done. The JSON never
-// replaces a file the run read (configuration, door list, log). Each that fails is
+// or the calls replace a file the run read (configuration, door list, log). Each that fails is
 // reported on
 // `messages` with what it was and why. Returns `status`, or
 // kExitOutputFailed when an output failed after a normal end.
