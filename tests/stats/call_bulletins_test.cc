@@ -167,6 +167,30 @@ TEST_F(CallBulletinsTest, CallsNeverReplaceAFileTheRunRead) {
   EXPECT_EQ(entries, 5u + 1u + 8u);
 }
 
+TEST_F(CallBulletinsTest, AnsiCopiesGetPagesAndPicturesAndTheJsonGetsTheLists) {
+  write_board();
+  write_lists();
+  ASSERT_EQ(run_command({"--lists", "LISTS.CFG", "--html", "WEB", "--png", "PICS", "--json",
+                         "S.JSON", "CFG.TXT"}),
+            0);
+  EXPECT_EQ(messages_, "");
+  for (const char* name : {"TC.ANS", "TM.ANS", "TD.ANS", "TU.ANS", "TDP.ANS", "LC.ANS"}) {
+    EXPECT_TRUE(exists(std::string("WEB/") + name + ".html")) << name;
+    EXPECT_TRUE(exists(std::string("PICS/") + name + ".png")) << name;
+    EXPECT_FALSE(exists(std::string("WEB/") + name + ".html.part")) << name;
+  }
+  const std::string json = read("S.JSON");
+  EXPECT_NE(json.find("\"kind\": \"last_callers\",\n      \"copy\": \"ansi\",\n      \"path\": "
+                      "\"LC.ANS\""),
+            std::string::npos);
+  EXPECT_NE(json.find("\"top_callers\": {\n      \"period\": \"ALL CALLS\",\n      \"from\": "
+                      "null,\n      \"to\": null,\n      \"count\": 5,\n      \"any_call\": "
+                      "true,\n      \"rows\": [\n        {\n          \"name\": \"LISA MORGAN\",\n"
+                      "          \"value\": 2,\n          \"beside\": 20\n        },"),
+            std::string::npos)
+      << json;
+}
+
 struct BadSetting {
   const char* name;
   const char* file;
