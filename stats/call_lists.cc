@@ -65,8 +65,7 @@ std::string call_flags(const CallRecord& c) {
   return flags;
 }
 
-CallLists::CallLists(const CallSettings& settings, int32_t today)
-    : settings_(settings), today_(today) {
+CallLists::CallLists(const CallSettings& settings, int32_t today) : settings_(settings) {
   for (std::size_t k = 0; k < kListKinds; ++k) {
     const ListSetting& l = settings_.lists[k];
     PeriodTable p;

@@ -89,7 +89,6 @@ class CallLists {
   uint32_t caller_number(const std::string& name);
 
   CallSettings settings_;
-  int32_t today_;
   std::vector<PeriodTable> periods_;
   std::array<std::size_t, kListKinds> period_of_{};
   std::vector<bool> period_used_;  // a top list that is on tallies it

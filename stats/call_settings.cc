@@ -69,13 +69,14 @@ std::string parse_period(std::string_view value, Period& period) {
 }
 
 std::string parse_count(std::string_view value, int& count) {
+  constexpr char kProblem[] = "a count is a number from 1 to 999";
+  if (value.empty() || value.size() > 3) return kProblem;
   int n = 0;
-  bool ok = !value.empty() && value.size() <= 3;
   for (char c : value) {
-    ok = ok && textrt::is_digit(c);
+    if (!textrt::is_digit(c)) return kProblem;
     n = n * 10 + (c - '0');
   }
-  if (!ok || n < 1 || n > kMostPerList) return "a count is a number from 1 to 999";
+  if (n < 1 || n > kMostPerList) return kProblem;
   count = n;
   return "";
 }

@@ -236,6 +236,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadSetting{"CountZero",
                    "TOP_DOORS_PLAIN = A.TXT\nTOP_DOORS_ANSI = A.ANS\nTOP_DOORS_COUNT = 0\n",
                    "LISTS.CFG, line 3: a count is a number from 1 to 999"},
+        BadSetting{"CountTooLong", "COUNT = 9999999999\n",
+                   "LISTS.CFG, line 1: COUNT: a count is a number from 1 to 999"},
         BadSetting{"CountNotANumber", "COUNT = ten\n",
                    "LISTS.CFG, line 1: COUNT: a count is a number from 1 to 999"},
         BadSetting{"PeriodUnknown",
