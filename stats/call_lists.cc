@@ -110,11 +110,13 @@ uint32_t CallLists::caller_number(const std::string& name) {
 
 void CallLists::add(const CallRecord& call) {
   ++calls_read_;
-  folded_.assign(call.name);
-  for (char& c : folded_) c = textrt::fold(c);
-  if (std::find(settings_.excluded.begin(), settings_.excluded.end(), folded_) !=
-      settings_.excluded.end()) {
-    return;
+  if (!settings_.excluded.empty()) {
+    folded_.assign(call.name);
+    for (char& c : folded_) c = textrt::fold(c);
+    if (std::find(settings_.excluded.begin(), settings_.excluded.end(), folded_) !=
+        settings_.excluded.end()) {
+      return;
+    }
   }
   const int32_t day = day_number(call.date);
   bool tallied = false;
@@ -140,16 +142,22 @@ void CallLists::add(const CallRecord& call) {
   const ListSetting& last = setting(ListKind::LastCallers);
   const PeriodTable& lp = periods_[period_of_[index(ListKind::LastCallers)]];
   if (!last.on || day < lp.from || day > lp.to) return;
-  LastCall entry;
-  entry.day = day;
-  entry.minute = minute_of(call.time);
-  entry.order = calls_read_;
+  LastCall probe;
+  probe.day = day;
+  probe.minute = minute_of(call.time);
+  probe.order = calls_read_;
   const auto limit = static_cast<std::size_t>(last.count);
   if (last_.size() == limit) {
-    if (!older(last_.front(), entry)) return;
+    if (!older(last_.front(), probe)) return;
+    // The oldest call makes room; its storage is filled with the new one.
     std::pop_heap(last_.begin(), last_.end(), newer);
-    last_.pop_back();
+  } else {
+    last_.emplace_back();
   }
+  LastCall& entry = last_.back();
+  entry.day = probe.day;
+  entry.minute = probe.minute;
+  entry.order = probe.order;
   entry.node = call.node;
   entry.date = call.date;
   entry.time = call.time;
@@ -157,7 +165,6 @@ void CallLists::add(const CallRecord& call) {
   entry.speed = call.speed;
   entry.city = call.city;
   entry.flags = call_flags(call);
-  last_.push_back(std::move(entry));
   std::push_heap(last_.begin(), last_.end(), newer);
 }
 
@@ -215,9 +222,8 @@ CallRun::CallRun(const std::string& path, const CallSettings* settings, int32_t 
 void CallRun::take(const CallRecord& call) {
   ++calls;
   if (!lines_path.empty()) {
-    line_.clear();
-    append_call_json(call, line_);
-    lines.write(line_);
+    append_call_json(call, lines.pending());
+    lines.written();
   }
   if (lists) lists->add(call);
 }

@@ -115,7 +115,6 @@ struct CallRun {
 
  private:
   void take(const CallRecord& call);
-  std::string line_;
 };
 
 }  // namespace norvane

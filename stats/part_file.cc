@@ -13,7 +13,7 @@ namespace norvane {
 
 namespace {
 
-constexpr std::size_t kBlock = 1 << 16;
+constexpr std::size_t kBlock = 1 << 18;
 
 std::string failure(int error) { return std::strerror(error); }
 
@@ -35,7 +35,7 @@ std::string PartFile::open(const std::string& path) {
   const mode_t mask = ::umask(0);
   ::umask(mask);
   if (::fchmod(fd_, 0666 & ~mask) != 0) error_ = errno;
-  buffer_.reserve(kBlock);
+  buffer_.reserve(2 * kBlock);  // a block and the line that fills it
   return "";
 }
 
@@ -50,9 +50,16 @@ void PartFile::flush() {
 }
 
 void PartFile::write(std::string_view bytes) {
-  if (fd_ < 0) return;
   buffer_.append(bytes);
-  if (buffer_.size() >= kBlock) flush();
+  written();
+}
+
+void PartFile::written() {
+  if (fd_ < 0) {
+    buffer_.clear();
+  } else if (buffer_.size() >= kBlock) {
+    flush();
+  }
 }
 
 std::string PartFile::commit() {

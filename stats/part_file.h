@@ -22,6 +22,10 @@ class PartFile {
   // Appends bytes; they reach the file in blocks. A failure is kept for
   // `commit` to report.
   void write(std::string_view bytes);
+  // The bytes not yet written out, for a writer that appends to them in
+  // place; `written` then writes them out once a block is full.
+  std::string& pending() { return buffer_; }
+  void written();
   // Writes out the rest, to the disk, and renames the part file over `path`.
   // Returns an empty text, or the reason; on failure the part file is removed
   // and `path` left as it was.
