@@ -1,6 +1,10 @@
 // Whole runs with the call lists: the bulletins they write, the calls as
 // JSON Lines, the lists in the JSON report, and bad settings refused before
 // anything is written.
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -189,6 +193,28 @@ TEST_F(CallBulletinsTest, AnsiCopiesGetPagesAndPicturesAndTheJsonGetsTheLists) {
                       "          \"value\": 2,\n          \"beside\": 20\n        },"),
             std::string::npos)
       << json;
+}
+
+// A link at the calls' name is replaced, never written through; the part file
+// beside it is the run's own and is gone afterwards.
+TEST_F(CallBulletinsTest, CallsReplaceALinkAndLeaveItsTargetAlone) {
+  write_board();
+  write("VICTIM", "not to be written\n");
+  std::filesystem::create_symlink("VICTIM", "CALLS.JSONL");
+  const mode_t mask = ::umask(027);
+  const int status = run_command({"--calls", "CALLS.JSONL", "CFG.TXT"});
+  ::umask(mask);
+  ASSERT_EQ(status, 0);
+  EXPECT_EQ(read("VICTIM"), "not to be written\n");
+  EXPECT_FALSE(std::filesystem::is_symlink("CALLS.JSONL"));
+  const std::string calls = read("CALLS.JSONL");
+  EXPECT_EQ(std::count(calls.begin(), calls.end(), '\n'), 9);
+  EXPECT_EQ(std::filesystem::status("CALLS.JSONL").permissions(),
+            std::filesystem::perms::owner_read | std::filesystem::perms::owner_write |
+                std::filesystem::perms::group_read);
+  for (const auto& e : std::filesystem::directory_iterator(".")) {
+    EXPECT_FALSE(e.path().filename().string().starts_with("CALLS.JSONL.")) << e.path();
+  }
 }
 
 struct BadSetting {
