@@ -1,8 +1,8 @@
 #include "stats/call_record.h"
 
 #include <climits>
-#include <cstring>
 
+#include "stats/log_scan.h"
 #include "textrt/text.h"
 
 namespace norvane {
@@ -22,19 +22,6 @@ std::string_view trim_right(std::string_view t) {
 }
 
 std::string_view trim(std::string_view t) { return trim_right(trim_left(t)); }
-
-// `line` without its trailing blanks; log records are padded with blanks,
-// eight at a time are skipped.
-std::string_view without_padding(std::string_view line) {
-  constexpr uint64_t kEightBlanks = 0x2020202020202020;
-  std::size_t end = line.size();
-  for (uint64_t word; end >= 8; end -= 8) {
-    std::memcpy(&word, line.data() + end - 8, 8);
-    if (word != kEightBlanks) break;
-  }
-  while (end > 0 && line[end - 1] == ' ') --end;
-  return line.substr(0, end);
-}
 
 bool digits_at(std::string_view t, std::size_t at, std::size_t n) {
   if (t.size() < at + n) return false;
@@ -247,7 +234,7 @@ void CallReader::logon(std::string_view line) {
 // An indented line inside a call. Later versions of the board cut the text at
 // column 53 and end the line with the time as "HH:MM:SS".
 void CallReader::event(std::string_view line) {
-  std::string_view text = without_padding(line);
+  std::string_view text = line.substr(0, content_end(line));
   int32_t stamp = -1;
   const std::size_t n = text.size();
   if (n >= 9 && text[n - 9] == ' ' && text[n - 3] == ':' && digits_at(text, n - 2, 2)) {

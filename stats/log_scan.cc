@@ -229,19 +229,6 @@ uint32_t markers_at(std::string_view line, std::size_t i) {
   return 0;
 }
 
-// The length of `line` without its trailing blanks, which no marker starts
-// in. Log records are padded with blanks, eight at a time are skipped.
-std::size_t content_end(std::string_view line) {
-  constexpr uint64_t kEightBlanks = 0x2020202020202020;
-  std::size_t end = line.size();
-  for (uint64_t word; end >= 8; end -= 8) {
-    std::memcpy(&word, line.data() + end - 8, 8);
-    if (word != kEightBlanks) break;
-  }
-  while (end > 0 && line[end - 1] == ' ') --end;
-  return end;
-}
-
 // Rows 1 to 3: one speed counter, a call (shown with the log being read),
 // and the hour tally to come.
 void speed_line(StatsRun& run, Single& counter, Single speed_class) {
@@ -304,6 +291,17 @@ void date_step(StatsRun& run) {
 }
 
 }  // namespace
+
+std::size_t content_end(std::string_view line) {
+  constexpr uint64_t kEightBlanks = 0x2020202020202020;
+  std::size_t end = line.size();
+  for (uint64_t word; end >= 8; end -= 8) {
+    std::memcpy(&word, line.data() + end - 8, 8);
+    if (word != kEightBlanks) break;
+  }
+  while (end > 0 && line[end - 1] == ' ') --end;
+  return end;
+}
 
 bool filter_flags(char first, char second) {
   unsigned char bytes[17] = {static_cast<unsigned char>(first), static_cast<unsigned char>(second)};

@@ -91,6 +91,10 @@ inline constexpr Speed kSpeeds[] = {
 // `first` and `second`: the first two bytes of a marker, or "(" and a digit.
 bool filter_flags(char first, char second);
 
+// The length of `line` without its trailing blanks, which no marker starts
+// in. Log records are padded with blanks; eight at a time are skipped.
+std::size_t content_end(std::string_view line);
+
 // Every marker that occurs anywhere in `line`, exact case, in one pass.
 uint32_t find_markers(std::string_view line);
 
