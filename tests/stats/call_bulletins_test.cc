@@ -195,6 +195,15 @@ TEST_F(CallBulletinsTest, AnsiCopiesGetPagesAndPicturesAndTheJsonGetsTheLists) {
       << json;
 }
 
+TEST_F(CallBulletinsTest, CallsThatCannotBeWrittenAreToldAfterTheRun) {
+  write_board();
+  ASSERT_EQ(run_command({"CFG.TXT"}), 0);
+  const std::string listing = read("B1.TXT");
+  EXPECT_EQ(run_command({"--calls", "NOPE/C.JSONL", "CFG.TXT"}), kExitOutputFailed);
+  EXPECT_EQ(messages_, "norvane: --calls NOPE/C.JSONL: No such file or directory\n");
+  EXPECT_EQ(read("B1.TXT"), listing);
+}
+
 // A link at the calls' name is replaced, never written through; the part file
 // beside it is the run's own and is gone afterwards.
 TEST_F(CallBulletinsTest, CallsReplaceALinkAndLeaveItsTargetAlone) {
