@@ -92,7 +92,16 @@ class CallLists {
   std::vector<PeriodTable> periods_;
   std::array<std::size_t, kListKinds> period_of_{};
   std::vector<bool> period_used_;  // a top list that is on tallies it
-  std::unordered_map<std::string, uint32_t> names_;
+  // FNV-1a: names are short, and the library's hash costs more than the
+  // look-up it serves.
+  struct NameHash {
+    std::size_t operator()(const std::string& name) const {
+      uint64_t h = 14695981039346656037ull;
+      for (unsigned char c : name) h = (h ^ c) * 1099511628211ull;
+      return static_cast<std::size_t>(h);
+    }
+  };
+  std::unordered_map<std::string, uint32_t, NameHash> names_;
   std::vector<const std::string*> name_of_;  // by caller number
   std::vector<LastCall> last_;               // a heap, the oldest on top
   uint64_t calls_read_ = 0;

@@ -234,6 +234,24 @@ void CallReader::logon(std::string_view line) {
 // An indented line inside a call. Later versions of the board cut the text at
 // column 53 and end the line with the time as "HH:MM:SS".
 void CallReader::event(std::string_view line) {
+  const std::size_t first = line.find_first_not_of(' ');
+  if (first == std::string_view::npos) return;
+  // Most event lines ("=> CONNECT", "Caller Number") hold nothing a call keeps.
+  switch (line[first]) {
+    case 'C':
+      if (!line.substr(first).starts_with("Comment")) return;
+      break;
+    case '(':
+    case 'O':
+    case 'B':
+    case 'M':
+    case 'S':
+    case 'N':
+    case '*':
+      break;
+    default:
+      return;
+  }
   std::string_view text = line.substr(0, content_end(line));
   int32_t stamp = -1;
   const std::size_t n = text.size();

@@ -292,17 +292,6 @@ void date_step(StatsRun& run) {
 
 }  // namespace
 
-std::size_t content_end(std::string_view line) {
-  constexpr uint64_t kEightBlanks = 0x2020202020202020;
-  std::size_t end = line.size();
-  for (uint64_t word; end >= 8; end -= 8) {
-    std::memcpy(&word, line.data() + end - 8, 8);
-    if (word != kEightBlanks) break;
-  }
-  while (end > 0 && line[end - 1] == ' ') --end;
-  return end;
-}
-
 bool filter_flags(char first, char second) {
   unsigned char bytes[17] = {static_cast<unsigned char>(first), static_cast<unsigned char>(second)};
   return pair_starts(bytes)[0] != 0;
