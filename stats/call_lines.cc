@@ -1,6 +1,7 @@
 #include "stats/call_lines.h"
 
 #include <array>
+#include <cstring>
 #include <string_view>
 
 #include "textrt/code_page_437.h"
@@ -8,12 +9,6 @@
 namespace norvane {
 
 namespace {
-
-// A literal appended without a look at its length.
-template <std::size_t N>
-void put(std::string& out, const char (&literal)[N]) {
-  out.append(literal, N - 1);
-}
 
 // Bytes a JSON string can hold as they are: printable ASCII but the quote
 // and the backslash.
@@ -23,159 +18,201 @@ constexpr std::array<bool, 256> kPlain = [] {
   return plain;
 }();
 
-// A JSON string of code page 437 bytes: each printable byte as its glyph in
-// UTF-8, a control byte as its \u escape, so none reaches a reader raw. Runs
-// of plain bytes are appended at once.
-void put_text(std::string& out, std::string_view bytes) {
-  static const std::array<std::string, 256>& glyphs = textrt::cp437_glyphs();
-  constexpr char kHex[] = "0123456789abcdef";
-  out += '"';
-  std::size_t i = 0;
-  while (i < bytes.size()) {
-    std::size_t run = i;
-    while (run < bytes.size() && kPlain[static_cast<unsigned char>(bytes[run])]) ++run;
-    out.append(bytes.data() + i, run - i);
-    if (run == bytes.size()) break;
-    const auto b = static_cast<unsigned char>(bytes[run]);
-    if (b == '"' || b == '\\') {
-      out += '\\';
-      out += static_cast<char>(b);
-    } else if (b < 32) {
-      put(out, "\\u00");
-      out += kHex[b >> 4];
-      out += kHex[b & 15];
-    } else {
-      out += glyphs[b];
+// The most bytes one byte of text becomes: "\u001f".
+constexpr std::size_t kMostPerByte = 6;
+
+// Writes into room that call_json_bound has made sure of.
+class Cursor {
+ public:
+  explicit Cursor(char* at) : p_(at) {}
+  char* end() const { return p_; }
+
+  template <std::size_t N>
+  void put(const char (&literal)[N]) {
+    std::memcpy(p_, literal, N - 1);
+    p_ += N - 1;
+  }
+  void put(char c) { *p_++ = c; }
+
+  // A JSON string of code page 437 bytes: each printable byte as its glyph
+  // in UTF-8, a control byte as its \u escape, so none reaches a reader raw.
+  void text(std::string_view bytes) {
+    static const std::array<std::string, 256>& glyphs = textrt::cp437_glyphs();
+    constexpr char kHex[] = "0123456789abcdef";
+    put('"');
+    for (unsigned char b : bytes) {
+      if (kPlain[b]) {
+        put(static_cast<char>(b));
+      } else if (b == '"' || b == '\\') {
+        put('\\');
+        put(static_cast<char>(b));
+      } else if (b < 32) {
+        put("\\u00");
+        put(kHex[b >> 4]);
+        put(kHex[b & 15]);
+      } else {
+        const std::string& glyph = glyphs[b];
+        std::memcpy(p_, glyph.data(), glyph.size());
+        p_ += glyph.size();
+      }
     }
-    i = run + 1;
+    put('"');
   }
-  out += '"';
-}
 
-void put_number(std::string& out, int64_t n) {
-  char digits[24];
-  char* end = digits + sizeof digits;
-  char* p = end;
-  const bool negative = n < 0;
-  uint64_t v = negative ? 0 - static_cast<uint64_t>(n) : static_cast<uint64_t>(n);
-  do {
-    *--p = static_cast<char>('0' + v % 10);
-    v /= 10;
-  } while (v != 0);
-  if (negative) *--p = '-';
-  out.append(p, static_cast<std::size_t>(end - p));
-}
-
-void put_bool(std::string& out, bool b) {
-  if (b) {
-    put(out, "true");
-  } else {
-    put(out, "false");
+  void number(int64_t n) {
+    char digits[24];
+    char* end = digits + sizeof digits;
+    char* q = end;
+    const bool negative = n < 0;
+    uint64_t v = negative ? 0 - static_cast<uint64_t>(n) : static_cast<uint64_t>(n);
+    do {
+      *--q = static_cast<char>('0' + v % 10);
+      v /= 10;
+    } while (v != 0);
+    if (negative) *--q = '-';
+    const auto length = static_cast<std::size_t>(end - q);
+    std::memcpy(p_, q, length);
+    p_ += length;
   }
-}
 
-// -1 stands for a value the log does not give.
-void put_number_or_null(std::string& out, int64_t n) {
-  if (n < 0) {
-    put(out, "null");
-  } else {
-    put_number(out, n);
+  void boolean(bool b) {
+    if (b) {
+      put("true");
+    } else {
+      put("false");
+    }
   }
-}
 
-void put_text_or_null(std::string& out, std::string_view t) {
-  if (t.empty()) {
-    put(out, "null");
-  } else {
-    put_text(out, t);
+  // -1 stands for a value the log does not give.
+  void number_or_null(int64_t n) {
+    if (n < 0) {
+      put("null");
+    } else {
+      number(n);
+    }
   }
-}
+
+  void text_or_null(std::string_view t) {
+    if (t.empty()) {
+      put("null");
+    } else {
+      text(t);
+    }
+  }
+
+ private:
+  char* p_;
+};
+
+// Room for a text: its quotes and each byte at its longest.
+std::size_t text_room(std::string_view t) { return 2 + kMostPerByte * t.size(); }
 
 }  // namespace
 
-void append_call_json(const CallRecord& c, std::string& out) {
-  put(out, "{\"node\":");
-  put_number(out, c.node);
-  put(out, ",\"date\":");
-  put_text(out, c.date);
-  put(out, ",\"time\":");
-  put_text(out, c.time);
-  put(out, ",\"name\":");
-  put_text(out, c.name);
-  put(out, ",\"city\":");
-  put_text_or_null(out, c.city);
-  put(out, ",\"speed\":");
-  put_text(out, c.speed);
-  put(out, ",\"graphics\":");
+std::size_t call_json_bound(const CallRecord& c) {
+  // The keys, the numbers (20 digits each at most) and the literals of the
+  // object come well within 1024 bytes; a door within 64 and a file within
+  // 160 beside their texts.
+  std::size_t room = 1024 + text_room(c.date) + text_room(c.time) + text_room(c.name) +
+                     text_room(c.city) + text_room(c.speed) + text_room(c.end_date) +
+                     text_room(c.end_time);
+  for (const DoorVisit& d : c.doors) room += 64 + text_room(d.name);
+  for (const FileTransfer& f : c.files) room += 160 + text_room(f.name);
+  return room;
+}
+
+char* write_call_json(const CallRecord& c, char* at) {
+  Cursor out(at);
+  out.put("{\"node\":");
+  out.number(c.node);
+  out.put(",\"date\":");
+  out.text(c.date);
+  out.put(",\"time\":");
+  out.text(c.time);
+  out.put(",\"name\":");
+  out.text(c.name);
+  out.put(",\"city\":");
+  out.text_or_null(c.city);
+  out.put(",\"speed\":");
+  out.text(c.speed);
+  out.put(",\"graphics\":");
   if (c.graphics < 0) {
-    put(out, "null");
+    out.put("null");
   } else {
-    put_bool(out, c.graphics == 1);
+    out.boolean(c.graphics == 1);
   }
-  put(out, ",\"minutes\":");
-  put_number_or_null(out, c.minutes);
-  put(out, ",\"downloads\":");
-  put_number(out, c.downloads);
-  put(out, ",\"uploads\":");
-  put_number(out, c.uploads);
-  put(out, ",\"doors\":[");
+  out.put(",\"minutes\":");
+  out.number_or_null(c.minutes);
+  out.put(",\"downloads\":");
+  out.number(c.downloads);
+  out.put(",\"uploads\":");
+  out.number(c.uploads);
+  out.put(",\"doors\":[");
   for (std::size_t i = 0; i < c.doors.size(); ++i) {
-    if (i > 0) out += ',';
-    put_text(out, c.doors[i].name);
+    if (i > 0) out.put(',');
+    out.text(c.doors[i].name);
   }
-  put(out, "],\"door_minutes\":[");
+  out.put("],\"door_minutes\":[");
   for (std::size_t i = 0; i < c.doors.size(); ++i) {
-    if (i > 0) out += ',';
-    put_number_or_null(out, c.doors[i].minutes);
+    if (i > 0) out.put(',');
+    out.number_or_null(c.doors[i].minutes);
   }
-  put(out, "],\"files\":[");
+  out.put("],\"files\":[");
   for (std::size_t i = 0; i < c.files.size(); ++i) {
     const FileTransfer& f = c.files[i];
-    if (i > 0) out += ',';
+    if (i > 0) out.put(',');
     if (f.direction == 'U') {
-      put(out, "{\"direction\":\"upload\",\"name\":");
+      out.put("{\"direction\":\"upload\",\"name\":");
     } else {
-      put(out, "{\"direction\":\"download\",\"name\":");
+      out.put("{\"direction\":\"download\",\"name\":");
     }
-    put_text(out, f.name);
-    put(out, ",\"protocol\":");
-    put_text_or_null(out, f.protocol == 0 ? std::string_view() : std::string_view(&f.protocol, 1));
-    put(out, ",\"cps\":");
-    put_number_or_null(out, f.cps);
-    put(out, ",\"completed\":");
-    put_bool(out, f.completed);
-    out += '}';
+    out.text(f.name);
+    out.put(",\"protocol\":");
+    out.text_or_null(f.protocol == 0 ? std::string_view() : std::string_view(&f.protocol, 1));
+    out.put(",\"cps\":");
+    out.number_or_null(f.cps);
+    out.put(",\"completed\":");
+    out.boolean(f.completed);
+    out.put('}');
   }
-  put(out, "],\"messages\":");
-  put_number(out, c.messages);
-  put(out, ",\"comments\":");
-  put_number(out, c.comments);
-  put(out, ",\"bulletins\":");
-  put_number(out, c.bulletins);
-  put(out, ",\"paged\":");
-  put_bool(out, c.paged);
-  put(out, ",\"chat\":");
-  put_bool(out, c.chat);
-  put(out, ",\"new_user\":");
-  put_bool(out, c.new_user);
-  put(out, ",\"abnormal_logoff\":");
-  put_bool(out, c.ending != CallEnding::Normal);
+  out.put("],\"messages\":");
+  out.number(c.messages);
+  out.put(",\"comments\":");
+  out.number(c.comments);
+  out.put(",\"bulletins\":");
+  out.number(c.bulletins);
+  out.put(",\"paged\":");
+  out.boolean(c.paged);
+  out.put(",\"chat\":");
+  out.boolean(c.chat);
+  out.put(",\"new_user\":");
+  out.boolean(c.new_user);
+  out.put(",\"abnormal_logoff\":");
+  out.boolean(c.ending != CallEnding::Normal);
   switch (c.ending) {
     case CallEnding::Normal:
-      put(out, ",\"ending\":\"normal\"");
+      out.put(",\"ending\":\"normal\"");
       break;
     case CallEnding::Abnormal:
-      put(out, ",\"ending\":\"abnormal\"");
+      out.put(",\"ending\":\"abnormal\"");
       break;
     case CallEnding::NotClosed:
-      put(out, ",\"ending\":\"not_closed\"");
+      out.put(",\"ending\":\"not_closed\"");
       break;
   }
-  put(out, ",\"end_date\":");
-  put_text_or_null(out, c.end_date);
-  put(out, ",\"end_time\":");
-  put_text_or_null(out, c.end_time);
-  put(out, "}\n");
+  out.put(",\"end_date\":");
+  out.text_or_null(c.end_date);
+  out.put(",\"end_time\":");
+  out.text_or_null(c.end_time);
+  out.put("}\n");
+  return out.end();
+}
+
+void append_call_json(const CallRecord& call, std::string& out) {
+  const std::size_t start = out.size();
+  out.resize(start + call_json_bound(call));
+  char* const end = write_call_json(call, out.data() + start);
+  out.resize(static_cast<std::size_t>(end - out.data()));
 }
 
 }  // namespace norvane

@@ -9,9 +9,16 @@
 
 namespace norvane {
 
-// Appends the object of `call` and a LF to `out`, keys in a fixed order.
-// Absent fields are null (city, graphics, minutes, a door's minutes, a file's
-// protocol and rate, the logoff's date and time).
+// The object of `call` and a LF, keys in a fixed order. Absent fields are
+// null (city, graphics, minutes, a door's minutes, a file's protocol and
+// rate, the logoff's date and time).
+//
+// write_call_json writes it at `at`, which must have room for
+// call_json_bound(call) bytes, and returns the end of what it wrote.
+std::size_t call_json_bound(const CallRecord& call);
+char* write_call_json(const CallRecord& call, char* at);
+
+// The same, appended to `out`.
 void append_call_json(const CallRecord& call, std::string& out);
 
 }  // namespace norvane

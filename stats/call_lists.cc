@@ -222,8 +222,8 @@ CallRun::CallRun(const std::string& path, const CallSettings* settings, int32_t 
 void CallRun::take(const CallRecord& call) {
   ++calls;
   if (!lines_path.empty()) {
-    append_call_json(call, lines.pending());
-    lines.written();
+    char* const at = lines.room(call_json_bound(call));
+    lines.used(static_cast<std::size_t>(write_call_json(call, at) - at));
   }
   if (lists) lists->add(call);
 }

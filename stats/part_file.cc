@@ -35,31 +35,46 @@ std::string PartFile::open(const std::string& path) {
   const mode_t mask = ::umask(0);
   ::umask(mask);
   if (::fchmod(fd_, 0666 & ~mask) != 0) error_ = errno;
-  buffer_.reserve(2 * kBlock);  // a block and the line that fills it
+  capacity_ = 2 * kBlock;  // a block and the line that fills it
+  buffer_ = std::make_unique<char[]>(capacity_);
+  size_ = 0;
   return "";
 }
 
 void PartFile::flush() {
-  std::string_view bytes = buffer_;
+  std::string_view bytes(buffer_.get(), size_);
   while (!bytes.empty() && error_ == 0) {
     const ssize_t n = ::write(fd_, bytes.data(), bytes.size());
     if (n < 0 && errno != EINTR) error_ = errno;
     if (n > 0) bytes.remove_prefix(static_cast<std::size_t>(n));
   }
-  buffer_.clear();
+  size_ = 0;
+}
+
+char* PartFile::room(std::size_t n) {
+  if (size_ + n > capacity_) {
+    if (fd_ >= 0) flush();
+    size_ = 0;
+    if (n > capacity_) {
+      capacity_ = n;
+      buffer_ = std::make_unique<char[]>(capacity_);
+    }
+  }
+  return buffer_.get() + size_;
+}
+
+void PartFile::used(std::size_t n) {
+  size_ += n;
+  if (fd_ < 0) {
+    size_ = 0;
+  } else if (size_ >= kBlock) {
+    flush();
+  }
 }
 
 void PartFile::write(std::string_view bytes) {
-  buffer_.append(bytes);
-  written();
-}
-
-void PartFile::written() {
-  if (fd_ < 0) {
-    buffer_.clear();
-  } else if (buffer_.size() >= kBlock) {
-    flush();
-  }
+  std::memcpy(room(bytes.size()), bytes.data(), bytes.size());
+  used(bytes.size());
 }
 
 std::string PartFile::commit() {
@@ -84,7 +99,7 @@ void PartFile::abandon() {
   fd_ = -1;
   if (!part_.empty()) ::unlink(part_.c_str());
   part_.clear();
-  buffer_.clear();
+  size_ = 0;
 }
 
 }  // namespace norvane

@@ -3,6 +3,7 @@
 // one, never half of one.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -22,10 +23,11 @@ class PartFile {
   // Appends bytes; they reach the file in blocks. A failure is kept for
   // `commit` to report.
   void write(std::string_view bytes);
-  // The bytes not yet written out, for a writer that appends to them in
-  // place; `written` then writes them out once a block is full.
-  std::string& pending() { return buffer_; }
-  void written();
+  // Room for `n` bytes at the end of what is not yet written out, for a
+  // writer that forms its bytes in place; `used` then takes the first `n` of
+  // them, and writes a full block out.
+  char* room(std::size_t n);
+  void used(std::size_t n);
   // Writes out the rest, to the disk, and renames the part file over `path`.
   // Returns an empty text, or the reason; on failure the part file is removed
   // and `path` left as it was.
@@ -38,7 +40,9 @@ class PartFile {
 
   std::string path_;
   std::string part_;
-  std::string buffer_;
+  std::unique_ptr<char[]> buffer_;
+  std::size_t size_ = 0;
+  std::size_t capacity_ = 0;
   int fd_ = -1;
   int error_ = 0;
 };
