@@ -3,6 +3,7 @@
 // hold, its JSON line must read back as one JSON object, and the call lists
 // over the calls must keep their bounds and their order.
 #include <cstdint>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -44,8 +45,15 @@ void check_call(const CallRecord& c) {
   }
   FUZZ_CHECK((c.ending == norvane::CallEnding::NotClosed) == c.end_date.empty(),
              "ending and logoff date disagree");
-  std::string line;
-  append_call_json(c, line);
+  // Formed in exactly its bound, where ASan sees a byte beyond it.
+  const std::size_t bound = norvane::call_json_bound(c);
+  std::unique_ptr<char[]> room(new char[bound]);
+  const char* end = norvane::write_call_json(c, room.get());
+  FUZZ_CHECK(end >= room.get() && end <= room.get() + bound, "a JSON line beyond its bound");
+  const std::string line(room.get(), static_cast<std::size_t>(end - room.get()));
+  std::string appended = "x";
+  append_call_json(c, appended);
+  FUZZ_CHECK(appended == "x" + line, "append_call_json differs from write_call_json");
   FUZZ_CHECK(!line.empty() && line.back() == '\n' && line.find('\n') == line.size() - 1,
              "the JSON of a call is not one line");
   for (unsigned char b : line.substr(0, line.size() - 1)) {
