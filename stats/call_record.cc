@@ -174,8 +174,8 @@ void CallReader::read_line(std::string_view line) {
   }
 }
 
-// A dated line: a logoff line closes the open call, a line with a connect
-// speed after the name starts a call; any other (a missed connection) is
+// A dated line: a line with a connect speed after the name starts a call, a
+// logoff line closes the open call; any other (a missed connection) is
 // passed over.
 void CallReader::logon(std::string_view line) {
   std::string_view rest = line.substr(16);
@@ -193,14 +193,6 @@ void CallReader::logon(std::string_view line) {
     }
   }
   const std::string_view body = trim(rest);
-  const bool normal = body.find("Off Normally") != std::string_view::npos;
-  if (normal || body.find("Off Abnormally") != std::string_view::npos) {
-    if (!open_) return;
-    call_.end_date = line.substr(0, 8);
-    call_.end_time = line.substr(10, 5);
-    finish(normal ? CallEnding::Normal : CallEnding::Abnormal);
-    return;
-  }
   for (std::size_t p = body.find(" ("); p != std::string_view::npos; p = body.find(" (", p + 1)) {
     const std::size_t end = speed_end(body, p + 1);
     if (end == std::string_view::npos) continue;
@@ -228,6 +220,14 @@ void CallReader::logon(std::string_view line) {
     }
     call_.city = after;
     return;
+  }
+  // No connect speed: a logoff line, or a missed connection.
+  const bool normal = body.find("Off Normally") != std::string_view::npos;
+  if (normal || body.find("Off Abnormally") != std::string_view::npos) {
+    if (!open_) return;
+    call_.end_date = line.substr(0, 8);
+    call_.end_time = line.substr(10, 5);
+    finish(normal ? CallEnding::Normal : CallEnding::Abnormal);
   }
 }
 
