@@ -105,11 +105,16 @@ struct NumberedFiles::File {
   }
 
   // Input: the next readable byte without consuming it; none at the end of
-  // the data (physical end or Ctrl-Z).
+  // the data. A Ctrl-Z is never readable: followed by nothing but Ctrl-Z it
+  // ends the data, followed by anything else it is dropped. Either way a run
+  // of them is consumed here, a buffer at a time, however long it is.
   bool peek(unsigned char& c) {
-    if (!fill()) return false;
-    c = buffer[begin];
-    return c != kCtrlZ;
+    for (;;) {
+      if (!fill()) return false;
+      c = buffer[begin];
+      if (c != kCtrlZ) return true;
+      while (begin < end && buffer[begin] == kCtrlZ) ++begin;
+    }
   }
 
   // Output: writes the pending bytes to the file. The bytes are dropped when
@@ -153,10 +158,16 @@ void NumberedFiles::open(std::string_view path, int number, FileMode mode) {
     if (was_read(st.st_dev, st.st_ino)) raise_error(kPathFileAccessError);
   }
 
-  int flags = mode == FileMode::Input ? O_RDONLY : (O_WRONLY | O_CREAT | O_TRUNC);
+  // Input comes only from a regular file: a folder cannot be read, and a
+  // FIFO or a device need not ever end. O_NONBLOCK keeps the open itself from
+  // waiting for a FIFO's writer until the kind is known.
+  int flags = mode == FileMode::Input ? (O_RDONLY | O_NONBLOCK) : (O_WRONLY | O_CREAT | O_TRUNC);
   int fd = ::open(host.c_str(), flags | O_CLOEXEC, 0666);
   if (fd < 0) raise_error(open_failure(errno, host));
-  if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+  const bool usable = ::fstat(fd, &st) == 0 &&
+                      (mode == FileMode::Input ? S_ISREG(st.st_mode) && ::fcntl(fd, F_SETFL, 0) == 0
+                                               : !S_ISDIR(st.st_mode));
+  if (!usable) {
     ::close(fd);
     raise_error(kPathFileAccessError);
   }
@@ -195,13 +206,14 @@ void NumberedFiles::read_line(int number, Text& line) {
   if (!f.peek(c)) raise_error(kInputPastEnd);
 
   // The usual line: ordinary bytes and its CR, with the byte after the CR
-  // in the buffer too, goes straight into `line`.
+  // in the buffer too, goes straight into `line`. A Ctrl-Z after the CR may
+  // stand before its LF: the loop below passes over it.
   {
     const unsigned char* p = f.buffer.get() + f.begin;
     const unsigned char* stop = f.buffer.get() + f.end;
     const unsigned char* q = find_special(p, stop);
     std::size_t n = static_cast<std::size_t>(q - p);
-    if (q + 1 < stop && *q == '\r' && n <= kMaxTextLength) {
+    if (q + 1 < stop && *q == '\r' && q[1] != kCtrlZ && n <= kMaxTextLength) {
       f.begin += n + (q[1] == '\n' ? 2 : 1);
       line.assign(reinterpret_cast<const char*>(p), n);
       return;

@@ -154,15 +154,17 @@ class Runtime {
     int n = output_channel(file_number);
     (file_item(n, items), ...);
   }
-  // Opens `path` under number 1..255. Input: 53 not found, 76 path missing.
-  // Output: created or emptied. 52 bad number or empty path, 55 number in use
-  // or (output) the same file open under another number, 64 bad name.
+  // Opens `path` under number 1..255. Input: 53 not found, 76 path missing,
+  // 75 not a regular file (a folder, FIFO or device). Output: created or
+  // emptied. 52 bad number or empty path, 55 number in use or (output) the
+  // same file open under another number, 64 bad name.
   void open_file(std::string_view path, double file_number, FileMode mode);
   // Reads the next line into `line`, which is changed only on success. CR or
-  // CR LF ends a line; a lone LF stays in it; NUL bytes are dropped; Ctrl-Z
-  // ends the data; 62 when nothing is left, 5 for a line over 32767 bytes.
+  // CR LF ends a line; a lone LF stays in it; NUL bytes are dropped; a
+  // Ctrl-Z ends the data when nothing but Ctrl-Z follows it and is dropped
+  // otherwise; 62 when nothing is left, 5 for a line over 32767 bytes.
   void read_line(double file_number, Text& line);
-  // True when no byte is left or the next is Ctrl-Z. 52 not open, 54 output.
+  // True when nothing but Ctrl-Z bytes is left. 52 not open, 54 output.
   bool at_end(double file_number);
   // The unread bytes in the buffer of an input file and the mark that takes
   // some of them as read, for a program that moves plain lines (plain_lines.h)
