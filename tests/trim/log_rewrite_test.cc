@@ -124,6 +124,29 @@ TEST_F(RewriteTest, TrimMovesTheOldPartIntoTheArchiveAndCopiesTheRest) {
   EXPECT_EQ(trim_run().archive_command, (Lines{"PKZIP", "-m", "CALLER.ZIP", kPartName}));
 }
 
+// A Ctrl-Z that a DOS editor left, with the board's later calls appended
+// after it, loses no line: the archived part and the new log hold every line
+// without the stray bytes (the trim-point line in both, as always). The end
+// marks at the end of the log make no line.
+TEST_F(RewriteTest, StrayCtrlZLosesNoLine) {
+  const Lines before = Lines{"11-19-93 (09:00) (1) OLD CALLER"} + event_lines(19);
+  const Lines after = {"11-20-93 (10:00) (1) RAY COOK (14400E) (G) JACKSON, TN",
+                       "      Minutes Used: 15", "11-21-93 (10:15) (1) NEW CALLER (2400) (N)",
+                       "      Minutes Used: 3"};
+  const std::string log = lines_of(Lines(before.begin(), before.begin() + 10)) + "\x1a" +
+                          lines_of(Lines(before.begin() + 10, before.end())) +
+                          lines_of({after[0]}) + "      Minutes\x1a Used: 15\r\n\x1a\x1a" +
+                          lines_of({after[2], after[3]}) + "\x1a\x1a\x1a";
+  write_file("CALLER.LOG", log);
+  EXPECT_EQ(run_kesti({"CALLER.LOG"}), 0);
+  EXPECT_EQ(read_file("CALLER.LOG"), log);
+  EXPECT_EQ(files_in(folder()), (Lines{"CALLER.LOG", "CALLER.ZIP", "CALLER.new"}));
+  EXPECT_EQ(
+      read_zip("CALLER.ZIP"),
+      (std::vector<ZipEntry>{{kPartName, lines_of(before + Lines{after[0]}), ZIP_CM_DEFLATE}}));
+  EXPECT_EQ(read_file("CALLER.new"), lines_of(after));
+}
+
 TEST_F(RewriteTest, DosNamesReachTheArchiverUnchanged) {
   // Drive C: is this folder for kesti's run time and for PKZIP alike.
   set_environment("DOSDRIVE_C", folder().string());

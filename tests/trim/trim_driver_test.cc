@@ -1,6 +1,7 @@
 #include "trim/trim_driver.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstddef>
 #include <memory>
@@ -35,6 +36,19 @@ TEST_F(DriverTest, UnopenableLogStopsWithTheErrorOnRowTwo) {
     EXPECT_EQ(row(1), row_of(kBanner)) << c.log;
     EXPECT_EQ(row(2), row_of(c.message)) << c.log;
     EXPECT_TRUE(files_in(folder()).empty()) << c.log;  // no archive-part file yet
+  }
+}
+
+// A log that is not a regular file, which could be read for ever or never,
+// is refused as it is opened, before the archive-part file is made.
+TEST_F(DriverTest, LogThatIsNotARegularFileStopsWithError75) {
+  ASSERT_EQ(mkfifo("FIFO.LOG", 0600), 0);
+  fs::create_directory("FOLDER.LOG");
+  for (const char* log : {"FIFO.LOG", "FOLDER.LOG", "/dev/zero"}) {
+    EXPECT_EQ(run_kesti({log}), kExitError) << log;
+    EXPECT_EQ(row(1), row_of(kBanner)) << log;
+    EXPECT_EQ(row(2), row_of("Error:  75 ")) << log;
+    EXPECT_EQ(files_in(folder()), (std::vector<std::string>{"FIFO.LOG", "FOLDER.LOG"})) << log;
   }
 }
 
