@@ -77,45 +77,32 @@ INSTANTIATE_TEST_SUITE_P(
                       ReadCase{"HighBytesAndTabs", "\xb3\t\xfe\x80\r\n", {"\xb3\t\xfe\x80"}}),
     [](const auto& param_info) { return param_info.param.name; });
 
+// The board appends while the log is open, also after the end mark DOS
+// leaves: those calls are read.
 TEST(ReadLineTest, ALogThatGrowsWhileOpenReadsOn) {
-  ScratchDir dir;
-  dir.write("LOG", "one\r\n");
-  CapturedRuntime cr;
-  Runtime& rt = *cr.rt;
-  rt.open_file(dir / "LOG", 1, FileMode::Input);
-  Text line;
-  rt.read_line(1, line);
-  EXPECT_TRUE(rt.at_end(1));
-  std::ofstream(dir / "LOG", std::ios::binary | std::ios::app) << "two\r\n";
-  EXPECT_FALSE(rt.at_end(1));
-  rt.read_line(1, line);
-  EXPECT_EQ(line, "two");
-}
-
-// As DOS leaves it: the board's calls appended after an end mark, the board
-// itself appending while the log is open.
-TEST(ReadLineTest, CallsAppendedAfterACtrlZAreRead) {
-  ScratchDir dir;
-  dir.write("LOG", "one\r\n\x1a");
-  CapturedRuntime cr;
-  Runtime& rt = *cr.rt;
-  rt.open_file(dir / "LOG", 1, FileMode::Input);
-  Text line;
-  rt.read_line(1, line);
-  EXPECT_TRUE(rt.at_end(1));
-  std::ofstream(dir / "LOG", std::ios::binary | std::ios::app) << "two\r\n\x1a";
-  EXPECT_FALSE(rt.at_end(1));
-  rt.read_line(1, line);
-  EXPECT_EQ(line, "two");
-  EXPECT_TRUE(rt.at_end(1));
-  EXPECT_EQ(error_of([&] { rt.read_line(1, line); }), 62);
-  EXPECT_EQ(line, "two");
+  for (const std::string end_mark : {"", "\x1a", "\x1a\x1a"}) {
+    ScratchDir dir;
+    dir.write("LOG", "one\r\n" + end_mark);
+    CapturedRuntime cr;
+    Runtime& rt = *cr.rt;
+    rt.open_file(dir / "LOG", 1, FileMode::Input);
+    Text line;
+    rt.read_line(1, line);
+    EXPECT_TRUE(rt.at_end(1));
+    std::ofstream(dir / "LOG", std::ios::binary | std::ios::app) << "two\r\n" + end_mark;
+    EXPECT_FALSE(rt.at_end(1)) << end_mark.size();
+    rt.read_line(1, line);
+    EXPECT_EQ(line, "two");
+    EXPECT_TRUE(rt.at_end(1));
+    EXPECT_EQ(error_of([&] { rt.read_line(1, line); }), 62);
+    EXPECT_EQ(line, "two");
+  }
 }
 
 // Runs of Ctrl-Z longer than the read buffer, before a line and at the end,
 // and one Ctrl-Z on each side of the buffer's end inside a line and between
 // its CR and LF.
-TEST(ReadLineTest, CtrlZRunsAcrossTheReadBuffer) {
+std::vector<ReadCase> ctrl_z_runs() {
   const std::string run(200000, '\x1a');
   // 65536 bytes are read at a time; the line after `head` starts at byte
   // 65532, so the two Ctrl-Z after its third byte lie on each side of that end.
@@ -127,32 +114,19 @@ TEST(ReadLineTest, CtrlZRunsAcrossTheReadBuffer) {
     lines.insert(lines.end(), more.begin(), more.end());
     return lines;
   };
-  const struct {
-    std::string bytes;
-    std::vector<std::string> lines;
-  } cases[] = {
-      {"A\r\n" + run + "B\r\n" + run, {"A", "B"}},
-      {run + "B", {"B"}},
-      {run, {}},
-      {head + "xyz\x1a\x1a" + "uvw\r\nEND\r\n", with(head_lines, {"xyzuvw", "END"})},
-      {head + "xy\r\x1a\x1a" + "\nEND\r\n", with(head_lines, {"xy", "END"})},
+  return {
+      {"RunBeforeALineAndAtTheEnd", "A\r\n" + run + "B\r\n" + run, {"A", "B"}},
+      {"RunBeforeTheFirstLine", run + "B", {"B"}},
+      {"OnlyARun", run, {}},
+      {"InsideALineAtTheBufferEnd", head + "xyz\x1a\x1a" + "uvw\r\nEND\r\n",
+       with(head_lines, {"xyzuvw", "END"})},
+      {"BetweenCrAndLfAtTheBufferEnd", head + "xy\r\x1a\x1a" + "\nEND\r\n",
+       with(head_lines, {"xy", "END"})},
   };
-  for (const auto& c : cases) {
-    ScratchDir dir;
-    dir.write("LOG", c.bytes);
-    CapturedRuntime cr;
-    Runtime& rt = *cr.rt;
-    rt.open_file(dir / "LOG", 1, FileMode::Input);
-    std::vector<std::string> lines;
-    Text line;
-    while (!rt.at_end(1) && lines.size() <= c.lines.size()) {
-      rt.read_line(1, line);
-      lines.push_back(line);
-    }
-    EXPECT_EQ(lines, c.lines) << c.bytes.size() << " bytes";
-    EXPECT_EQ(error_of([&] { rt.read_line(1, line); }), 62);
-  }
 }
+
+INSTANTIATE_TEST_SUITE_P(CtrlZRuns, ReadLineTest, ::testing::ValuesIn(ctrl_z_runs()),
+                         [](const auto& param_info) { return param_info.param.name; });
 
 TEST(ReadLineTest, LinesUpTo32767BytesAndError5Beyond) {
   ScratchDir dir;
