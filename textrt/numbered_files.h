@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "textrt/error.h"
+#include "textrt/file_maker.h"
 #include "textrt/host_path.h"
 #include "textrt/text.h"
 
@@ -49,8 +50,24 @@ class NumberedFiles {
   // name, 55 when the number is in use or, for output, the same host file is
   // open under another number; 75 for output onto a file this run has read
   // (a configuration, door list or log is never emptied by a name that maps
-  // onto it); host failures as error_for_errno.
+  // onto it); host failures as error_for_errno. Output never goes through a
+  // link at the name: 75.
   void open(std::string_view path, int number, FileMode mode);
+
+  // Opens for output a file that does not exist yet, made by `maker`
+  // (exclusively, mode 0600 until it is closed, then complete_file_mode).
+  // Returns false, with nothing made, when the name is taken (by a file, a
+  // folder or a link); raises as open otherwise.
+  bool open_new(std::string_view path, int number, const FileMaker& maker);
+
+  // Takes an exclusive advisory lock (flock) on the open file, held until
+  // this table ends, also after the file is closed. False when another
+  // holds one; true also where the file system has no such locks. Raises 52.
+  bool hold_lock(int number);
+
+  // Whether the file at `host_path` (links followed) is one this run opened,
+  // for input or for output, by file identity.
+  bool is_run_file(const std::string& host_path) const;
 
   // The next line into `line`, reusing its storage; `line` is unchanged on
   // failure. CR or CR LF ends a line. A lone LF stays in the line, and so does
@@ -98,6 +115,8 @@ class NumberedFiles {
 
  private:
   struct File;
+  // open and open_new: `maker` set makes a new file, false when it exists.
+  bool open_at(std::string_view path, int number, FileMode mode, const FileMaker* maker);
   void close_all_quietly() noexcept;     // for the destructor: errors are dropped
   File& open_file_at(int number) const;  // raises 52 when not open
 
@@ -106,11 +125,14 @@ class NumberedFiles {
     ino_t inode;
   };
   bool was_read(dev_t device, ino_t inode) const;
+  static bool listed(const std::vector<FileIdentity>& files, dev_t device, ino_t inode);
 
   EnvLookup environment_;
   std::array<std::unique_ptr<File>, kMaxFileNumber + 1> files_;
-  std::vector<FileIdentity> files_read_;  // every file opened for input
-  Text scratch_;                          // the line being collected
+  std::vector<FileIdentity> files_read_;     // every file opened for input
+  std::vector<FileIdentity> files_written_;  // every file opened for output
+  std::vector<int> locks_;                   // descriptors holding hold_lock's locks
+  Text scratch_;                             // the line being collected
 };
 
 }  // namespace textrt

@@ -138,15 +138,16 @@ TEST_F(RunOutputsTest, CopiesAreMadeOfEachAnsiBulletinWritten) {
 }
 
 // The JSON never replaces a file the run read: the configuration, the door
-// list or a log, by whatever name it is given.
+// list or a log, by whatever name it is given. It is caught before any
+// output is written: status 2.
 TEST_F(RunOutputsTest, JsonNeverReplacesAnInput) {
   const RunResult plain = board_and_plain_run();
   for (const char* input : {"CFG.TXT", "DOORS.LST", "NODE1.LOG", "../RUN/NODE1.LOG"}) {
     const RunResult with_json = run_board({"--json", input, "CFG.TXT"});
-    EXPECT_EQ(with_json.status, 4) << input;
+    EXPECT_EQ(with_json.status, 2) << input;
     EXPECT_EQ(with_json.files, plain.files) << input;
-    EXPECT_EQ(messages_,
-              std::string("norvane: --json ") + input + ": a file the run read, left as it is\n");
+    EXPECT_EQ(messages_, std::string("norvane: --json ") + input +
+                             ": a file this run reads or writes; no output written\n");
   }
 }
 
