@@ -42,12 +42,16 @@ struct PlannedFile {
   std::string path;
 };
 
-// The path as it is reached: absolute, links in the part that exists
-// followed, so that two spellings of one place compare equal.
+// Where a file put in place at `path` lands: its folder as reached (absolute,
+// links followed) and its own name, which a rename replaces, link or not;
+// two spellings of one place compare equal.
 std::string place_of(const std::string& path) {
+  const std::filesystem::path given(path);
   std::error_code ec;
-  const std::filesystem::path place = std::filesystem::weakly_canonical(path, ec);
-  return ec ? std::filesystem::absolute(path, ec).lexically_normal().string() : place.string();
+  std::filesystem::path folder = std::filesystem::weakly_canonical(
+      given.has_parent_path() ? given.parent_path() : std::filesystem::path("."), ec);
+  if (ec) folder = std::filesystem::absolute(given.parent_path(), ec).lexically_normal();
+  return (folder / given.filename()).string();
 }
 
 std::vector<PlannedFile> planned_files(const std::vector<AnsiBulletin>& bulletins,
