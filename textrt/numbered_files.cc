@@ -234,11 +234,6 @@ bool NumberedFiles::was_read(dev_t device, ino_t inode) const {
   return listed(files_read_, device, inode);
 }
 
-bool NumberedFiles::was_read(const std::string& host_path) const {
-  struct stat st;
-  return ::stat(host_path.c_str(), &st) == 0 && was_read(st.st_dev, st.st_ino);
-}
-
 NumberedFiles::File& NumberedFiles::open_file_at(int number) const {
   if (number < 1 || number > kMaxFileNumber || !files_[number]) {
     raise_error(kBadFileNameOrNumber);

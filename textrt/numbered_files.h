@@ -76,10 +76,6 @@ class NumberedFiles {
   // bytes (its first 32768 bytes are then consumed).
   void read_line(int number, Text& line);
 
-  // Whether the host file `host_path` names is one this run opened for
-  // input, by file identity: the file the rule of 75 keeps from any output.
-  bool was_read(const std::string& host_path) const;
-
   // True when no byte is left or the next is Ctrl-Z. Raises 52, 54.
   bool at_end(int number);
 

@@ -220,10 +220,6 @@ int32_t Runtime::file_length(double file_number) {
   return impl_->files.length(file_number_of(file_number));
 }
 
-bool Runtime::was_read(const std::string& host_path) const {
-  return impl_->files.was_read(host_path);
-}
-
 bool Runtime::is_run_file(const std::string& host_path) const {
   return impl_->files.is_run_file(host_path);
 }

@@ -188,9 +188,6 @@ class Runtime {
   void close_all_files();
   // Length in bytes; an output file's buffer is written out first.
   int32_t file_length(double file_number);
-  // Whether the host file at `host_path` is one this run opened for input (a
-  // configuration, door list or log), which no output may replace.
-  bool was_read(const std::string& host_path) const;
   // Whether the host file at `host_path` is one this run opened for input or
   // output, which no output put in place may replace.
   bool is_run_file(const std::string& host_path) const;
