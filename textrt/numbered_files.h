@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "textrt/error.h"
+#include "textrt/file_maker.h"
 #include "textrt/host_path.h"
 #include "textrt/text.h"
 
@@ -51,8 +52,24 @@ class NumberedFiles {
   // (a configuration, door list or log is never emptied by a name that maps
   // onto it); 75 for input from anything but a regular file (a folder, FIFO
   // or device, which could be read for ever) or for output onto a folder;
-  // host failures as error_for_errno.
+  // host failures as error_for_errno. Output never goes through a link at
+  // the name: 75.
   void open(std::string_view path, int number, FileMode mode);
+
+  // Opens for output a file that does not exist yet, made by `maker`
+  // (exclusively, mode 0600 until it is closed, then complete_file_mode).
+  // Returns false, with nothing made, when the name is taken (by a file, a
+  // folder or a link); raises as open otherwise.
+  bool open_new(std::string_view path, int number, const FileMaker& maker);
+
+  // Takes an exclusive advisory lock (flock) on the open file, held until
+  // this table ends, also after the file is closed. False when another
+  // holds one; true also where the file system has no such locks. Raises 52.
+  bool hold_lock(int number);
+
+  // Whether the file at `host_path` (links followed) is one this run opened,
+  // for input or for output, by file identity.
+  bool is_run_file(const std::string& host_path) const;
 
   // The next line into `line`, reusing its storage; `line` is unchanged on
   // failure. CR or CR LF ends a line. A lone LF stays in the line, and so does
@@ -63,10 +80,6 @@ class NumberedFiles {
   // open for output, 5 a line over 32767 bytes (its first 32768 bytes are
   // then consumed).
   void read_line(int number, Text& line);
-
-  // Whether the host file `host_path` names is one this run opened for
-  // input, by file identity: the file the rule of 75 keeps from any output.
-  bool was_read(const std::string& host_path) const;
 
   // True when no byte is left but Ctrl-Z bytes, if any. Deciding may read
   // past a run of Ctrl-Z bytes of any length; they are consumed, as read_line
@@ -106,6 +119,8 @@ class NumberedFiles {
 
  private:
   struct File;
+  // open and open_new: `maker` set makes a new file, false when it exists.
+  bool open_at(std::string_view path, int number, FileMode mode, const FileMaker* maker);
   void close_all_quietly() noexcept;     // for the destructor: errors are dropped
   File& open_file_at(int number) const;  // raises 52 when not open
 
@@ -114,11 +129,14 @@ class NumberedFiles {
     ino_t inode;
   };
   bool was_read(dev_t device, ino_t inode) const;
+  static bool listed(const std::vector<FileIdentity>& files, dev_t device, ino_t inode);
 
   EnvLookup environment_;
   std::array<std::unique_ptr<File>, kMaxFileNumber + 1> files_;
-  std::vector<FileIdentity> files_read_;  // every file opened for input
-  Text scratch_;                          // the line being collected
+  std::vector<FileIdentity> files_read_;     // every file opened for input
+  std::vector<FileIdentity> files_written_;  // every file opened for output
+  std::vector<int> locks_;                   // descriptors holding hold_lock's locks
+  Text scratch_;                             // the line being collected
 };
 
 }  // namespace textrt

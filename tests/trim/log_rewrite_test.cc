@@ -104,7 +104,6 @@ TEST_F(RewriteTest, TrimMovesTheOldPartIntoTheArchiveAndCopiesTheRest) {
                        "      Minutes Used: 3"};
   const std::string log = lines_of(before + after);
   write_file("CALLER.LOG", log);
-  write_file(kPartName, "left by an earlier run\r\n");
   make_zip("CALLER.ZIP", {{"1120-09.00", "an earlier month\r\n"}});
 
   // A second run finds the same trim point and replaces the entry it added.
@@ -203,8 +202,8 @@ TEST_F(RewriteTest, LogIsNeverOverwrittenByAFileOfTheRun) {
   } cases[] = {
       // The new log "X.new" names the same file as "X.NEW".
       {"X.NEW", kExitError, 6, "Error:  55 ", {kPartName, "X.NEW"}},
-      // The archive-part file of 10:35 on 21 December.
-      {kPartName, kExitError, 2, "Error:  55 ", {kPartName}},
+      // The archive-part file of 10:35 on 21 December: its name is taken.
+      {kPartName, kExitNothingDone, 0, "", {kPartName}},
       // The archive would be the log: the archiver refuses a file that is not
       // an archive and leaves the part in place, which the status tells.
       {"X.ZIP", kExitNotArchived, 0, "", {kPartName, "X.ZIP", "X.new"}},
