@@ -213,9 +213,10 @@ std::vector<LastCall> CallLists::last_callers() const {
   return calls;
 }
 
-CallRun::CallRun(const std::string& path, const CallSettings* settings, int32_t today)
+CallRun::CallRun(const std::string& path, const textrt::FileMaker& files,
+                 const CallSettings* settings, int32_t today)
     : reader([this](const CallRecord& call) { take(call); }), lines_path(path) {
-  if (!lines_path.empty()) lines_error = lines.open(lines_path);
+  if (!lines_path.empty()) lines_error = lines.open(lines_path, files);
   if (settings != nullptr && settings->any_list()) lists.emplace(*settings, today);
 }
 

@@ -111,8 +111,10 @@ class CallLists {
 // What a run with --calls or --lists keeps of its calls: the reader the scan
 // feeds, the JSON Lines being written, and the lists.
 struct CallRun {
-  // `lines_path` empty: no JSON Lines. `settings` null: no lists.
-  CallRun(const std::string& lines_path, const CallSettings* settings, int32_t today);
+  // `lines_path` empty: no JSON Lines, else made through `files`.
+  // `settings` null: no lists.
+  CallRun(const std::string& lines_path, const textrt::FileMaker& files,
+          const CallSettings* settings, int32_t today);
   CallRun(const CallRun&) = delete;
   CallRun& operator=(const CallRun&) = delete;
   CallReader reader;

@@ -24,9 +24,9 @@ const textrt::ProgramInfo kProgramInfo = {
     "letter case does not matter for files that exist. On a terminal the screen\n"
     "is drawn live; redirected (cron), the final screen is printed at the end.\n"
     "Exit status: 0 the run ended (errors are listed in DOORS.ERR); 1 stopped at\n"
-    "the 40th error; 2 an error that could not be logged (a missing CONFIGFILE\n"
-    "or door list, DOORS.ERR not writable) or a bad option or setting; 4 an\n"
-    "extra output failed. Manual: man norvane (every error number).\n",
+    "the 40th error; 2 an error that could not be logged (no CONFIGFILE or door\n"
+    "list, DOORS.ERR not writable), a bad option or setting, or an output aimed\n"
+    "at a file of the run (none written); 4 an extra output failed. man norvane\n",
     "norvane 1.00",
 };
 

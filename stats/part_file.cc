@@ -1,40 +1,46 @@
 #include "stats/part_file.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
+#include <random>
 
 namespace norvane {
 
 namespace {
 
 constexpr std::size_t kBlock = 1 << 18;
+constexpr int kNameTries = 16;
 
-std::string failure(int error) { return std::strerror(error); }
+// Six characters no other process can foresee.
+std::string unpredictable_part() {
+  static constexpr char kLetters[] =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  std::random_device random;
+  std::string part(6, 'x');
+  for (char& c : part) c = kLetters[random() % (sizeof kLetters - 1)];
+  return part;
+}
 
 }  // namespace
 
 PartFile::~PartFile() { abandon(); }
 
-std::string PartFile::open(const std::string& path) {
+std::string PartFile::open(const std::string& path, const textrt::FileMaker& files) {
   abandon();
+  files_ = &files;
   path_ = path;
-  part_ = path + ".XXXXXX";
   error_ = 0;
-  fd_ = ::mkostemp(part_.data(), O_CLOEXEC);
-  if (fd_ < 0) {
-    const int error = errno;
+  for (int attempt = 1;; ++attempt) {
+    part_ = path + "." + unpredictable_part() + ".part";
+    const int error = files.create_new(part_, fd_);
+    if (error == 0) break;
+    fd_ = -1;
     part_.clear();
-    return failure(error);
+    if (error != EEXIST || attempt == kNameTries) return textrt::failure_reason(error);
   }
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
-  if (::fchmod(fd_, 0666 & ~mask) != 0) error_ = errno;
   capacity_ = 2 * kBlock;  // a block and the line that fills it
   buffer_ = std::make_unique<char[]>(capacity_);
   size_ = 0;
@@ -42,11 +48,8 @@ std::string PartFile::open(const std::string& path) {
 }
 
 void PartFile::flush() {
-  std::string_view bytes(buffer_.get(), size_);
-  while (!bytes.empty() && error_ == 0) {
-    const ssize_t n = ::write(fd_, bytes.data(), bytes.size());
-    if (n < 0 && errno != EINTR) error_ = errno;
-    if (n > 0) bytes.remove_prefix(static_cast<std::size_t>(n));
+  if (error_ == 0 && size_ > 0) {
+    error_ = files_->write_all(fd_, std::string_view(buffer_.get(), size_), path_);
   }
   size_ = 0;
 }
@@ -78,17 +81,19 @@ void PartFile::write(std::string_view bytes) {
 }
 
 std::string PartFile::commit() {
-  if (fd_ < 0) return failure(EBADF);
+  if (fd_ < 0) return textrt::failure_reason(EBADF);
   flush();
   int error = error_;
-  if (error == 0 && ::fsync(fd_) != 0) error = errno;
+  if (error == 0) error = files_->flush(fd_, path_);
+  if (error == 0 && ::fchmod(fd_, textrt::complete_file_mode()) != 0) error = errno;
   if (::close(fd_) != 0 && error == 0) error = errno;
   fd_ = -1;
-  if (error == 0 && std::rename(part_.c_str(), path_.c_str()) != 0) error = errno;
+  if (error == 0 && files_->is_kept(path_)) error = textrt::kKeptFile;
+  if (error == 0) error = files_->rename(part_, path_);
   if (error != 0) {
     ::unlink(part_.c_str());
     part_.clear();
-    return failure(error);
+    return textrt::failure_reason(error);
   }
   part_.clear();
   return "";

@@ -1,11 +1,14 @@
-// An output written as it is made, into a part file beside its place, and
-// put in place whole at the end: a reader sees the old file or the whole new
-// one, never half of one.
+// An output written as it is made, into a temporary file beside its place,
+// and put in place whole at the end: a reader sees the old file or the whole
+// new one, never half of one. The files are made through the run's
+// FileMaker (textrt/file_maker.h), as every other file of the outputs.
 #pragma once
 
 #include <memory>
 #include <string>
 #include <string_view>
+
+#include "textrt/file_maker.h"
 
 namespace norvane {
 
@@ -16,10 +19,11 @@ class PartFile {
   PartFile(const PartFile&) = delete;
   PartFile& operator=(const PartFile&) = delete;
 
-  // Creates the part file in the folder of `path`: made exclusively under an
-  // unpredictable name, never through a link, mode 0666 less the umask.
-  // Returns an empty text, or the system's reason ("Permission denied").
-  std::string open(const std::string& path);
+  // Creates "PATH.XXXXXX.part" beside `path`: an unpredictable name, made
+  // exclusively and never through a link, mode 0600 until it is complete.
+  // `files` must outlive the part file. Returns an empty text, or the reason
+  // ("Permission denied").
+  std::string open(const std::string& path, const textrt::FileMaker& files);
   // Appends bytes; they reach the file in blocks. A failure is kept for
   // `commit` to report.
   void write(std::string_view bytes);
@@ -28,9 +32,10 @@ class PartFile {
   // them, and writes a full block out.
   char* room(std::size_t n);
   void used(std::size_t n);
-  // Writes out the rest, to the disk, and renames the part file over `path`.
-  // Returns an empty text, or the reason; on failure the part file is removed
-  // and `path` left as it was.
+  // Writes out the rest, to the disk, gives the file mode 0666 less the
+  // umask and renames it over `path`, unless `path` is a file of the run.
+  // Returns an empty text, or the reason; on failure the part file is
+  // removed and `path` left as it was.
   std::string commit();
   // Removes the part file, leaving `path` as it was.
   void abandon();
@@ -38,6 +43,7 @@ class PartFile {
  private:
   void flush();
 
+  const textrt::FileMaker* files_ = nullptr;
   std::string path_;
   std::string part_;
   std::unique_ptr<char[]> buffer_;

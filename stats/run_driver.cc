@@ -37,7 +37,8 @@ int run_norvane(textrt::RuntimeOptions options, const RunOutputs& outputs, std::
   StatsRun run(rt);
   std::optional<CallRun> calls;
   if (!outputs.calls_file.empty() || (settings != nullptr && settings->any_list())) {
-    calls.emplace(outputs.calls_file, settings, day_number(textrt::short_date(rt.today_text())));
+    calls.emplace(outputs.calls_file, rt.file_maker(), settings,
+                  day_number(textrt::short_date(rt.today_text())));
     run.calls = &*calls;
   }
   const int status = rt.run([&] { run_statistics(run); });

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -162,8 +163,9 @@ TEST_F(CallBulletinsTest, CallsAloneWriteNoBulletinAndShowTheSameScreen) {
 TEST_F(CallBulletinsTest, CallsNeverReplaceAFileTheRunRead) {
   write_board();
   const std::string log = read("NODE2.LOG");
-  EXPECT_EQ(run_command({"--calls", "NODE2.LOG", "CFG.TXT"}), kExitOutputFailed);
-  EXPECT_EQ(messages_, "norvane: --calls NODE2.LOG: a file the run read, left as it is\n");
+  EXPECT_EQ(run_command({"--calls", "NODE2.LOG", "CFG.TXT"}), kExitOutputOnRunFile);
+  EXPECT_EQ(messages_,
+            "norvane: --calls NODE2.LOG: a file this run reads or writes; no output written\n");
   EXPECT_EQ(read("NODE2.LOG"), log);
   std::size_t entries = 0;
   for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(".")) ++entries;
@@ -202,6 +204,28 @@ TEST_F(CallBulletinsTest, CallsThatCannotBeWrittenAreToldAfterTheRun) {
   EXPECT_EQ(run_command({"--calls", "NOPE/C.JSONL", "CFG.TXT"}), kExitOutputFailed);
   EXPECT_EQ(messages_, "norvane: --calls NOPE/C.JSONL: No such file or directory\n");
   EXPECT_EQ(read("B1.TXT"), listing);
+}
+
+// A failure at any step of making the calls file leaves the old file and no
+// part file, and is told with exit status 4.
+TEST_F(CallBulletinsTest, CallsFailingAtAnyStepLeaveTheOldFile) {
+  write_board();
+  for (const textrt::FileStep failing : {textrt::FileStep::Create, textrt::FileStep::Write,
+                                         textrt::FileStep::Flush, textrt::FileStep::Rename}) {
+    SCOPED_TRACE(static_cast<int>(failing));
+    write("CALLS.JSONL", "old\n");
+    // The part file is created under its own name, the other steps name
+    // the calls file.
+    file_fault_ = [failing](textrt::FileStep step, const std::string& path) {
+      return step == failing && path.starts_with("CALLS.JSONL") ? ENOSPC : 0;
+    };
+    EXPECT_EQ(run_command({"--calls", "CALLS.JSONL", "CFG.TXT"}), kExitOutputFailed);
+    EXPECT_EQ(messages_, "norvane: --calls CALLS.JSONL: No space left on device\n");
+    EXPECT_EQ(read("CALLS.JSONL"), "old\n");
+    for (const auto& e : std::filesystem::directory_iterator(".")) {
+      EXPECT_FALSE(e.path().filename().string().starts_with("CALLS.JSONL.")) << e.path();
+    }
+  }
 }
 
 // A link at the calls' name is replaced, never written through; the part file
