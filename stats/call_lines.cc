@@ -1,7 +1,9 @@
 #include "stats/call_lines.h"
 
 #include <array>
+#include <charconv>
 #include <cstring>
+#include <string>
 #include <string_view>
 
 #include "textrt/code_page_437.h"
@@ -10,16 +12,41 @@ namespace norvane {
 
 namespace {
 
-// Bytes a JSON string can hold as they are: printable ASCII but the quote
-// and the backslash.
-constexpr std::array<bool, 256> kPlain = [] {
-  std::array<bool, 256> plain{};
-  for (int b = 32; b < 127; ++b) plain[b] = b != '"' && b != '\\';
-  return plain;
-}();
-
 // The most bytes one byte of text becomes: "\u001f".
 constexpr std::size_t kMostPerByte = 6;
+
+// What each byte of code page 437 text becomes inside a JSON string: a
+// printable byte its glyph in UTF-8, the quote and the backslash escaped, a
+// control byte its \u escape, so none reaches a reader raw. Each entry is
+// copied whole and the cursor moved by its length.
+struct JsonByte {
+  char bytes[8];
+  std::size_t length;
+};
+
+const std::array<JsonByte, 256>& json_bytes() {
+  static const std::array<JsonByte, 256> table = [] {
+    const std::array<std::string, 256>& glyphs = textrt::cp437_glyphs();
+    constexpr char kHex[] = "0123456789abcdef";
+    std::array<JsonByte, 256> t{};
+    for (int b = 0; b < 256; ++b) {
+      std::string form;
+      if (b == '"' || b == '\\') {
+        form = {'\\', static_cast<char>(b)};
+      } else if (b >= 32 && b < 127) {
+        form = std::string(1, static_cast<char>(b));
+      } else if (b < 32) {
+        form = std::string("\\u00") + kHex[b >> 4] + kHex[b & 15];
+      } else {
+        form = glyphs[static_cast<std::size_t>(b)];
+      }
+      std::memcpy(t[static_cast<std::size_t>(b)].bytes, form.data(), form.size());
+      t[static_cast<std::size_t>(b)].length = form.size();
+    }
+    return t;
+  }();
+  return table;
+}
 
 // Writes into room that call_json_bound has made sure of.
 class Cursor {
@@ -34,45 +61,29 @@ class Cursor {
   }
   void put(char c) { *p_++ = c; }
 
-  // A JSON string of code page 437 bytes: each printable byte as its glyph
-  // in UTF-8, a control byte as its \u escape, so none reaches a reader raw.
+  // A JSON string of code page 437 bytes (json_bytes). Each byte's entry is
+  // copied whole: its unused bytes land in room the bound keeps after every
+  // text, and what follows overwrites them.
   void text(std::string_view bytes) {
-    static const std::array<std::string, 256>& glyphs = textrt::cp437_glyphs();
-    constexpr char kHex[] = "0123456789abcdef";
+    static const std::array<JsonByte, 256>& table = json_bytes();
     put('"');
     for (unsigned char b : bytes) {
-      if (kPlain[b]) {
-        put(static_cast<char>(b));
-      } else if (b == '"' || b == '\\') {
-        put('\\');
-        put(static_cast<char>(b));
-      } else if (b < 32) {
-        put("\\u00");
-        put(kHex[b >> 4]);
-        put(kHex[b & 15]);
-      } else {
-        const std::string& glyph = glyphs[b];
-        std::memcpy(p_, glyph.data(), glyph.size());
-        p_ += glyph.size();
-      }
+      const JsonByte& j = table[b];
+      std::memcpy(p_, j.bytes, sizeof j.bytes);
+      p_ += j.length;
     }
     put('"');
   }
 
   void number(int64_t n) {
-    char digits[24];
-    char* end = digits + sizeof digits;
-    char* q = end;
-    const bool negative = n < 0;
-    uint64_t v = negative ? 0 - static_cast<uint64_t>(n) : static_cast<uint64_t>(n);
-    do {
-      *--q = static_cast<char>('0' + v % 10);
-      v /= 10;
-    } while (v != 0);
-    if (negative) *--q = '-';
-    const auto length = static_cast<std::size_t>(end - q);
-    std::memcpy(p_, q, length);
-    p_ += length;
+    if (n >= 0 && n < 100) {
+      // Most counts of a call: one or two digits.
+      if (n >= 10) *p_++ = static_cast<char>('0' + n / 10);
+      *p_++ = static_cast<char>('0' + n % 10);
+      return;
+    }
+    const std::to_chars_result r = std::to_chars(p_, p_ + 24, n);
+    p_ = r.ptr;
   }
 
   void boolean(bool b) {
@@ -104,8 +115,11 @@ class Cursor {
   char* p_;
 };
 
-// Room for a text: its quotes and each byte at its longest.
-std::size_t text_room(std::string_view t) { return 2 + kMostPerByte * t.size(); }
+// Room for a text: its quotes, each byte at its longest, and the rest of
+// the last byte's entry.
+std::size_t text_room(std::string_view t) {
+  return 2 + kMostPerByte * t.size() + sizeof(JsonByte::bytes);
+}
 
 }  // namespace
 

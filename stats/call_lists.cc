@@ -31,14 +31,18 @@ uint32_t add_capped(uint32_t a, int64_t b) {
 }
 
 // Newer calls compare greater: by day, minute, then the order read.
-bool older(const LastCall& a, const LastCall& b) {
+template <typename Call>
+bool older(const Call& a, const Call& b) {
   if (a.day != b.day) return a.day < b.day;
   if (a.minute != b.minute) return a.minute < b.minute;
   return a.order < b.order;
 }
 
 // The heap keeps the oldest of the kept calls on top.
-bool newer(const LastCall& a, const LastCall& b) { return older(b, a); }
+template <typename Call>
+bool newer(const Call& a, const Call& b) {
+  return older(b, a);
+}
 
 int32_t minute_of(std::string_view hh_mm) {
   if (hh_mm.size() != 5 || !textrt::is_digit(hh_mm[0]) || !textrt::is_digit(hh_mm[1]) ||
@@ -142,19 +146,24 @@ void CallLists::add(const CallRecord& call) {
   const ListSetting& last = setting(ListKind::LastCallers);
   const PeriodTable& lp = periods_[period_of_[index(ListKind::LastCallers)]];
   if (!last.on || day < lp.from || day > lp.to) return;
-  LastCall probe;
+  LastPlace probe;
   probe.day = day;
   probe.minute = minute_of(call.time);
   probe.order = calls_read_;
   const auto limit = static_cast<std::size_t>(last.count);
-  if (last_.size() == limit) {
-    if (!older(last_.front(), probe)) return;
+  if (last_heap_.size() == limit) {
+    if (!older(last_heap_.front(), probe)) return;
     // The oldest call makes room; its storage is filled with the new one.
-    std::pop_heap(last_.begin(), last_.end(), newer);
+    std::pop_heap(last_heap_.begin(), last_heap_.end(), newer<LastPlace>);
+    probe.slot = last_heap_.back().slot;
+    last_heap_.back() = probe;
   } else {
+    probe.slot = last_.size();
     last_.emplace_back();
+    last_heap_.push_back(probe);
   }
-  LastCall& entry = last_.back();
+  std::push_heap(last_heap_.begin(), last_heap_.end(), newer<LastPlace>);
+  LastCall& entry = last_[probe.slot];
   entry.day = probe.day;
   entry.minute = probe.minute;
   entry.order = probe.order;
@@ -165,7 +174,6 @@ void CallLists::add(const CallRecord& call) {
   entry.speed = call.speed;
   entry.city = call.city;
   entry.flags = call_flags(call);
-  std::push_heap(last_.begin(), last_.end(), newer);
 }
 
 std::string CallLists::period_text(ListKind kind) const {
@@ -209,7 +217,7 @@ std::vector<ListRow> CallLists::top(ListKind kind) const {
 
 std::vector<LastCall> CallLists::last_callers() const {
   std::vector<LastCall> calls = last_;
-  std::sort(calls.begin(), calls.end(), older);
+  std::sort(calls.begin(), calls.end(), older<LastCall>);
   return calls;
 }
 

@@ -103,7 +103,16 @@ class CallLists {
   };
   std::unordered_map<std::string, uint32_t, NameHash> names_;
   std::vector<const std::string*> name_of_;  // by caller number
-  std::vector<LastCall> last_;               // a heap, the oldest on top
+  // The last callers: their storage, and a heap of their places in it, the
+  // oldest call on top, so that the heap moves a few numbers, not the texts.
+  struct LastPlace {
+    int32_t day = 0;
+    int32_t minute = 0;
+    uint64_t order = 0;
+    std::size_t slot = 0;
+  };
+  std::vector<LastCall> last_;
+  std::vector<LastPlace> last_heap_;
   uint64_t calls_read_ = 0;
   std::string folded_;  // the name being looked up in the exclusion list
 };

@@ -52,9 +52,20 @@ int32_t clock_minute(std::string_view t, std::size_t at) {
   return hour < 24 && minute < 60 ? hour * 60 + minute : -1;
 }
 
+// The first place of " " and `word` in `t`, or npos. Looks for the word
+// and then the blank before it: a search led by the blank would stop at
+// every blank of the line.
+std::size_t find_after_blank(std::string_view t, std::string_view word, std::size_t from = 0) {
+  for (std::size_t k = t.find(word, from + 1); k != std::string_view::npos;
+       k = t.find(word, k + 1)) {
+    if (t[k - 1] == ' ') return k - 1;
+  }
+  return std::string_view::npos;
+}
+
 // The time of " at HH:MM" in an event text, else the line's own time stamp.
 int32_t event_minute(std::string_view text, int32_t stamp) {
-  const std::size_t at = text.find(" at ");
+  const std::size_t at = find_after_blank(text, "at ");
   if (at == std::string_view::npos) return stamp;
   const int32_t minute = clock_minute(text, at + 4);
   return minute >= 0 ? minute : stamp;
@@ -157,12 +168,21 @@ void CallReader::start_log(int node) {
 
 void CallReader::end_log() {
   if (open_) finish(CallEnding::NotClosed);
+  hand_over();
+}
+
+void CallReader::hand_over() {
+  const std::size_t n = completed_;
+  completed_ = 0;
+  for (std::size_t i = 0; i < n; ++i) sink_(batch_[i]);
+  if (open_ && n > 0) std::swap(batch_[0], batch_[n]);
 }
 
 void CallReader::finish(CallEnding ending) {
-  call_.ending = ending;
+  batch_[completed_].ending = ending;
   open_ = false;
-  sink_(call_);
+  ++completed_;
+  if (completed_ == kCallBatch) hand_over();
 }
 
 void CallReader::read_line(std::string_view line) {
@@ -193,40 +213,44 @@ void CallReader::logon(std::string_view line) {
     }
   }
   const std::string_view body = trim(rest);
-  for (std::size_t p = body.find(" ("); p != std::string_view::npos; p = body.find(" (", p + 1)) {
+  for (std::size_t p = find_after_blank(body, "("); p != std::string_view::npos;
+       p = find_after_blank(body, "(", p + 1)) {
     const std::size_t end = speed_end(body, p + 1);
     if (end == std::string_view::npos) continue;
     if (open_) finish(CallEnding::NotClosed);
-    call_.clear();
+    if (batch_.size() == completed_) batch_.emplace_back();
+    CallRecord& c = batch_[completed_];
+    c.clear();
     open_ = true;
     door_pending_ = false;
-    call_.node = node;
-    call_.date = line.substr(0, 8);
-    call_.time = line.substr(10, 5);
-    call_.name = trim_right(body.substr(0, p));
-    call_.speed = body.substr(p + 2, end - p - 2);
+    c.node = node;
+    c.date = line.substr(0, 8);
+    c.time = line.substr(10, 5);
+    c.name = trim_right(body.substr(0, p));
+    c.speed = body.substr(p + 2, end - p - 2);
     std::string_view after = body.substr(end + 1);
     if (after.starts_with(" (G)")) {
-      call_.graphics = 1;
+      c.graphics = 1;
       after.remove_prefix(4);
     } else if (after.starts_with(" (N)")) {
-      call_.graphics = 0;
+      c.graphics = 0;
       after.remove_prefix(4);
     }
     after = trim(after);
     if (after.find("NEW USER") != std::string_view::npos) {
-      call_.new_user = true;
+      c.new_user = true;
       if (after == "* NEW USER *") after = {};
     }
-    call_.city = after;
+    c.city = after;
     return;
   }
   // No connect speed: a logoff line, or a missed connection.
   const bool normal = body.find("Off Normally") != std::string_view::npos;
   if (normal || body.find("Off Abnormally") != std::string_view::npos) {
     if (!open_) return;
-    call_.end_date = line.substr(0, 8);
-    call_.end_time = line.substr(10, 5);
+    CallRecord& c = batch_[completed_];
+    c.end_date = line.substr(0, 8);
+    c.end_time = line.substr(10, 5);
     finish(normal ? CallEnding::Normal : CallEnding::Abnormal);
   }
 }
@@ -261,7 +285,7 @@ void CallReader::event(std::string_view line) {
   }
   text = trim(text);
   if (text.empty()) return;
-  CallRecord& c = call_;
+  CallRecord& c = batch_[completed_];
   switch (text[0]) {
     case '(':
       if (text.starts_with("(D) ") || text.starts_with("(U) ")) {
@@ -269,7 +293,7 @@ void CallReader::event(std::string_view line) {
         f.direction = text[1];
         const std::string_view rest = trim_left(text.substr(4));
         f.name = rest.substr(0, rest.find(' '));
-        if (const std::size_t u = text.find(" using ");
+        if (const std::size_t u = find_after_blank(text, "using ");
             u != std::string_view::npos && u + 7 < text.size() && text[u + 7] != ' ') {
           f.protocol = text[u + 7];
         }

@@ -66,8 +66,11 @@ std::string date_of_day(int32_t day);
 
 // Reads one log at a time, line by line, and hands every call it completes to
 // the sink, in log order. The record handed over is valid only during the
-// call of the sink. Nothing is allocated per line once the storage of the
-// longest call is there.
+// call of the sink. Completed calls are handed over in batches of
+// kCallBatch, so that the sink's code runs call after call instead of
+// between the lines of the scan; end_log and hand_over pass on the rest.
+// Nothing is allocated per line once the storage of the longest calls is
+// there.
 class CallReader {
  public:
   using Sink = std::function<void(const CallRecord&)>;
@@ -77,8 +80,14 @@ class CallReader {
   void start_log(int node);
   // One line of the log, without its line end.
   void read_line(std::string_view line);
-  // Ends the log: a call still open ends here, not closed.
+  // Ends the log: a call still open ends here, not closed. Every completed
+  // call has then reached the sink.
   void end_log();
+  // Hands the completed calls not yet handed over to the sink; a call still
+  // open stays open.
+  void hand_over();
+
+  static constexpr std::size_t kCallBatch = 32;
 
  private:
   void finish(CallEnding ending);
@@ -86,7 +95,8 @@ class CallReader {
   void event(std::string_view line);
 
   Sink sink_;
-  CallRecord call_;
+  std::vector<CallRecord> batch_;  // the completed calls, then the open one
+  std::size_t completed_ = 0;      // calls of batch_ completed, not yet handed over
   bool open_ = false;
   bool door_pending_ = false;  // a door opened and not yet returned from
   int log_node_ = 0;

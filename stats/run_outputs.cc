@@ -116,6 +116,8 @@ int write_run_outputs(const StatsRun& run, int status, const RunOutputs& outputs
     std::fflush(messages);
     failed = true;
   };
+  // A run that ended inside a log still writes the calls read to its end.
+  if (run.calls != nullptr) run.calls->reader.hand_over();
   std::vector<AnsiBulletin> bulletins;
   if (!outputs.html_dir.empty() || !outputs.png_dir.empty())
     bulletins = ansi_bulletins_written(run);
