@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -92,13 +93,23 @@ class CallLists {
   std::vector<PeriodTable> periods_;
   std::array<std::size_t, kListKinds> period_of_{};
   std::vector<bool> period_used_;  // a top list that is on tallies it
-  // FNV-1a: names are short, and the library's hash costs more than the
-  // look-up it serves.
+  // Names are short, and the library's hash costs more than the look-up it
+  // serves: eight bytes at a time, each word mixed in by a multiply.
   struct NameHash {
     std::size_t operator()(const std::string& name) const {
-      uint64_t h = 14695981039346656037ull;
-      for (unsigned char c : name) h = (h ^ c) * 1099511628211ull;
-      return static_cast<std::size_t>(h);
+      constexpr uint64_t kMix = 0xff51afd7ed558ccdull;
+      uint64_t h = 0x9e3779b97f4a7c15ull ^ name.size();
+      const char* p = name.data();
+      std::size_t left = name.size();
+      for (uint64_t word; left >= 8; p += 8, left -= 8) {
+        std::memcpy(&word, p, 8);
+        h = (h ^ word) * kMix;
+        h ^= h >> 32;
+      }
+      uint64_t tail = 0;
+      std::memcpy(&tail, p, left);
+      h = (h ^ tail) * kMix;
+      return static_cast<std::size_t>(h ^ (h >> 29));
     }
   };
   std::unordered_map<std::string, uint32_t, NameHash> names_;

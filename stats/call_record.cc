@@ -1,6 +1,8 @@
 #include "stats/call_record.h"
 
+#include <bit>
 #include <climits>
+#include <cstring>
 
 #include "stats/log_scan.h"
 #include "textrt/text.h"
@@ -22,6 +24,21 @@ std::string_view trim_right(std::string_view t) {
 }
 
 std::string_view trim(std::string_view t) { return trim_right(trim_left(t)); }
+
+// The number of blanks `t` begins with, eight at a time.
+std::size_t leading_blanks(std::string_view t) {
+  std::size_t k = 0;
+  if constexpr (std::endian::native == std::endian::little) {
+    constexpr uint64_t kEightBlanks = 0x2020202020202020;
+    for (uint64_t word; k + 8 <= t.size(); k += 8) {
+      std::memcpy(&word, t.data() + k, 8);
+      if (word != kEightBlanks)
+        return k + static_cast<std::size_t>(std::countr_zero(word ^ kEightBlanks) / 8);
+    }
+  }
+  while (k < t.size() && t[k] == ' ') ++k;
+  return k;
+}
 
 bool digits_at(std::string_view t, std::size_t at, std::size_t n) {
   if (t.size() < at + n) return false;
@@ -198,7 +215,7 @@ void CallReader::read_line(std::string_view line) {
 // logoff line closes the open call; any other (a missed connection) is
 // passed over.
 void CallReader::logon(std::string_view line) {
-  std::string_view rest = line.substr(16);
+  std::string_view rest = line.substr(16, content_end(line) - 16);
   int node = log_node_;
   if (rest.size() >= 3 && rest[0] == ' ' && rest[1] == '(' && is_digit(rest[2])) {
     std::size_t k = 2;
@@ -258,8 +275,8 @@ void CallReader::logon(std::string_view line) {
 // An indented line inside a call. Later versions of the board cut the text at
 // column 53 and end the line with the time as "HH:MM:SS".
 void CallReader::event(std::string_view line) {
-  const std::size_t first = line.find_first_not_of(' ');
-  if (first == std::string_view::npos) return;
+  const std::size_t first = leading_blanks(line);
+  if (first == line.size()) return;
   // Most event lines ("=> CONNECT", "Caller Number") hold nothing a call keeps.
   switch (line[first]) {
     case 'C':
@@ -281,10 +298,11 @@ void CallReader::event(std::string_view line) {
   const std::size_t n = text.size();
   if (n >= 9 && text[n - 9] == ' ' && text[n - 3] == ':' && digits_at(text, n - 2, 2)) {
     stamp = clock_minute(text, n - 8);
-    if (stamp >= 0) text = text.substr(0, n - 9);
+    if (stamp >= 0) text = trim_right(text.substr(0, n - 9));
   }
-  text = trim(text);
-  if (text.empty()) return;
+  // Blanks end the text already; it begins at `first` unless it is all blanks.
+  if (text.size() <= first) return;
+  text.remove_prefix(first);
   CallRecord& c = batch_[completed_];
   switch (text[0]) {
     case '(':
