@@ -33,7 +33,6 @@ std::string PartFile::open(const std::string& path, const textrt::FileMaker& fil
   files_ = &files;
   path_ = path;
   error_ = 0;
-  block_pending_ = false;
   for (int attempt = 1;; ++attempt) {
     part_ = path + "." + unpredictable_part() + ".part";
     const int error = files.create_new(part_, fd_);
@@ -48,53 +47,16 @@ std::string PartFile::open(const std::string& path, const textrt::FileMaker& fil
   return "";
 }
 
-void PartFile::hand_off() {
-  if (!writer_.joinable()) {
-    spare_capacity_ = capacity_;
-    spare_ = std::make_unique<char[]>(spare_capacity_);
-    stop_ = false;
-    writer_ = std::thread([this] { write_blocks(); });
+void PartFile::flush() {
+  if (error_ == 0 && size_ > 0) {
+    error_ = files_->write_all(fd_, std::string_view(buffer_.get(), size_), path_);
   }
-  std::unique_lock<std::mutex> lock(mutex_);
-  changed_.wait(lock, [this] { return !block_pending_; });
-  std::swap(buffer_, spare_);
-  std::swap(capacity_, spare_capacity_);
-  spare_size_ = size_;
   size_ = 0;
-  block_pending_ = true;
-  changed_.notify_all();
-}
-
-void PartFile::write_blocks() {
-  std::unique_lock<std::mutex> lock(mutex_);
-  for (;;) {
-    changed_.wait(lock, [this] { return block_pending_ || stop_; });
-    if (!block_pending_) return;
-    // The main thread leaves spare_ alone until the block is written.
-    const bool failed = error_ != 0;
-    lock.unlock();
-    const int error =
-        failed ? 0 : files_->write_all(fd_, std::string_view(spare_.get(), spare_size_), path_);
-    lock.lock();
-    if (error_ == 0) error_ = error;
-    block_pending_ = false;
-    changed_.notify_all();
-  }
-}
-
-void PartFile::end_writer() {
-  if (!writer_.joinable()) return;
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    stop_ = true;
-  }
-  changed_.notify_all();
-  writer_.join();
 }
 
 char* PartFile::room(std::size_t n) {
   if (size_ + n > capacity_) {
-    if (fd_ >= 0 && size_ > 0) hand_off();
+    if (fd_ >= 0) flush();
     size_ = 0;
     if (n > capacity_) {
       capacity_ = n;
@@ -109,7 +71,7 @@ void PartFile::used(std::size_t n) {
   if (fd_ < 0) {
     size_ = 0;
   } else if (size_ >= kBlock) {
-    hand_off();
+    flush();
   }
 }
 
@@ -120,11 +82,7 @@ void PartFile::write(std::string_view bytes) {
 
 std::string PartFile::commit() {
   if (fd_ < 0) return textrt::failure_reason(EBADF);
-  end_writer();
-  if (error_ == 0 && size_ > 0) {
-    error_ = files_->write_all(fd_, std::string_view(buffer_.get(), size_), path_);
-  }
-  size_ = 0;
+  flush();
   int error = error_;
   if (error == 0) error = files_->flush(fd_, path_);
   if (error == 0 && ::fchmod(fd_, textrt::complete_file_mode()) != 0) error = errno;
@@ -142,7 +100,6 @@ std::string PartFile::commit() {
 }
 
 void PartFile::abandon() {
-  end_writer();
   if (fd_ >= 0) ::close(fd_);
   fd_ = -1;
   if (!part_.empty()) ::unlink(part_.c_str());

@@ -4,12 +4,9 @@
 // FileMaker (textrt/file_maker.h), as every other file of the outputs.
 #pragma once
 
-#include <condition_variable>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <string_view>
-#include <thread>
 
 #include "textrt/file_maker.h"
 
@@ -27,9 +24,7 @@ class PartFile {
   // `files` must outlive the part file. Returns an empty text, or the reason
   // ("Permission denied").
   std::string open(const std::string& path, const textrt::FileMaker& files);
-  // Appends bytes; they reach the file in blocks, each full block written
-  // by a thread of its own while the next one fills, so that the system's
-  // work of storing them runs beside the run's. A failure is kept for
+  // Appends bytes; they reach the file in blocks. A failure is kept for
   // `commit` to report.
   void write(std::string_view bytes);
   // Room for `n` bytes at the end of what is not yet written out, for a
@@ -46,12 +41,7 @@ class PartFile {
   void abandon();
 
  private:
-  // Hands the buffer's bytes to the writer thread, started on the first
-  // block, and goes on in the other buffer once the writer is done with it.
-  void hand_off();
-  // Waits for the block in the writer's hands and ends the writer.
-  void end_writer();
-  void write_blocks();  // the writer thread
+  void flush();
 
   const textrt::FileMaker* files_ = nullptr;
   std::string path_;
@@ -60,17 +50,7 @@ class PartFile {
   std::size_t size_ = 0;
   std::size_t capacity_ = 0;
   int fd_ = -1;
-
-  // Shared with the writer thread, under mutex_.
-  std::unique_ptr<char[]> spare_;  // the block being written
-  std::size_t spare_size_ = 0;
-  std::size_t spare_capacity_ = 0;
-  bool block_pending_ = false;  // spare_ holds a block not yet written
-  bool stop_ = false;
   int error_ = 0;
-  std::mutex mutex_;
-  std::condition_variable changed_;
-  std::thread writer_;
 };
 
 }  // namespace norvane
