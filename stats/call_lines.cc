@@ -2,6 +2,7 @@
 
 #include <array>
 #include <charconv>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -48,6 +49,17 @@ const std::array<JsonByte, 256>& json_bytes() {
   return table;
 }
 
+// Whether all eight bytes of `word` are printable ASCII other than the quote
+// and the backslash: JSON holds them as they are.
+bool all_plain(uint64_t word) {
+  constexpr uint64_t kOnes = 0x0101010101010101;
+  constexpr uint64_t kHigh = 0x8080808080808080;
+  const auto has_zero = [](uint64_t v) { return (v - kOnes) & ~v & kHigh; };
+  const uint64_t below_blank = (word - kOnes * 0x20) & ~word & kHigh;
+  return ((word & kHigh) | below_blank | has_zero(word ^ (kOnes * '"')) |
+          has_zero(word ^ (kOnes * '\\')) | has_zero(word ^ (kOnes * 0x7f))) == 0;
+}
+
 // Writes into room that call_json_bound has made sure of.
 class Cursor {
  public:
@@ -61,17 +73,31 @@ class Cursor {
   }
   void put(char c) { *p_++ = c; }
 
+  void byte(const std::array<JsonByte, 256>& table, char c) {
+    const JsonByte& j = table[static_cast<unsigned char>(c)];
+    std::memcpy(p_, j.bytes, sizeof j.bytes);
+    p_ += j.length;
+  }
+
   // A JSON string of code page 437 bytes (json_bytes). Each byte's entry is
   // copied whole: its unused bytes land in room the bound keeps after every
   // text, and what follows overwrites them.
   void text(std::string_view bytes) {
     static const std::array<JsonByte, 256>& table = json_bytes();
     put('"');
-    for (unsigned char b : bytes) {
-      const JsonByte& j = table[b];
-      std::memcpy(p_, j.bytes, sizeof j.bytes);
-      p_ += j.length;
+    const char* b = bytes.data();
+    const char* const end = b + bytes.size();
+    // Eight plain bytes at a time, as they are; any other word byte by byte.
+    for (uint64_t word; end - b >= 8; b += 8) {
+      std::memcpy(&word, b, 8);
+      if (all_plain(word)) {
+        std::memcpy(p_, &word, 8);
+        p_ += 8;
+      } else {
+        for (int k = 0; k < 8; ++k) byte(table, b[k]);
+      }
     }
+    for (; b < end; ++b) byte(table, *b);
     put('"');
   }
 

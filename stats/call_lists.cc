@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstring>
 
 #include "stats/call_lines.h"
 #include "textrt/text.h"
@@ -96,20 +97,63 @@ CallLists::CallLists(const CallSettings& settings, int32_t today) : settings_(se
     }
     std::size_t t = 0;
     while (t < periods_.size() && (periods_[t].from != p.from || periods_[t].to != p.to)) ++t;
-    if (t == periods_.size()) {
-      periods_.push_back(p);
-      period_used_.push_back(false);
-    }
+    if (t == periods_.size()) periods_.push_back(p);
     period_of_[k] = t;
     // The last callers need no tallies, only the period's bounds.
-    if (l.on && static_cast<ListKind>(k) != ListKind::LastCallers) period_used_[t] = true;
+    if (l.on && static_cast<ListKind>(k) != ListKind::LastCallers && periods_[t].tally < 0) {
+      periods_[t].tally = static_cast<int>(tallied_periods_++);
+    }
   }
+  slots_.resize(1024);
 }
 
+namespace {
+
+// Eight bytes at a time, each word mixed in by a multiply.
+uint64_t name_hash(std::string_view name) {
+  constexpr uint64_t kMix = 0xff51afd7ed558ccdull;
+  uint64_t h = 0x9e3779b97f4a7c15ull ^ name.size();
+  const char* p = name.data();
+  std::size_t left = name.size();
+  for (uint64_t word; left >= 8; p += 8, left -= 8) {
+    std::memcpy(&word, p, 8);
+    h = (h ^ word) * kMix;
+    h ^= h >> 32;
+  }
+  uint64_t tail = 0;
+  std::memcpy(&tail, p, left);
+  h = (h ^ tail) * kMix;
+  return h ^ (h >> 29);
+}
+
+}  // namespace
+
 uint32_t CallLists::caller_number(const std::string& name) {
-  const auto [it, added] = names_.try_emplace(name, static_cast<uint32_t>(name_of_.size()));
-  if (added) name_of_.push_back(&it->first);
-  return it->second;
+  const auto hash = static_cast<uint32_t>(name_hash(name));
+  const std::size_t mask = slots_.size() - 1;
+  for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
+    NameSlot& slot = slots_[i];
+    if (slot.number == 0) break;
+    if (slot.hash == hash && names_[slot.number - 1] == name) return slot.number - 1;
+  }
+  const auto number = static_cast<uint32_t>(names_.size());
+  names_.push_back(name);
+  if (names_.size() * 2 > slots_.size()) {
+    // Twice the slots, every name placed anew.
+    std::vector<NameSlot> old(slots_.size() * 2);
+    old.swap(slots_);
+    for (const NameSlot& s : old) {
+      if (s.number == 0) continue;
+      std::size_t i = s.hash & (slots_.size() - 1);
+      while (slots_[i].number != 0) i = (i + 1) & (slots_.size() - 1);
+      slots_[i] = s;
+    }
+  }
+  std::size_t i = hash & (slots_.size() - 1);
+  while (slots_[i].number != 0) i = (i + 1) & (slots_.size() - 1);
+  slots_[i] = {hash, number + 1};
+  tallies_.resize(names_.size() * tallied_periods_);
+  return number;
 }
 
 void CallLists::add(const CallRecord& call) {
@@ -123,19 +167,16 @@ void CallLists::add(const CallRecord& call) {
     }
   }
   const int32_t day = day_number(call.date);
-  bool tallied = false;
-  uint32_t number = 0;
-  for (std::size_t t = 0; t < periods_.size(); ++t) {
-    PeriodTable& p = periods_[t];
+  CallerTally* tallies = nullptr;
+  for (PeriodTable& p : periods_) {
     if (day < p.from || day > p.to) continue;
     p.any_call = true;
-    if (!period_used_[t]) continue;
-    if (!tallied) {
-      number = caller_number(call.name);
-      tallied = true;
+    if (p.tally < 0) continue;
+    if (tallies == nullptr) {
+      const uint32_t number = caller_number(call.name);
+      tallies = &tallies_[number * tallied_periods_];
     }
-    if (p.tallies.size() <= number) p.tallies.resize(name_of_.size());
-    CallerTally& c = p.tallies[number];
+    CallerTally& c = tallies[p.tally];
     c.calls = add_capped(c.calls, 1);
     c.minutes = add_capped(c.minutes, call.minutes);
     c.downloads = add_capped(c.downloads, call.downloads);
@@ -200,9 +241,10 @@ std::vector<ListRow> CallLists::top(ListKind kind) const {
   if (kind == ListKind::LastCallers) return rows;
   const TopMeasure& m = kMeasures[index(kind)];
   const PeriodTable& p = periods_[period_of_[index(kind)]];
-  for (std::size_t n = 0; n < p.tallies.size(); ++n) {
-    const CallerTally& c = p.tallies[n];
-    if (c.*m.value > 0) rows.push_back({*name_of_[n], c.*m.value, c.*m.beside});
+  if (p.tally < 0) return rows;
+  for (std::size_t n = 0; n < names_.size(); ++n) {
+    const CallerTally& c = tallies_[n * tallied_periods_ + static_cast<std::size_t>(p.tally)];
+    if (c.*m.value > 0) rows.push_back({names_[n], c.*m.value, c.*m.beside});
   }
   const auto by_rank = [](const ListRow& a, const ListRow& b) {
     if (a.value != b.value) return a.value > b.value;

@@ -9,7 +9,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "stats/call_record.h"
@@ -84,7 +83,7 @@ class CallLists {
     int32_t from = INT32_MIN;
     int32_t to = INT32_MAX;
     bool any_call = false;
-    std::vector<CallerTally> tallies;  // by caller number
+    int tally = -1;  // the period's place among a caller's tallies, -1: none
   };
   static std::size_t index(ListKind kind) { return static_cast<std::size_t>(kind); }
   uint32_t caller_number(const std::string& name);
@@ -92,28 +91,20 @@ class CallLists {
   CallSettings settings_;
   std::vector<PeriodTable> periods_;
   std::array<std::size_t, kListKinds> period_of_{};
-  std::vector<bool> period_used_;  // a top list that is on tallies it
-  // Names are short, and the library's hash costs more than the look-up it
-  // serves: eight bytes at a time, each word mixed in by a multiply.
-  struct NameHash {
-    std::size_t operator()(const std::string& name) const {
-      constexpr uint64_t kMix = 0xff51afd7ed558ccdull;
-      uint64_t h = 0x9e3779b97f4a7c15ull ^ name.size();
-      const char* p = name.data();
-      std::size_t left = name.size();
-      for (uint64_t word; left >= 8; p += 8, left -= 8) {
-        std::memcpy(&word, p, 8);
-        h = (h ^ word) * kMix;
-        h ^= h >> 32;
-      }
-      uint64_t tail = 0;
-      std::memcpy(&tail, p, left);
-      h = (h ^ tail) * kMix;
-      return static_cast<std::size_t>(h ^ (h >> 29));
-    }
+  // The tallies by caller number, each caller's periods side by side, so
+  // that a call touches one stretch of memory, not one per period. Only the
+  // periods of top lists that are on are tallied.
+  std::size_t tallied_periods_ = 0;
+  std::vector<CallerTally> tallies_;
+  // Caller numbers by name: an open table of the names' hashes and numbers,
+  // at most half full, beside the names by number, so that a look-up reads
+  // one slot and one name.
+  struct NameSlot {
+    uint32_t hash = 0;
+    uint32_t number = 0;  // caller number + 1; 0: an empty slot
   };
-  std::unordered_map<std::string, uint32_t, NameHash> names_;
-  std::vector<const std::string*> name_of_;  // by caller number
+  std::vector<NameSlot> slots_;
+  std::vector<std::string> names_;  // by caller number
   // The last callers: their storage, and a heap of their places in it, the
   // oldest call on top, so that the heap moves a few numbers, not the texts.
   struct LastPlace {
