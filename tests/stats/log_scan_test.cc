@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "scan_board.h"
+#include "tests/support/case_names.h"
 
 namespace norvane::testing {
 namespace {
@@ -55,7 +56,8 @@ INSTANTIATE_TEST_SUITE_P(
         MarkerCase{"x using X", 0}, MarkerCase{"using Z", 0}, MarkerCase{"x using ", 0},
         MarkerCase{"Node CHAT entered at 12:00", kMarkNodeChat},
         MarkerCase{"Node CHAT ended at 12:00", 0}, MarkerCase{"", 0},
-        MarkerCase{"**************************************************************", 0}));
+        MarkerCase{"**************************************************************", 0}),
+    case_names::by([](const MarkerCase& c) { return std::string(c.line); }));
 
 // The fast filter flags the first two bytes of every marker of the table and
 // "(" with every digit; a marker missing from the filter would never be found.
@@ -291,7 +293,8 @@ INSTANTIATE_TEST_SUITE_P(Lines, MinutesStepTest,
                                            MinutesCase{"      Minutes Used: 12345", 123},
                                            MinutesCase{"      Minutes Used:12345", 1234},
                                            MinutesCase{"12  Minutes Used", 12},
-                                           MinutesCase{"Minutes Used 9", 0}));
+                                           MinutesCase{"Minutes Used 9", 0}),
+                         case_names::by([](const MinutesCase& c) { return std::string(c.line); }));
 
 // The node of a call is the character in column 19 of its " (G) " line.
 struct NodeCase {
@@ -315,7 +318,8 @@ INSTANTIATE_TEST_SUITE_P(Lines, NodeTallyTest,
                                            NodeCase{"09-07-93 (09:05) (3) ANN (G) X", {0, 0, 1}},
                                            NodeCase{"09-07-93 (09:05) (7) ANN (G) X", {0, 0, 0}},
                                            NodeCase{"09-07-93 (09:05) (X) ANN (G) X", {1, 0, 0}},
-                                           NodeCase{"ABCDEFGHIJKLM (G) ", {1, 0, 0}}));
+                                           NodeCase{"ABCDEFGHIJKLM (G) ", {1, 0, 0}}),
+                         case_names::by([](const NodeCase& c) { return std::string(c.line); }));
 
 TEST_F(LogScanTest, AllNodesNoneReadNoLogAndWriteThreeKindsOfBulletin) {
   write_lines("CFG.TXT", config_lines("NONE", "NONE", "NONE"));

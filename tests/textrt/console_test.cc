@@ -5,6 +5,7 @@
 #include <string>
 
 #include "runtime_test_support.h"
+#include "tests/support/case_names.h"
 #include "textrt/error.h"
 
 namespace textrt::testing {
@@ -58,7 +59,10 @@ INSTANTIATE_TEST_SUITE_P(
                       FitCase{20, 41, std::string(78, 'x'), 21, 1, 21, 79},
                       FitCase{3, 80, "X", 3, 80, 3, 81}, FitCase{3, 80, "XY", 4, 1, 4, 3},
                       // From column 1 nothing is moved; the 81st character wraps.
-                      FitCase{1, 1, std::string(81, 'w'), 1, 1, 2, 2}));
+                      FitCase{1, 1, std::string(81, 'w'), 1, 1, 2, 2}),
+    case_names::by([](const FitCase& c) {
+      return case_names::fields("at", c.row, c.column, c.item);
+    }));
 
 TEST(ConsoleTest, PendingWrapMovesOnBeforeTheNextCharacter) {
   Console c;

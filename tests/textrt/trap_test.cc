@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "runtime_test_support.h"
+#include "tests/support/case_names.h"
 #include "textrt/statements.h"
 
 namespace textrt::testing {
@@ -156,7 +157,11 @@ INSTANTIATE_TEST_SUITE_P(
         // Without a handler the first error is reported.
         ReportCase{"NORVANE ", true, false,
                    "Working\nFile not found in line 0 of module NORVANE  at address "
-                   "####:####\n"}));
+                   "####:####\n"}),
+    case_names::by([](const ReportCase& c) {
+      return case_names::fields(c.module_name, c.numbered ? "numbered" : "unnumbered",
+                                c.with_handler ? "in_handler" : "");
+    }));
 
 // What is still buffered is written out as the run ends; a failure there is
 // not a success. /dev/full takes the open and refuses every write.
