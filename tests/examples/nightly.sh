@@ -334,7 +334,8 @@ if [ ${#namespace[@]} -gt 0 ]; then
   make_board
   night "$T/bin" BBS_WEB="$T/var/elsewhere"
   [ $rc -eq 2 ] || fail "night with an unwritable web folder: exit status $rc, not 2"
-  who=$("${namespace[@]}" id -un) group=$("${namespace[@]}" id -gn)
+  who=$("${namespace[@]}" sh -c 'id -un 2>/dev/null || id -u')
+  group=$("${namespace[@]}" sh -c 'id -gn 2>/dev/null || id -g')
   standard_error "nightly: no web folder $T/var/elsewhere, and $who cannot make it: as root: install -d -o $who -g $group $T/var/elsewhere"
   as_before 1
   as_before 3
