@@ -37,7 +37,8 @@ done >"$pcb/CALLER3"
 # The sh blocks, one script, as an operator would paste them.
 {
   echo 'set -e'
-  echo 'sudo() { "$@"; }'
+  # A fresh Debian root has no sudo: the commands must not need it.
+  echo 'sudo() { echo "the README runs sudo $*" >&2; return 1; }'
   echo "adduser() { printf '%s\\n' \"\$*\" >>'$T/adduser.calls'; }"
   echo "cd '$source_dir'"
   blocks sh | relocate
@@ -46,8 +47,8 @@ grep -q norvane "$T/commands.sh" || fail "README has no sh block running norvane
 env -i HOME="$T" PATH="$T/usr/local/bin:/usr/bin:/bin" bash "$T/commands.sh" >"$T/commands.out" 2>&1 ||
   fail "README commands failed: $(tail -20 "$T/commands.out")"
 for p in norvane kesti PKZIP; do
-  [ -x "$T/usr/local/bin/$p" ] || fail "the README's install with sudo put no $p in /usr/local/bin"
-  [ -x "$T/.local/bin/$p" ] || fail "the README's install without sudo put no $p in ~/.local/bin"
+  [ -x "$T/usr/local/bin/$p" ] || fail "the README's install as root put no $p in /usr/local/bin"
+  [ -x "$T/.local/bin/$p" ] || fail "the README's install for yourself put no $p in ~/.local/bin"
 done
 for name in BLT5 BLT5G BLT6 BLT6G BLT7 BLT7G BLT8 BLT8G; do
   [ -s "$pcb/GEN/$name" ] || fail "the README's configuration wrote no $name"
