@@ -7,7 +7,7 @@
 # into the folder: /srv/bbs, /usr/local and /var/www under it, build/programs
 # to this build, the package's documents to where cmake --install put the same
 # files, the home folder to the temporary folder; the board's account is the
-# one running this (adduser only records what it was asked).
+# one running this (useradd makes it in a system of files of its own).
 set -u
 source_dir=$1
 build=$2
@@ -34,12 +34,26 @@ for back in $(seq 60 -1 0); do
     "$(date -d "-$back days" +%m-%d-%y)"
 done >"$pcb/CALLER3"
 
+# An empty system's account files, for the README's useradd.
+mkdir -p "$T/system/etc"
+cp /etc/login.defs "$T/system/etc/"
+echo 'root:x:0:0:root:/root:/bin/bash' >"$T/system/etc/passwd"
+echo 'root:x:0:' >"$T/system/etc/group"
+echo 'root:*:19000:0:99999:7:::' >"$T/system/etc/shadow"
+echo 'root:*::' >"$T/system/etc/gshadow"
+
 # The sh blocks, one script, as an operator would paste them.
 {
   echo 'set -e'
   # A fresh Debian root has no sudo: the commands must not need it.
   echo 'sudo() { echo "the README runs sudo $*" >&2; return 1; }'
-  echo "adduser() { printf '%s\\n' \"\$*\" >>'$T/adduser.calls'; }"
+  # The board's account is made in a system of files of its own (as root), or
+  # only recorded.
+  if [ "$(id -u)" -eq 0 ]; then
+    echo "useradd() { '$(PATH=/usr/sbin:/sbin:$PATH command -v useradd)' --prefix '$T/system' \"\$@\"; }"
+  else
+    echo "useradd() { printf '%s\\n' \"\$*\" >>'$T/useradd.calls'; }"
+  fi
   echo "cd '$source_dir'"
   blocks sh | relocate
 } >"$T/commands.sh"
@@ -55,9 +69,17 @@ for name in BLT5 BLT5G BLT6 BLT6G BLT7 BLT7G BLT8 BLT8G; do
 done
 grep -qx $'CHESS\r' "$pcb/DOORS.ERR" || fail "DOORS.ERR does not list the unlisted door CHESS"
 grep -q "Norvane V1.00" "$T/commands.out" || fail "the README's norvane run showed no screen"
-adduser_calls=$(cat "$T/adduser.calls" 2>/dev/null)
-[ "$adduser_calls" = "--system --group --home $T/srv/bbs --no-create-home bbs" ] ||
-  fail "the README makes the board's account with: $adduser_calls"
+if [ "$(id -u)" -eq 0 ]; then
+  # A system account (uid below 1000) with a group of its own, no login shell
+  # and the board's folder as its home.
+  account=$(grep '^bbs:' "$T/system/etc/passwd")
+  [[ $account =~ ^bbs:x:([0-9]+):([0-9]+)::$T/srv/bbs:/usr/sbin/nologin$ ]] &&
+    [ "${BASH_REMATCH[1]}" -lt 1000 ] && grep -qx "bbs:x:${BASH_REMATCH[2]}:" "$T/system/etc/group" ||
+    fail "the README's account is not a system account with its group: '$account'"
+else
+  useradd_calls=$(cat "$T/useradd.calls" 2>/dev/null)
+  [[ $useradd_calls == *--system*' bbs' ]] || fail "the README makes the board's account with: $useradd_calls"
+fi
 for n in 1 2; do
   cmp -s "$pcb/CALLER$n" "$source_dir/examples/CALLER$n" || fail "node $n is not the example board's log"
 done
