@@ -18,7 +18,7 @@ readme="$source_dir/README.md"
 relocate() {
   sed -e "s|/srv/bbs|$T/srv/bbs|g" -e "s|/usr/local|$T/usr/local|g" -e "s|/var/www|$T/var/www|g" \
     -e "s|build/programs|$build|g" -e "s|/usr/share/doc/norvane|$T/usr/local/share/doc/norvane|g" \
-    -e "s|-o bbs -g bbs|-o $(id -un) -g $(id -gn)|g"
+    -e "s|-o bbs -g bbs|-o $(id -u) -g $(id -g)|g"
 }
 # The lines of every fenced block of the given kind, in order.
 blocks() { awk -v kind="$1" '/^```/ { if (inside) { inside = 0 } else if ($0 == "```" kind) { inside = 1 }; next } inside' "$readme"; }
@@ -84,7 +84,7 @@ for n in 1 2; do
   cmp -s "$pcb/CALLER$n" "$source_dir/examples/CALLER$n" || fail "node $n is not the example board's log"
 done
 for folder in srv/bbs/work srv/bbs/web var/www/bbs; do
-  [ -d "$T/$folder" ] && [ "$(stat -c %U "$T/$folder")" = "$(id -un)" ] ||
+  [ -d "$T/$folder" ] && [ "$(stat -c %u "$T/$folder")" = "$(id -u)" ] ||
     fail "the README makes no folder /$folder for the board's account"
 done
 [ -x "$T/srv/bbs/nightly" ] || fail "the README installs no nightly job"
