@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <exception>
+#include <new>
 
 namespace pkzip {
 
@@ -72,16 +74,24 @@ ParallelDeflate::ParallelDeflate(int fd, int threads) : fd_(fd) {
   const int in_flight = std::min(2 * threads, kMaxChunksInFlight);
   for (int i = 0; i < in_flight; ++i) window_.push_back(std::make_unique<Chunk>());
   dictionary_.reserve(kDictionaryBytes);
-  for (int i = 0; i < threads; ++i) workers_.emplace_back([this] { work(); });
+  try {
+    for (int i = 0; i < threads; ++i) workers_.emplace_back([this] { work(); });
+  } catch (...) {
+    stop_workers();  // those already started, before the failure is passed on
+    throw;
+  }
 }
 
-ParallelDeflate::~ParallelDeflate() {
+ParallelDeflate::~ParallelDeflate() { stop_workers(); }
+
+void ParallelDeflate::stop_workers() {
   {
     std::lock_guard lock(mutex_);
     stopping_ = true;
   }
   work_ready_.notify_all();
   for (std::thread& t : workers_) t.join();
+  workers_.clear();
 }
 
 // Fills `chunk` with the dictionary and the next kChunkBytes of the file.
@@ -164,8 +174,13 @@ void ParallelDeflate::work() {
     ++next_job_;
     chunk.state = Chunk::Working;
     lock.unlock();
-    bool done = ready && deflate_chunk(stream, chunk.input, chunk.dictionary_size, chunk.data_size,
-                                       chunk.last, chunk.output, chunk.output_size);
+    bool done = false;
+    try {
+      done = ready && deflate_chunk(stream, chunk.input, chunk.dictionary_size, chunk.data_size,
+                                    chunk.last, chunk.output, chunk.output_size);
+    } catch (const std::bad_alloc&) {
+      done = false;  // told as a failed chunk, like zlib's own lack of memory
+    }
     if (done) {
       chunk.crc = static_cast<std::uint32_t>(
           crc32(0, chunk.input.data() + chunk.dictionary_size, static_cast<uInt>(chunk.data_size)));
@@ -229,9 +244,8 @@ struct DeflateSource {
   zip_error_t error;
 };
 
-zip_int64_t deflate_source_callback(void* state, void* data, zip_uint64_t length,
-                                    zip_source_cmd_t command) {
-  auto* s = static_cast<DeflateSource*>(state);
+zip_int64_t deflate_source_command(DeflateSource* s, void* data, zip_uint64_t length,
+                                   zip_source_cmd_t command) {
   switch (command) {
     case ZIP_SOURCE_OPEN:
       if (::lseek(s->fd, 0, SEEK_SET) != 0) {
@@ -298,6 +312,20 @@ zip_int64_t deflate_source_callback(void* state, void* data, zip_uint64_t length
     default:
       zip_error_set(&s->error, ZIP_ER_OPNOTSUPP, 0);
       return -1;
+  }
+}
+
+// libzip is C: nothing may be thrown through it. Buffers or threads that
+// cannot be had fail the entry, and so the archive's write.
+zip_int64_t deflate_source_callback(void* state, void* data, zip_uint64_t length,
+                                    zip_source_cmd_t command) {
+  auto* s = static_cast<DeflateSource*>(state);
+  try {
+    return deflate_source_command(s, data, length, command);
+  } catch (const std::exception&) {
+    s->deflate.reset();
+    zip_error_set(&s->error, ZIP_ER_MEMORY, 0);
+    return -1;
   }
 }
 

@@ -61,6 +61,7 @@ class ParallelDeflate {
   void fill_window();
   bool read_chunk(Chunk& chunk);
   void work();
+  void stop_workers();
 
   int fd_;
   std::vector<std::unique_ptr<Chunk>> window_;  // chunk n in window_[n % size]
