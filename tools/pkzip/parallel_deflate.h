@@ -30,7 +30,7 @@ inline constexpr int kDeflateLevel = 7;
 // are at most kMaxChunksInFlight, which with the compressors' own state
 // keeps the memory under 64 MB however large the file.
 inline constexpr int kMaxThreads = 64;
-inline constexpr int kMaxChunksInFlight = 64;
+inline constexpr int kMaxChunksInFlight = 48;
 
 // The processors this process may run on (its affinity mask), at least 1.
 int processors_available();
