@@ -71,7 +71,7 @@ bool deflate_chunk(z_stream& stream, std::vector<unsigned char>& input, std::siz
 
 ParallelDeflate::ParallelDeflate(int fd, int threads) : fd_(fd) {
   threads = std::clamp(threads, 1, kMaxThreads);
-  const int in_flight = std::min(2 * threads, kMaxChunksInFlight);
+  const int in_flight = std::min(threads + 2, kMaxChunksInFlight);
   for (int i = 0; i < in_flight; ++i) window_.push_back(std::make_unique<Chunk>());
   dictionary_.reserve(kDictionaryBytes);
   try {

@@ -21,14 +21,15 @@
 
 namespace pkzip {
 
-inline constexpr std::size_t kChunkBytes = 256 * 1024;
+inline constexpr std::size_t kChunkBytes = 128 * 1024;
 inline constexpr std::size_t kDictionaryBytes = 32 * 1024;
 // zip -6 is the level to match; 7 comes out a little smaller than zip's
 // archive of a callers log for little more time.
 inline constexpr int kDeflateLevel = 7;
-// Threads beyond this are refused on the command line; the chunks in flight
-// are at most kMaxChunksInFlight, which with the compressors' own state
-// keeps the memory under 64 MB however large the file.
+// Threads beyond this are refused on the command line. The chunks in flight
+// are two more than the threads, at most kMaxChunksInFlight: enough to keep
+// every thread busy, and few enough that the memory stays near what a file
+// of a few megabytes takes however large the file (50 MB at 64 threads).
 inline constexpr int kMaxThreads = 64;
 inline constexpr int kMaxChunksInFlight = 48;
 
