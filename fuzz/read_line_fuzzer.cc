@@ -1,12 +1,15 @@
 // read_line and at_end over arbitrary file bytes, checked line by line
 // against a plain model of the line rules: CR or CR LF ends a line, a lone LF
-// and a CR right after one stay in the line, NUL bytes are dropped, Ctrl-Z
-// ends the readable data, a line over 32767 bytes fails with 5, reading past
-// the end fails with 62 and leaves the receiving text as it was.
+// and a CR right after one stay in the line, NUL bytes are dropped, every
+// Ctrl-Z is passed over (it ends the readable data when only Ctrl-Z follows
+// it, so the data is the file without its Ctrl-Z bytes), a line over 32767
+// bytes fails with 5, reading past the end fails with 62 and leaves the
+// receiving text as it was.
 #include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "fuzz/fuzz_support.h"
 #include "textrt/runtime.h"
@@ -17,19 +20,17 @@ constexpr size_t kMaxLine = 32767;
 
 class LineModel {
  public:
-  LineModel(const uint8_t* data, size_t size) : data_(data), end_(size) {
+  LineModel(const uint8_t* data, size_t size) {
     for (size_t i = 0; i < size; ++i)
-      if (data[i] == 26) {
-        end_ = i;
-        break;
-      }
+      if (data[i] != 26) data_.push_back(data[i]);
+    end_ = data_.size();
     // Where an LF is followed (through NUL bytes) by a CR, the rules leave the
     // line's further course open; such inputs get only the general checks.
     for (size_t i = 0; i < end_; ++i) {
-      if (data[i] != 10) continue;
+      if (data_[i] != 10) continue;
       size_t j = i + 1;
-      while (j < end_ && data[j] == 0) ++j;
-      if (j < end_ && data[j] == 13) open_ = true;
+      while (j < end_ && data_[j] == 0) ++j;
+      if (j < end_ && data_[j] == 13) open_ = true;
     }
   }
 
@@ -57,7 +58,7 @@ class LineModel {
   }
 
  private:
-  const uint8_t* data_;
+  std::vector<uint8_t> data_;
   size_t end_;
   size_t pos_ = 0;
   bool open_ = false;

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "textrt/file_maker.h"
+
 namespace norvane {
 
 // An ANSI bulletin the run wrote: the host file it went to, and its name (the
@@ -18,23 +20,27 @@ struct AnsiBulletin {
 };
 
 // Writes DIR/NAME.html for each bulletin, in order, and DIR/index.html that
-// lists the pages with `run_date` ("mm-dd-yyyy"). A page is self-contained
+// lists the pages with `run_date` ("mm-dd-yyyy"). NAME is the bulletin's
+// name, or NAME-2, NAME-3, ... when an earlier page or the index has it
+// (letter case aside; copy_names in stats/output_files.h). A page is self-contained
 // (no script, no outside style sheet or font) and shows the bulletin's screen
 // (stats/ansi_screen.h) as 80 columns of code page 437 glyphs in the sixteen
 // colours, bold shown bright; every byte that is not text reaches the page
 // as a glyph or an entity, never raw. Its title is the screen's first row
-// that is not blank. DIR is created when missing; each file is written beside
-// its place and renamed into it. Returns an empty text, or a message naming
-// the output that could not be made and why ("out/STATSG.html: Permission
-// denied").
+// that is not blank. DIR is created when missing; every file is written
+// beside its place through `files` before any is renamed into it, so a
+// failure while writing leaves the pages there were. Returns an empty text,
+// or a message naming the output that could not be made and why
+// ("out/STATSG.html: Permission denied").
 std::string write_html_copies(const std::vector<AnsiBulletin>& bulletins, const std::string& dir,
-                              const std::string& run_date);
+                              const std::string& run_date,
+                              const textrt::FileMaker& files = textrt::FileMaker());
 
 // Writes DIR/NAME.png for each bulletin, drawn by libansilove in its code
 // page 437 font: 80 columns of 8x16 cells, one row of cells for each screen
 // row the bulletin fills. The board's macros are left out and the colours
-// are those a terminal shows. DIR is created when missing. Returns an empty
-// text, or a message as above.
-std::string write_png_copies(const std::vector<AnsiBulletin>& bulletins, const std::string& dir);
+// are those a terminal shows. Names, folder and failures as for the pages.
+std::string write_png_copies(const std::vector<AnsiBulletin>& bulletins, const std::string& dir,
+                             const textrt::FileMaker& files = textrt::FileMaker());
 
 }  // namespace norvane

@@ -24,8 +24,9 @@ const textrt::ProgramInfo kProgramInfo = {
     "is drawn live; redirected (cron), the final screen is printed at the end.\n"
     "Exit status: 0 the run ended (errors are listed in DOORS.ERR); 1 stopped at\n"
     "the 40th error; 2 an error that could not be logged (a missing CONFIGFILE\n"
-    "or door list, DOORS.ERR not writable) or a bad option; 4 an output of\n"
-    "--json, --html or --png failed. Manual: man norvane (every error number).\n",
+    "or door list, DOORS.ERR not writable), a bad option, or an output aimed at\n"
+    "a file of the run (none written); 4 an output of --json, --html or --png\n"
+    "failed. Manual: man norvane (every error number).\n",
     "norvane 1.00",
 };
 

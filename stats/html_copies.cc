@@ -156,20 +156,24 @@ std::string index_page(const std::vector<IndexEntry>& entries, const std::string
 }  // namespace
 
 std::string write_html_copies(const std::vector<AnsiBulletin>& bulletins, const std::string& dir,
-                              const std::string& run_date) {
+                              const std::string& run_date, const textrt::FileMaker& files) {
+  textrt::PendingFiles pending(files);
   std::vector<IndexEntry> entries;
-  const std::string error = write_copies(
-      bulletins, dir, ".html",
-      [&](const AnsiBulletin& b, const std::string& bytes, std::string& page) {
-        const AnsiScreen screen = interpret_ansi(bytes);
-        entries.push_back({b.name + ".html", html_text(b.name), page_title(screen, b.name)});
-        page = bulletin_page(screen, entries.back().title);
-        return std::string();
-      });
+  std::string error =
+      write_copies(pending, bulletins, dir, ".html",
+                   [&](const AnsiBulletin&, const std::string& name, const std::string& bytes,
+                       std::string& page) {
+                     const AnsiScreen screen = interpret_ansi(bytes);
+                     entries.push_back({name + ".html", html_text(name), page_title(screen, name)});
+                     page = bulletin_page(screen, entries.back().title);
+                     return std::string();
+                   });
   if (!error.empty()) return error;
-  std::string unused;
-  return write_file_in_place(output_path(dir, "index", ".html", unused),
-                             index_page(entries, run_date));
+  const std::string index = output_path(dir, "index", ".html", error);
+  if (const int e = pending.add(index, index_page(entries, run_date)); e != 0) {
+    return textrt::file_failure(index, e);
+  }
+  return put_pending_in_place(pending);
 }
 
 }  // namespace norvane

@@ -134,8 +134,8 @@ std::string json_report(const StatsRun& run, int exit_status) {
 }
 
 std::string write_json_report(const StatsRun& run, int exit_status, const std::string& file) {
-  const int error = put_in_place(file, json_report(run, exit_status));
-  return error == 0 ? "" : std::strerror(error);
+  const int error = run.rt.file_maker().put_in_place(file, json_report(run, exit_status));
+  return error == 0 ? "" : textrt::failure_reason(error);
 }
 
 }  // namespace norvane

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <set>
 #include <system_error>
 
 namespace norvane {
@@ -14,7 +15,7 @@ namespace norvane {
 namespace {
 
 std::string failure(const std::string& path, int error) {
-  return path + ": " + std::strerror(error);
+  return textrt::file_failure(path, error);
 }
 
 }  // namespace
@@ -47,26 +48,26 @@ std::string read_whole_file(const std::string& path, std::string& bytes) {
   return "";
 }
 
-int put_in_place(const std::string& path, std::string_view bytes) {
-  const std::string part = path + ".part";
-  const int fd = ::open(part.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) return errno;
-  int error = 0;
-  while (!bytes.empty() && error == 0) {
-    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-    if (n < 0 && errno != EINTR) error = errno;
-    if (n > 0) bytes.remove_prefix(static_cast<std::size_t>(n));
-  }
-  if (error == 0 && ::fsync(fd) != 0) error = errno;
-  if (::close(fd) != 0 && error == 0) error = errno;
-  if (error == 0 && std::rename(part.c_str(), path.c_str()) != 0) error = errno;
-  if (error != 0) ::unlink(part.c_str());
-  return error;
+std::string write_file_in_place(const std::string& path, std::string_view bytes,
+                                const textrt::FileMaker& files) {
+  const int error = files.put_in_place(path, bytes);
+  return error == 0 ? "" : textrt::file_failure(path, error);
 }
 
-std::string write_file_in_place(const std::string& path, std::string_view bytes) {
-  const int error = put_in_place(path, bytes);
-  return error == 0 ? "" : failure(path, error);
+std::vector<std::string> copy_names(const std::vector<AnsiBulletin>& bulletins) {
+  auto folded = [](std::string name) {
+    for (char& c : name) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    return name;
+  };
+  std::set<std::string> taken = {"index"};
+  std::vector<std::string> names;
+  for (const AnsiBulletin& b : bulletins) {
+    std::string name = b.name;
+    for (int n = 2; taken.contains(folded(name)); ++n) name = b.name + "-" + std::to_string(n);
+    taken.insert(folded(name));
+    names.push_back(std::move(name));
+  }
+  return names;
 }
 
 std::string output_path(const std::string& dir, const std::string& name, const char* suffix,
@@ -80,22 +81,30 @@ std::string output_path(const std::string& dir, const std::string& name, const c
   return (std::filesystem::path(dir) / (name + suffix)).string();
 }
 
-std::string write_copies(const std::vector<AnsiBulletin>& bulletins, const std::string& dir,
-                         const char* suffix, const CopyMaker& make) {
+std::string write_copies(textrt::PendingFiles& pending, const std::vector<AnsiBulletin>& bulletins,
+                         const std::string& dir, const char* suffix, const CopyMaker& make) {
   if (std::string error = make_output_dir(dir); !error.empty()) return error;
+  const std::vector<std::string> names = copy_names(bulletins);
   std::string bytes;
   std::string copy;
-  for (const AnsiBulletin& b : bulletins) {
+  for (std::size_t i = 0; i < bulletins.size(); ++i) {
+    const AnsiBulletin& b = bulletins[i];
     std::string error;
-    const std::string path = output_path(dir, b.name, suffix, error);
+    const std::string path = output_path(dir, names[i], suffix, error);
     if (!error.empty()) return error;
     if (error = read_whole_file(b.host_path, bytes); !error.empty()) {
       return path + ": cannot read the bulletin " + error;
     }
-    if (error = make(b, bytes, copy); !error.empty()) return path + ": " + error;
-    if (error = write_file_in_place(path, copy); !error.empty()) return error;
+    if (error = make(b, names[i], bytes, copy); !error.empty()) return path + ": " + error;
+    if (const int e = pending.add(path, copy); e != 0) return textrt::file_failure(path, e);
   }
   return "";
+}
+
+std::string put_pending_in_place(textrt::PendingFiles& pending) {
+  std::string path;
+  const int error = pending.put_in_place(path);
+  return error == 0 ? "" : textrt::file_failure(path, error);
 }
 
 }  // namespace norvane

@@ -78,11 +78,14 @@ std::string render_png(const std::string& input, std::string& png) {
 
 }  // namespace
 
-std::string write_png_copies(const std::vector<AnsiBulletin>& bulletins, const std::string& dir) {
-  return write_copies(bulletins, dir, ".png",
-                      [](const AnsiBulletin&, const std::string& bytes, std::string& png) {
-                        return render_png(renderer_input(bytes), png);
-                      });
+std::string write_png_copies(const std::vector<AnsiBulletin>& bulletins, const std::string& dir,
+                             const textrt::FileMaker& files) {
+  textrt::PendingFiles pending(files);
+  const std::string error =
+      write_copies(pending, bulletins, dir, ".png",
+                   [](const AnsiBulletin&, const std::string&, const std::string& bytes,
+                      std::string& png) { return render_png(renderer_input(bytes), png); });
+  return error.empty() ? put_pending_in_place(pending) : error;
 }
 
 }  // namespace norvane

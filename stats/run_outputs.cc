@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "stats/json_report.h"
+#include "stats/output_files.h"
 
 namespace norvane {
 
@@ -32,6 +33,76 @@ std::vector<AnsiBulletin> ansi_bulletins_written(const StatsRun& run) {
   return bulletins;
 }
 
+namespace {
+
+// A file an option is to write, and how it is named in a message: "--json
+// FILE", "--html DIR: DIR/NAME.html".
+struct PlannedFile {
+  std::string what;
+  std::string path;
+};
+
+// Where a file put in place at `path` lands: its folder as reached (absolute,
+// links followed) and its own name, which a rename replaces, link or not;
+// two spellings of one place compare equal.
+std::string place_of(const std::string& path) {
+  const std::filesystem::path given(path);
+  std::error_code ec;
+  std::filesystem::path folder = std::filesystem::weakly_canonical(
+      given.has_parent_path() ? given.parent_path() : std::filesystem::path("."), ec);
+  if (ec) folder = std::filesystem::absolute(given.parent_path(), ec).lexically_normal();
+  return (folder / given.filename()).string();
+}
+
+std::vector<PlannedFile> planned_files(const std::vector<AnsiBulletin>& bulletins,
+                                       const RunOutputs& outputs) {
+  std::vector<PlannedFile> planned;
+  const std::vector<std::string> names = copy_names(bulletins);
+  auto plan = [&](const std::string& option, const std::string& dir, const std::string& name,
+                  const char* suffix) {
+    std::string bad_name;  // reported when the copies are written
+    const std::string path = output_path(dir, name, suffix, bad_name);
+    if (bad_name.empty()) planned.push_back({option + ": " + path, path});
+  };
+  if (!outputs.html_dir.empty()) {
+    for (const std::string& name : names) {
+      plan("--html " + outputs.html_dir, outputs.html_dir, name, ".html");
+    }
+    plan("--html " + outputs.html_dir, outputs.html_dir, "index", ".html");
+  }
+  if (!outputs.png_dir.empty()) {
+    for (const std::string& name : names)
+      plan("--png " + outputs.png_dir, outputs.png_dir, name, ".png");
+  }
+  if (!outputs.json_file.empty())
+    planned.push_back({"--json " + outputs.json_file, outputs.json_file});
+  return planned;
+}
+
+// Reports each planned file that is a file of the run (by device and inode)
+// or that another planned file shares (by path); true when there is none.
+bool planned_files_free(const StatsRun& run, const std::vector<PlannedFile>& planned,
+                        std::FILE* messages) {
+  bool free = true;
+  std::vector<std::string> places;
+  for (const PlannedFile& p : planned) places.push_back(place_of(p.path));
+  for (std::size_t i = 0; i < planned.size(); ++i) {
+    std::string reason;
+    if (run.rt.is_run_file(planned[i].path)) reason = "a file this run reads or writes";
+    for (std::size_t j = 0; j < i && reason.empty(); ++j) {
+      if (places[j] == places[i]) reason = "also written by " + planned[j].what;
+    }
+    if (reason.empty()) continue;
+    std::fprintf(messages, "norvane: %s: %s; no output written\n", planned[i].what.c_str(),
+                 reason.c_str());
+    free = false;
+  }
+  std::fflush(messages);
+  return free;
+}
+
+}  // namespace
+
 int write_run_outputs(const StatsRun& run, int status, const RunOutputs& outputs,
                       std::FILE* messages) {
   bool failed = false;
@@ -41,20 +112,22 @@ int write_run_outputs(const StatsRun& run, int status, const RunOutputs& outputs
     std::fflush(messages);
     failed = true;
   };
-  if (!outputs.html_dir.empty() || !outputs.png_dir.empty()) {
-    const std::vector<AnsiBulletin> bulletins = ansi_bulletins_written(run);
-    if (!outputs.html_dir.empty()) {
-      check("--html " + outputs.html_dir,
-            write_html_copies(bulletins, outputs.html_dir, run.rt.today_text()));
-    }
-    if (!outputs.png_dir.empty()) {
-      check("--png " + outputs.png_dir, write_png_copies(bulletins, outputs.png_dir));
-    }
+  std::vector<AnsiBulletin> bulletins;
+  if (!outputs.html_dir.empty() || !outputs.png_dir.empty())
+    bulletins = ansi_bulletins_written(run);
+  if (!planned_files_free(run, planned_files(bulletins, outputs), messages)) {
+    return status == textrt::kExitNormal ? kExitOutputOnRunFile : status;
+  }
+  const textrt::FileMaker& files = run.rt.file_maker();
+  if (!outputs.html_dir.empty()) {
+    check("--html " + outputs.html_dir,
+          write_html_copies(bulletins, outputs.html_dir, run.rt.today_text(), files));
+  }
+  if (!outputs.png_dir.empty()) {
+    check("--png " + outputs.png_dir, write_png_copies(bulletins, outputs.png_dir, files));
   }
   if (!outputs.json_file.empty()) {
-    check("--json " + outputs.json_file, run.rt.was_read(outputs.json_file)
-                                             ? "a file the run read, left as it is"
-                                             : write_json_report(run, status, outputs.json_file));
+    check("--json " + outputs.json_file, write_json_report(run, status, outputs.json_file));
   }
   return failed && status == textrt::kExitNormal ? kExitOutputFailed : status;
 }

@@ -19,7 +19,11 @@ struct RunOutputs {
   std::string png_dir;    // --png DIR
 };
 
-// Exit status when a requested output failed after a run that ended normally.
+// Exit statuses after a run that ended normally: an output named a file of
+// the run, or two outputs one file, and none was written (as for a bad
+// command line); a requested output failed, or found a file of the run
+// where it was to go only when it was written.
+inline constexpr int kExitOutputOnRunFile = 2;
 inline constexpr int kExitOutputFailed = 4;
 
 // The ANSI bulletins the run wrote, in the order written: the host file each
@@ -28,11 +32,13 @@ std::vector<AnsiBulletin> ansi_bulletins_written(const StatsRun& run);
 
 // Writes the requested outputs of a run that ended with `status`: the pages,
 // the pictures, and last the JSON, which may go into a folder the others
-// created, and whose arrival tells that they are done. The JSON never
-// replaces a file the run read (configuration, door list, log). Each that fails is
-// reported on
-// `messages` with what it was and why. Returns `status`, or
-// kExitOutputFailed when an output failed after a normal end.
+// created, and whose arrival tells that they are done. First every file they
+// are to write is checked: none may be a file the run read or wrote (the
+// configuration, the door list, a log, a bulletin, DOORS.ERR), by device and
+// inode, nor one that another output writes, by path; otherwise each such
+// file is reported and nothing is written (kExitOutputOnRunFile). Each output
+// that fails is reported on `messages` with what it was and why. Returns
+// `status`, or after a normal end kExitOutputOnRunFile or kExitOutputFailed.
 int write_run_outputs(const StatsRun& run, int status, const RunOutputs& outputs,
                       std::FILE* messages);
 

@@ -1,6 +1,7 @@
 #include "textrt/numbered_files.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -70,6 +71,7 @@ struct NumberedFiles::File {
   std::size_t begin = 0;  // input: next unread byte; output: unused
   std::size_t end = 0;    // input: bytes in the buffer; output: bytes pending
   int64_t written = 0;    // output: bytes that reached the file
+  bool made = false;      // output: made new with mode 0600, given its mode when closed
 
   // Input: makes a byte available unless the file is exhausted. The end is
   // not remembered: a log that grows while it is read goes on.
@@ -105,11 +107,16 @@ struct NumberedFiles::File {
   }
 
   // Input: the next readable byte without consuming it; none at the end of
-  // the data (physical end or Ctrl-Z).
+  // the data. A Ctrl-Z is never readable: followed by nothing but Ctrl-Z it
+  // ends the data, followed by anything else it is dropped. Either way a run
+  // of them is consumed here, a buffer at a time, however long it is.
   bool peek(unsigned char& c) {
-    if (!fill()) return false;
-    c = buffer[begin];
-    return c != kCtrlZ;
+    for (;;) {
+      if (!fill()) return false;
+      c = buffer[begin];
+      if (c != kCtrlZ) return true;
+      while (begin < end && buffer[begin] == kCtrlZ) ++begin;
+    }
   }
 
   // Output: writes the pending bytes to the file. The bytes are dropped when
@@ -136,14 +143,27 @@ NumberedFiles::NumberedFiles(EnvLookup environment) : environment_(std::move(env
   scratch_.reserve(kMaxTextLength + 1);
 }
 
-NumberedFiles::~NumberedFiles() { close_all_quietly(); }
+NumberedFiles::~NumberedFiles() {
+  close_all_quietly();
+  for (int fd : locks_) ::close(fd);
+}
 
 void NumberedFiles::open(std::string_view path, int number, FileMode mode) {
+  open_at(path, number, mode, nullptr);
+}
+
+bool NumberedFiles::open_new(std::string_view path, int number, const FileMaker& maker) {
+  return open_at(path, number, FileMode::Output, &maker);
+}
+
+bool NumberedFiles::open_at(std::string_view path, int number, FileMode mode,
+                            const FileMaker* maker) {
   if (number < 1 || number > kMaxFileNumber || path.empty()) raise_error(kBadFileNameOrNumber);
   std::string host = resolve_path(path, environment_);
   if (files_[number]) raise_error(kFileAlreadyOpen);
 
   struct stat st;
+  if (maker != nullptr && ::lstat(host.c_str(), &st) == 0) return false;
   if (mode == FileMode::Output && ::stat(host.c_str(), &st) == 0) {
     for (const auto& other : files_) {
       if (other && other->device == st.st_dev && other->inode == st.st_ino) {
@@ -153,10 +173,33 @@ void NumberedFiles::open(std::string_view path, int number, FileMode mode) {
     if (was_read(st.st_dev, st.st_ino)) raise_error(kPathFileAccessError);
   }
 
-  int flags = mode == FileMode::Input ? O_RDONLY : (O_WRONLY | O_CREAT | O_TRUNC);
-  int fd = ::open(host.c_str(), flags | O_CLOEXEC, 0666);
-  if (fd < 0) raise_error(open_failure(errno, host));
-  if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+  // Input comes only from a regular file: a folder cannot be read, and a
+  // FIFO or a device need not ever end. O_NONBLOCK keeps the open itself from
+  // waiting for a FIFO's writer until the kind is known.
+  int fd = -1;
+  if (maker != nullptr) {
+    if (const int err = maker->create_new(host, fd); err != 0) {
+      if (err == EEXIST) return false;
+      raise_error(open_failure(err, host));
+    }
+  } else {
+    int flags = mode == FileMode::Input ? (O_RDONLY | O_NONBLOCK)
+                                        : (O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW);
+    fd = ::open(host.c_str(), flags | O_CLOEXEC, 0666);
+    if (fd < 0) {
+      // O_NOFOLLOW refuses a link at the name itself: access refused.
+      struct stat link;
+      if (errno == ELOOP && mode == FileMode::Output && ::lstat(host.c_str(), &link) == 0 &&
+          S_ISLNK(link.st_mode)) {
+        raise_error(kPathFileAccessError);
+      }
+      raise_error(open_failure(errno, host));
+    }
+  }
+  const bool usable = ::fstat(fd, &st) == 0 &&
+                      (mode == FileMode::Input ? S_ISREG(st.st_mode) && ::fcntl(fd, F_SETFL, 0) == 0
+                                               : !S_ISDIR(st.st_mode));
+  if (!usable) {
     ::close(fd);
     raise_error(kPathFileAccessError);
   }
@@ -165,20 +208,42 @@ void NumberedFiles::open(std::string_view path, int number, FileMode mode) {
   file->fd = fd;
   file->device = st.st_dev;
   file->inode = st.st_ino;
+  file->made = maker != nullptr;
   files_[number] = std::move(file);
-  if (mode == FileMode::Input && !was_read(st.st_dev, st.st_ino))
-    files_read_.push_back({st.st_dev, st.st_ino});
+  std::vector<FileIdentity>& seen = mode == FileMode::Input ? files_read_ : files_written_;
+  if (!listed(seen, st.st_dev, st.st_ino)) seen.push_back({st.st_dev, st.st_ino});
+  return true;
+}
+
+bool NumberedFiles::hold_lock(int number) {
+  const File& f = open_file_at(number);
+  // A descriptor of its own holds the lock after the file is closed: a lock
+  // belongs to the open file, which the duplicate keeps open.
+  const int fd = ::fcntl(f.fd, F_DUPFD_CLOEXEC, 0);
+  if (fd < 0) return true;
+  while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    if (errno == EINTR) continue;
+    const bool held_elsewhere = errno == EWOULDBLOCK;
+    ::close(fd);
+    return !held_elsewhere;
+  }
+  locks_.push_back(fd);
+  return true;
+}
+
+bool NumberedFiles::listed(const std::vector<FileIdentity>& files, dev_t device, ino_t inode) {
+  return std::any_of(files.begin(), files.end(),
+                     [&](const FileIdentity& f) { return f.device == device && f.inode == inode; });
+}
+
+bool NumberedFiles::is_run_file(const std::string& host_path) const {
+  struct stat st;
+  return ::stat(host_path.c_str(), &st) == 0 && (listed(files_read_, st.st_dev, st.st_ino) ||
+                                                 listed(files_written_, st.st_dev, st.st_ino));
 }
 
 bool NumberedFiles::was_read(dev_t device, ino_t inode) const {
-  return std::any_of(files_read_.begin(), files_read_.end(), [&](const FileIdentity& read) {
-    return read.device == device && read.inode == inode;
-  });
-}
-
-bool NumberedFiles::was_read(const std::string& host_path) const {
-  struct stat st;
-  return ::stat(host_path.c_str(), &st) == 0 && was_read(st.st_dev, st.st_ino);
+  return listed(files_read_, device, inode);
 }
 
 NumberedFiles::File& NumberedFiles::open_file_at(int number) const {
@@ -195,13 +260,14 @@ void NumberedFiles::read_line(int number, Text& line) {
   if (!f.peek(c)) raise_error(kInputPastEnd);
 
   // The usual line: ordinary bytes and its CR, with the byte after the CR
-  // in the buffer too, goes straight into `line`.
+  // in the buffer too, goes straight into `line`. A Ctrl-Z after the CR may
+  // stand before its LF: the loop below passes over it.
   {
     const unsigned char* p = f.buffer.get() + f.begin;
     const unsigned char* stop = f.buffer.get() + f.end;
     const unsigned char* q = find_special(p, stop);
     std::size_t n = static_cast<std::size_t>(q - p);
-    if (q + 1 < stop && *q == '\r' && n <= kMaxTextLength) {
+    if (q + 1 < stop && *q == '\r' && q[1] != kCtrlZ && n <= kMaxTextLength) {
       f.begin += n + (q[1] == '\n' ? 2 : 1);
       line.assign(reinterpret_cast<const char*>(p), n);
       return;
@@ -288,6 +354,10 @@ void NumberedFiles::close(int number) {
     } catch (const RuntimeError& e) {
       failure = e.number;
     }
+  }
+  // A file made new is complete once closed: it gets the mode of a complete file.
+  if (f->made && ::fchmod(f->fd, complete_file_mode()) != 0 && failure == 0) {
+    failure = error_for_errno(errno, kDeviceIOError);
   }
   if (::close(f->fd) != 0 && failure == 0 && errno != EINTR) {
     failure = error_for_errno(errno, kDeviceIOError);

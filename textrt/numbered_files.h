@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "textrt/error.h"
+#include "textrt/file_maker.h"
 #include "textrt/host_path.h"
 #include "textrt/text.h"
 
@@ -49,27 +50,47 @@ class NumberedFiles {
   // name, 55 when the number is in use or, for output, the same host file is
   // open under another number; 75 for output onto a file this run has read
   // (a configuration, door list or log is never emptied by a name that maps
-  // onto it); host failures as error_for_errno.
+  // onto it); 75 for input from anything but a regular file (a folder, FIFO
+  // or device, which could be read for ever) or for output onto a folder;
+  // host failures as error_for_errno. Output never goes through a link at
+  // the name: 75.
   void open(std::string_view path, int number, FileMode mode);
+
+  // Opens for output a file that does not exist yet, made by `maker`
+  // (exclusively, mode 0600 until it is closed, then complete_file_mode).
+  // Returns false, with nothing made, when the name is taken (by a file, a
+  // folder or a link); raises as open otherwise.
+  bool open_new(std::string_view path, int number, const FileMaker& maker);
+
+  // Takes an exclusive advisory lock (flock) on the open file, held until
+  // this table ends, also after the file is closed. False when another
+  // holds one; true also where the file system has no such locks. Raises 52.
+  bool hold_lock(int number);
+
+  // Whether the file at `host_path` (links followed) is one this run opened,
+  // for input or for output, by file identity.
+  bool is_run_file(const std::string& host_path) const;
 
   // The next line into `line`, reusing its storage; `line` is unchanged on
   // failure. CR or CR LF ends a line. A lone LF stays in the line, and so does
-  // a CR right after it. NUL bytes are dropped. Ctrl-Z ends the data. Raises
-  // 52 not open, 62 nothing left or open for output, 5 a line over 32767
-  // bytes (its first 32768 bytes are then consumed).
+  // a CR right after it. NUL bytes are dropped. A Ctrl-Z followed by nothing
+  // but Ctrl-Z ends the data; one with other bytes after it (a DOS editor's
+  // end mark with later lines appended) is dropped and reading goes on, so
+  // "AB" Ctrl-Z "CD" reads as "ABCD". Raises 52 not open, 62 nothing left or
+  // open for output, 5 a line over 32767 bytes (its first 32768 bytes are
+  // then consumed).
   void read_line(int number, Text& line);
 
-  // Whether the host file `host_path` names is one this run opened for
-  // input, by file identity: the file the rule of 75 keeps from any output.
-  bool was_read(const std::string& host_path) const;
-
-  // True when no byte is left or the next is Ctrl-Z. Raises 52, 54.
+  // True when no byte is left but Ctrl-Z bytes, if any. Deciding may read
+  // past a run of Ctrl-Z bytes of any length; they are consumed, as read_line
+  // would drop them or find the end there. Raises 52, 54.
   bool at_end(int number);
 
-  // The unread bytes in the buffer of an input file, for a caller that takes
-  // whole lines straight from it (plain_lines.h). When less than a quarter of
-  // the buffer is left, that part moves to the start and the buffer is filled
-  // up first, so a line is seldom cut at the end. Empty only at the end of
+  // The unread bytes in the buffer of an input file as they stand, Ctrl-Z
+  // included, for a caller that takes whole lines straight from it
+  // (plain_lines.h). When less than a quarter of the buffer is left, that
+  // part moves to the start and the buffer is filled up first, so a line is
+  // seldom cut at the end. Empty only at the end of
   // the file. Valid until the next operation on the file. Raises 52 not open,
   // 54 open for output, host failures as error_for_errno.
   std::string_view unread_bytes(int number);
@@ -98,6 +119,8 @@ class NumberedFiles {
 
  private:
   struct File;
+  // open and open_new: `maker` set makes a new file, false when it exists.
+  bool open_at(std::string_view path, int number, FileMode mode, const FileMaker* maker);
   void close_all_quietly() noexcept;     // for the destructor: errors are dropped
   File& open_file_at(int number) const;  // raises 52 when not open
 
@@ -106,11 +129,14 @@ class NumberedFiles {
     ino_t inode;
   };
   bool was_read(dev_t device, ino_t inode) const;
+  static bool listed(const std::vector<FileIdentity>& files, dev_t device, ino_t inode);
 
   EnvLookup environment_;
   std::array<std::unique_ptr<File>, kMaxFileNumber + 1> files_;
-  std::vector<FileIdentity> files_read_;  // every file opened for input
-  Text scratch_;                          // the line being collected
+  std::vector<FileIdentity> files_read_;     // every file opened for input
+  std::vector<FileIdentity> files_written_;  // every file opened for output
+  std::vector<int> locks_;                   // descriptors holding hold_lock's locks
+  Text scratch_;                             // the line being collected
 };
 
 }  // namespace textrt

@@ -53,9 +53,11 @@ inline uint64_t low_bytes_tail(const unsigned char* p, std::size_t n) {
 // Calls visit(line) for each plain line at the start of `bytes`, in order, the
 // line without its CR LF. A line is taken only when at least one byte follows
 // it in `bytes` and that byte is not Ctrl-Z, so the data does not end after
-// it. Stops before the first line that is not plain or not whole in `bytes`,
-// or after a line for which visit returns false. Returns the bytes taken,
-// line ends included.
+// it: a Ctrl-Z ends the data when only Ctrl-Z follows it, which may lie
+// beyond `bytes`, so the per-line path takes such a line, and drops a Ctrl-Z
+// that does not end the data. Stops before the first line that is not plain
+// or not whole in `bytes`, or after a line for which visit returns false.
+// Returns the bytes taken, line ends included.
 template <class Visit>
 std::size_t visit_plain_lines(std::string_view bytes, Visit&& visit) {
   const auto* base = reinterpret_cast<const unsigned char*>(bytes.data());

@@ -46,7 +46,7 @@ Runtime::Runtime(RuntimeOptions options) : options_(std::move(options)) {
   if (!options_.clock) options_.clock = std::make_shared<LocalClock>();
   if (!options_.environment) options_.environment = process_environment();
   if (!options_.error_output) options_.error_output = write_stderr;
-  impl_ = std::make_unique<Impl>(options_.environment);
+  impl_ = std::make_unique<Impl>(options_.environment, options_.file_fault);
   OutputSink sink = options_.output;
   bool terminal = options_.terminal;
   if (!sink) {
@@ -180,6 +180,14 @@ void Runtime::open_file(std::string_view path, double file_number, FileMode mode
   impl_->files.open(path, file_number_of(file_number), mode);
 }
 
+bool Runtime::open_new_file(std::string_view path, double file_number) {
+  return impl_->files.open_new(path, file_number_of(file_number), impl_->maker);
+}
+
+bool Runtime::hold_lock(double file_number) {
+  return impl_->files.hold_lock(file_number_of(file_number));
+}
+
 void Runtime::read_line(double file_number, Text& line) {
   impl_->files.read_line(file_number_of(file_number), line);
   // A long scan with few console writes still gets its screen drawn.
@@ -212,9 +220,11 @@ int32_t Runtime::file_length(double file_number) {
   return impl_->files.length(file_number_of(file_number));
 }
 
-bool Runtime::was_read(const std::string& host_path) const {
-  return impl_->files.was_read(host_path);
+bool Runtime::is_run_file(const std::string& host_path) const {
+  return impl_->files.is_run_file(host_path);
 }
+
+const FileMaker& Runtime::file_maker() const { return impl_->maker; }
 
 OutputProgress Runtime::output_progress(double file_number) {
   return impl_->files.output_progress(file_number_of(file_number));

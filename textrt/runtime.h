@@ -28,6 +28,7 @@
 #include "textrt/clock.h"
 #include "textrt/console.h"
 #include "textrt/error.h"
+#include "textrt/file_maker.h"
 #include "textrt/host_path.h"
 #include "textrt/number_text.h"
 #include "textrt/single.h"
@@ -82,6 +83,9 @@ struct RuntimeOptions {
   std::function<void(std::string_view)> output;
   // Where write_error_line goes. Default: standard error.
   std::function<void(std::string_view)> error_output;
+  // Asked before each step of making a file (file_maker.h); tests make one
+  // fail through it. Default: none fails.
+  FileFault file_fault;
   bool terminal = false;    // only with `output` set; default detects isatty(1)
   bool real_pauses = true;  // false: pause() returns at once (tests)
 };
@@ -154,15 +158,26 @@ class Runtime {
     int n = output_channel(file_number);
     (file_item(n, items), ...);
   }
-  // Opens `path` under number 1..255. Input: 53 not found, 76 path missing.
-  // Output: created or emptied. 52 bad number or empty path, 55 number in use
-  // or (output) the same file open under another number, 64 bad name.
+  // Opens `path` under number 1..255. Input: 53 not found, 76 path missing,
+  // 75 not a regular file (a folder, FIFO or device). Output: created or
+  // emptied. 52 bad number or empty path, 55 number in use or (output) the
+  // same file open under another number, 64 bad name.
   void open_file(std::string_view path, double file_number, FileMode mode);
+  // Opens for output a file that must not exist yet: created exclusively,
+  // never through a link, mode 0600 until closed. False, with nothing made,
+  // when the name is taken; other failures raise as open_file.
+  bool open_new_file(std::string_view path, double file_number);
+  // Takes an exclusive advisory lock on the open file (by its device and
+  // inode; flock, which never blocks another's reading or writing) and holds
+  // it until the run time ends, also after the file is closed. False when
+  // another holds one. 52 when not open.
+  bool hold_lock(double file_number);
   // Reads the next line into `line`, which is changed only on success. CR or
-  // CR LF ends a line; a lone LF stays in it; NUL bytes are dropped; Ctrl-Z
-  // ends the data; 62 when nothing is left, 5 for a line over 32767 bytes.
+  // CR LF ends a line; a lone LF stays in it; NUL bytes are dropped; a
+  // Ctrl-Z ends the data when nothing but Ctrl-Z follows it and is dropped
+  // otherwise; 62 when nothing is left, 5 for a line over 32767 bytes.
   void read_line(double file_number, Text& line);
-  // True when no byte is left or the next is Ctrl-Z. 52 not open, 54 output.
+  // True when nothing but Ctrl-Z bytes is left. 52 not open, 54 output.
   bool at_end(double file_number);
   // The unread bytes in the buffer of an input file and the mark that takes
   // some of them as read, for a program that moves plain lines (plain_lines.h)
@@ -175,9 +190,12 @@ class Runtime {
   void close_all_files();
   // Length in bytes; an output file's buffer is written out first.
   int32_t file_length(double file_number);
-  // Whether the host file at `host_path` is one this run opened for input (a
-  // configuration, door list or log), which no output may replace.
-  bool was_read(const std::string& host_path) const;
+  // Whether the host file at `host_path` is one this run opened for input or
+  // output, which no output put in place may replace.
+  bool is_run_file(const std::string& host_path) const;
+  // Makes the files put in place beside the run's (file_maker.h): with the
+  // file_fault option, and refusing to replace any file of the run.
+  const FileMaker& file_maker() const;
   // Of an output file: bytes that reached it and bytes in its buffer.
   OutputProgress output_progress(double file_number);
   // Deletes every ordinary file matching the name (? and * in its last

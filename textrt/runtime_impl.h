@@ -11,9 +11,13 @@
 namespace textrt {
 
 struct Runtime::Impl {
-  explicit Impl(EnvLookup environment) : files(std::move(environment)) {}
+  Impl(EnvLookup environment, FileFault fault)
+      : files(std::move(environment)), maker(std::move(fault), [this](const std::string& path) {
+          return files.is_run_file(path);
+        }) {}
 
   NumberedFiles files;
+  FileMaker maker;  // keeps the run's own files from every output it puts in place
   std::unique_ptr<ScreenPresenter> presenter;
   uint32_t lines_read = 0;
 };

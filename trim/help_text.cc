@@ -24,8 +24,9 @@ const textrt::ProgramInfo kProgramInfo = {
     "(DOSDRIVE_D for D:...); letter case does not matter for files that exist.\n"
     "\n"
     "Exit status: 0 cut, or nothing to do; 1 stopped with \"Error: \" and a number;\n"
-    "2 an error report; 3 cut, but PKZIP failed: the archive-part file (named on\n"
-    "standard error) is not archived. Manual: man kesti (what to do, every error).\n",
+    "2 an error report; 3 cut, but PKZIP failed: the archive-part file is not\n"
+    "archived; 4 nothing done: another kesti holds this log, or the archive-part\n"
+    "file exists already. Standard error names the file. Manual: man kesti.\n",
     "kesti 1.02",
 };
 

@@ -42,6 +42,14 @@ enum class Ending {
   LogEnded,      // the end of the log, undecided
 };
 
+// Ends a run that has done nothing, with one line on standard error naming
+// `name` and why; the log stays open for reading only until the end.
+[[noreturn]] void end_untouched(Statements& st, const Text& name, const char* why) {
+  Runtime& rt = st.runtime();
+  st.step([&] { rt.write_error_line("kesti: " + rt.full_path(name) + ": " + why); });
+  rt.end_run(kExitNothingDone);
+}
+
 void on_error(Runtime& rt) {
   rt.write_text("Error: ", store(rt.error_number()), line_end);
   pause(rt);
@@ -296,6 +304,10 @@ void kesti_program(Runtime& rt, TrimRun& run) {
     rt.end_run();
   }
   st.open_file(run.log_name, kLogFile, FileMode::Input);
+  // One kesti per log: the lock stays until the archiver has ended.
+  if (!rt.hold_lock(kLogFile)) {
+    end_untouched(st, run.log_name, "another kesti is cutting this log; nothing done");
+  }
   // The clock's texts have a fixed form, so cutting and joining them cannot
   // fail.
   const Text hour = text_left(rt.time_text(), 2);
@@ -304,7 +316,14 @@ void kesti_program(Runtime& rt, TrimRun& run) {
   run.today_mdy = textrt::short_date(today);
   run.archive_part_name =
       text_left(run.today_mdy, 2) + text_mid(run.today_mdy, 4, 3) + hour + "." + minutes;
-  st.open_file(run.archive_part_name, kArchivePartFile, FileMode::Output);
+  // Made new, never emptied: the name may be another kesti's of this minute.
+  bool made = true;
+  st.let(made, [&] { return rt.open_new_file(run.archive_part_name, kArchivePartFile); });
+  if (!made) {
+    end_untouched(st, run.archive_part_name,
+                  "the archive-part file exists already (another kesti in this folder this "
+                  "minute, a file left by an earlier run, or a link); nothing done");
+  }
   perform_ending(st, run, scan_log(st, run));
 }
 

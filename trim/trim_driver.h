@@ -9,6 +9,9 @@ namespace kesti {
 
 inline constexpr char kModuleName[] = "KESTI   ";
 inline constexpr int kExitError = 1;  // the run stopped on a run-time error
+// Nothing done: another kesti holds the log, or the archive-part file's name
+// is taken; the one line on standard error names the file.
+inline constexpr int kExitNothingDone = 4;
 
 // The program body: reads the log named on the command line until a date
 // line decides, and trims it or ends. Never returns; every ending ends the run.
@@ -22,7 +25,8 @@ void flush_held_lines(textrt::Runtime& rt, TrimRun& run);
 void pause(textrt::Runtime& rt);
 
 // Runs the program under a run time built from `options`; returns the exit
-// status: 1 after an error, 3 when the archiver failed, 0 otherwise.
+// status: 1 after an error, 3 when the archiver failed, 4 when nothing was
+// done (kExitNothingDone), 0 otherwise.
 int run_kesti(textrt::RuntimeOptions options);
 
 }  // namespace kesti

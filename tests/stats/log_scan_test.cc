@@ -234,6 +234,31 @@ TEST_F(LogScanTest, EmptyLogAddsOneLineAndOneErrorWithItsPath) {
   EXPECT_EQ(row(22), "Errors:  1");
 }
 
+// The board's calls appended after a Ctrl-Z that a DOS editor left are
+// counted; the Ctrl-Z bytes DOS writes at the end of a log make no line.
+TEST_F(LogScanTest, CallsAfterAStrayCtrlZAreCounted) {
+  board({"unused"}, {"unused"});
+  write("A.LOG", crlf_lines({"09-06-93 (12:32) (1) RAY COOK (2400) (G) JACKSON, TN",
+                             "      Minutes Used: 15"}) +
+                     "\x1a" +
+                     crlf_lines({"09-07-93 (08:10) (1) ANN LEE (9600) (G) TULSA, OK",
+                                 "      Minutes\x1a Used: 5"}) +
+                     "\x1a\x1a");
+  write("B.LOG",
+        "\x1a" + crlf_lines({"09-08-93 (21:00) (2) JOE HILL (1200) (G) AMES, IA"}) + "\x1a");
+  ASSERT_EQ(run_in_process(), 0);
+  const CallTotals& t = run().totals;
+  EXPECT_EQ(t.total_calls, 3);
+  EXPECT_EQ(t.calls_1200, 1);
+  EXPECT_EQ(t.calls_2400, 1);
+  EXPECT_EQ(t.calls_9600, 1);
+  EXPECT_EQ(t.minutes_total, 20);
+  EXPECT_EQ(t.node_calls, (std::array<Single, 3>{2, 1, 0}));
+  EXPECT_EQ(run().scan.lines_read, 5);
+  EXPECT_EQ(errors_logged(), "");
+  EXPECT_EQ(row(4), "Total Calls............................ 3");
+}
+
 TEST_F(LogScanTest, MinutesBeforeAnyCallLogTwoFailuresEach) {
   board({"09-06-93 (12:32) (1) OLD MAN (300) (G) AUSTIN, TX", "      Minutes Used: 0",
          "      Minutes Used: 5"});

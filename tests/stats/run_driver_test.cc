@@ -1,3 +1,6 @@
+#include <sys/stat.h>
+
+#include <filesystem>
 #include <regex>
 #include <string>
 #include <vector>
@@ -90,6 +93,7 @@ struct FatalCase {
   std::string door_list;
   bool door_list_exists;
   const char* message;
+  const char* fifo;  // a file made a FIFO, or nullptr
 };
 
 class FatalStartTest : public BoardTest, public ::testing::WithParamInterface<FatalCase> {};
@@ -98,6 +102,9 @@ TEST_P(FatalStartTest, EndsWithTheReportOfTheFailureItself) {
   const FatalCase& c = GetParam();
   if (!c.config.empty()) write_lines("CFG.TXT", c.config);
   if (c.door_list_exists) write("DOORS.LST", c.door_list);
+  if (c.fifo != nullptr) {
+    ASSERT_EQ(mkfifo(c.fifo, 0600), 0);
+  }
   write_lines("A.LOG", {"09-06-93 (12:32) (1) RAY COOK (2400) (G) JACKSON, TN"});
 
   EXPECT_EQ(run_program({"CFG.TXT"}), 2);
@@ -120,15 +127,19 @@ std::vector<std::string> thirteen_lines() {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, FatalStartTest,
-    ::testing::Values(FatalCase{"MissingConfiguration", {}, "LORD,x\r\n", true, "File not found"},
-                      FatalCase{"ThirteenLineConfiguration", thirteen_lines(), "LORD,x\r\n", true,
-                                "Input past end of file"},
-                      FatalCase{"MissingDoorList", config_lines("A.LOG", "NONE", "NONE"), "", false,
-                                "File not found"},
-                      FatalCase{"EmptyDoorList", config_lines("A.LOG", "NONE", "NONE"), "", true,
-                                "Input past end of file"},
-                      FatalCase{"DoorLineWithoutComma", config_lines("A.LOG", "NONE", "NONE"),
-                                "LORD,x\r\nMAIL\r\n", true, "Illegal function call"}),
+    ::testing::Values(
+        FatalCase{"MissingConfiguration", {}, "LORD,x\r\n", true, "File not found", nullptr},
+        FatalCase{"ThirteenLineConfiguration", thirteen_lines(), "LORD,x\r\n", true,
+                  "Input past end of file", nullptr},
+        FatalCase{"MissingDoorList", config_lines("A.LOG", "NONE", "NONE"), "", false,
+                  "File not found", nullptr},
+        FatalCase{"EmptyDoorList", config_lines("A.LOG", "NONE", "NONE"), "", true,
+                  "Input past end of file", nullptr},
+        FatalCase{"DoorLineWithoutComma", config_lines("A.LOG", "NONE", "NONE"),
+                  "LORD,x\r\nMAIL\r\n", true, "Illegal function call", nullptr},
+        FatalCase{"FifoConfiguration", {}, "LORD,x\r\n", true, "Path/File access error", "CFG.TXT"},
+        FatalCase{"FifoDoorList", config_lines("A.LOG", "NONE", "NONE"), "", false,
+                  "Path/File access error", "DOORS.LST"}),
     [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(RunDriverTest, ErrorFileThatCannotBeCreatedIsFatal) {
@@ -167,6 +178,23 @@ TEST_F(RunDriverTest, MissingLogAbortsAtTheFortiethFailure) {
   EXPECT_EQ(row(22), "Syntax: NORVANEx CONFIGFILE");
   EXPECT_EQ(row(23), "See docs.");
   EXPECT_EQ(row(24), "");
+}
+
+// A log that is not a regular file, which could be read for ever or never,
+// fails to open with 75 and then goes as a missing log does.
+TEST_F(RunDriverTest, LogThatIsNotARegularFileIsRefusedAtOnce) {
+  ASSERT_EQ(mkfifo("FIFO.LOG", 0600), 0);
+  std::filesystem::create_directory("FOLDER.LOG");
+  write_lines("DOORS.LST", {"LORD,x"});
+  write_lines("NODE2.LOG", {"09-06-93 (12:32) (2) RAY COOK (2400) (G) JACKSON, TN"});
+  for (const std::string log : {"FIFO.LOG", "FOLDER.LOG", "/dev/zero"}) {
+    write_lines("CFG.TXT", config_lines(log, "NODE2.LOG", "NONE"));
+    std::string expected = door_head({"LORD"}) + "ERROR: 75 " + log + "\r\n";
+    for (int i = 0; i < 39; ++i) expected += "ERROR: 52 " + log + "\r\n";
+    EXPECT_EQ(run_program({"CFG.TXT"}), kExitAborted) << log;
+    EXPECT_EQ(read("DOORS.ERR"), expected) << log;
+    EXPECT_FALSE(exists("B1.TXT")) << log;
+  }
 }
 
 TEST_F(RunDriverTest, ThirtyNinthFailureLetsTheRunGoOn) {

@@ -1,6 +1,9 @@
 #include "stats/run_outputs.h"
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -57,6 +60,27 @@ class RunOutputsTest : public BoardTest {
     return run_board({"CFG.TXT"});
   }
 };
+
+namespace fs = std::filesystem;
+
+// Every file below `dir` with its bytes, a link as "-> " and its target, a
+// folder as "<folder>": to show what an output changed.
+std::map<std::string, std::string> snapshot(const std::string& dir) {
+  std::map<std::string, std::string> files;
+  if (!fs::exists(dir)) return files;
+  for (const auto& e : fs::recursive_directory_iterator(dir)) {
+    const std::string name = e.path().lexically_relative(dir).string();
+    if (e.is_symlink()) {
+      files[name] = "-> " + fs::read_symlink(e.path()).string();
+    } else if (e.is_directory()) {
+      files[name] = "<folder>";
+    } else {
+      std::ifstream in(e.path(), std::ios::binary);
+      files[name] = std::string(std::istreambuf_iterator<char>(in), {});
+    }
+  }
+  return files;
+}
 
 struct OutputCase {
   const char* name;
@@ -138,15 +162,16 @@ TEST_F(RunOutputsTest, CopiesAreMadeOfEachAnsiBulletinWritten) {
 }
 
 // The JSON never replaces a file the run read: the configuration, the door
-// list or a log, by whatever name it is given.
+// list or a log, by whatever name it is given. It is caught before any
+// output is written: status 2.
 TEST_F(RunOutputsTest, JsonNeverReplacesAnInput) {
   const RunResult plain = board_and_plain_run();
   for (const char* input : {"CFG.TXT", "DOORS.LST", "NODE1.LOG", "../RUN/NODE1.LOG"}) {
     const RunResult with_json = run_board({"--json", input, "CFG.TXT"});
-    EXPECT_EQ(with_json.status, 4) << input;
+    EXPECT_EQ(with_json.status, 2) << input;
     EXPECT_EQ(with_json.files, plain.files) << input;
-    EXPECT_EQ(messages_,
-              std::string("norvane: --json ") + input + ": a file the run read, left as it is\n");
+    EXPECT_EQ(messages_, std::string("norvane: --json ") + input +
+                             ": a file this run reads or writes; no output written\n");
   }
 }
 
@@ -181,6 +206,193 @@ TEST_F(RunOutputsTest, StoppedRunKeepsItsStatus) {
   with_options = run_board({"--json", "CFG.TXT/S.JSON", "CFG.TXT"});
   EXPECT_EQ(with_options, fatal);
   EXPECT_TRUE(messages_.starts_with("norvane: --json CFG.TXT/S.JSON: ")) << messages_;
+}
+
+// Each option aimed at a file the run read or wrote, by its name, by a link
+// or through a page's or picture's name, or two options at one file: the run
+// is as without options, nothing of any option is written, status 2.
+TEST_F(RunOutputsTest, OutputAimedAtAFileOfTheRunWritesNothing) {
+  const std::string refused = ": a file this run reads or writes; no output written\n";
+  const struct {
+    const char* name;
+    std::vector<std::string> options;
+    std::string message;
+    void (*prepare)();  // in the folder above the run's, before the run
+  } cases[] = {
+      {"DOORS.ERR", {"--json", "DOORS.ERR"}, "norvane: --json DOORS.ERR" + refused, nullptr},
+      {"a plain bulletin", {"--json", "B1.TXT"}, "norvane: --json B1.TXT" + refused, nullptr},
+      {"an ANSI bulletin", {"--json", "B4.ANS"}, "norvane: --json B4.ANS" + refused, nullptr},
+      {"the JSON through a link at its name",
+       {"--json", "../OUT/S.JSON"},
+       "norvane: --json ../OUT/S.JSON" + refused,
+       [] { fs::create_symlink("../RUN/NODE1.LOG", "OUT/S.JSON"); }},
+      {"a page through a link at its name",
+       {"--html", "../OUT/WEB", "--png", "../OUT/PICS"},
+       "norvane: --html ../OUT/WEB: ../OUT/WEB/B2.ANS.html" + refused,
+       [] {
+         fs::create_directory("OUT/WEB");
+         fs::create_symlink("../../RUN/CFG.TXT", "OUT/WEB/B2.ANS.html");
+       }},
+      {"the JSON where a page goes",
+       {"--html", "../OUT/WEB", "--json", "../OUT/WEB/index.html"},
+       "norvane: --json ../OUT/WEB/index.html: also written by --html ../OUT/WEB: "
+       "../OUT/WEB/index.html; no output written\n",
+       nullptr},
+  };
+  const RunResult plain = board_and_plain_run();
+  for (const auto& c : cases) {
+    fs::remove_all("OUT");
+    fs::create_directory("OUT");
+    if (c.prepare) c.prepare();
+    const auto out_before = snapshot("OUT");
+    std::vector<std::string> arguments = c.options;
+    arguments.push_back("CFG.TXT");
+    const RunResult with_options = run_board(arguments);
+    EXPECT_EQ(with_options.status, 2) << c.name;
+    EXPECT_EQ(with_options.files, plain.files) << c.name;
+    EXPECT_EQ(with_options.screen, plain.screen) << c.name;
+    EXPECT_EQ(messages_, c.message) << c.name;
+    EXPECT_EQ(snapshot("OUT"), out_before) << c.name;
+  }
+}
+
+// A picture whose name is the name of a log (letter case aside, as DOS names
+// go) is refused before anything is written.
+TEST_F(RunOutputsTest, PictureNamedAsALogIsRefused) {
+  fs::create_directory("BOARD");
+  fs::current_path("BOARD");
+  std::vector<std::string> config = config_lines("B2.PNG", "NONE", "NONE");
+  config[9] = "B2";  // the ANSI hour graph: its picture is B2.png
+  write_lines("CFG.TXT", config);
+  write_lines("DOORS.LST", {"LORD,x"});
+  write_lines("B2.png", {"09-06-93 (12:32) (1) RAY COOK (2400) (G) JACKSON, TN"});
+  fs::current_path("..");
+  const RunResult plain = run_board({"CFG.TXT"});
+  ASSERT_EQ(plain.status, 0);
+  const RunResult with_png = run_board({"--png", ".", "CFG.TXT"});
+  EXPECT_EQ(with_png.status, 2);
+  EXPECT_EQ(with_png.files, plain.files);
+  EXPECT_EQ(messages_,
+            "norvane: --png .: ./B2.png: a file this run reads or writes; no output written\n");
+}
+
+// A file of the run found at an output's name only when it is put in place
+// (put there while the output was written) stays as it is: status 4.
+TEST_F(RunOutputsTest, FileOfTheRunFoundWhenWritingIsLeftAndGivesFour) {
+  const RunResult plain = board_and_plain_run();
+  fs::create_directory("OUT");
+  file_fault_ = [](textrt::FileStep step, const std::string& path) {
+    if (step == textrt::FileStep::Write && path == "../OUT/S.JSON") {
+      fs::create_hard_link("NODE1.LOG", path);  // the run's folder is the current one
+    }
+    return 0;
+  };
+  const RunResult with_json = run_board({"--json", "../OUT/S.JSON", "CFG.TXT"});
+  EXPECT_EQ(with_json.status, 4);
+  EXPECT_EQ(with_json.files, plain.files);
+  EXPECT_EQ(messages_,
+            "norvane: --json ../OUT/S.JSON: a file this run reads or writes, left as it is\n");
+  EXPECT_EQ(snapshot("OUT"),
+            (std::map<std::string, std::string>{{"S.JSON", plain.files.at("NODE1.LOG")}}));
+}
+
+// Links planted where the outputs' part files used to go and at their final
+// names: no link is followed, every target stays byte for byte, every final
+// name gets a file of its own, and no temporary is left.
+TEST_F(RunOutputsTest, PlantedLinksAreNeverFollowed) {
+  board_and_plain_run();
+  fs::create_directories("OUT/WEB");
+  const std::string victim = "a file of someone else\r\n";
+  write("VICTIM", victim);
+  const std::vector<std::string> links = {"OUT/S.JSON.part",          "OUT/S.JSON",
+                                          "OUT/WEB/B1.ANS.html.part", "OUT/WEB/B1.ANS.html",
+                                          "OUT/WEB/index.html.part",  "OUT/WEB/index.html",
+                                          "OUT/WEB/B3.ANS.png.part",  "OUT/WEB/B3.ANS.png"};
+  for (const std::string& link : links) {
+    fs::create_symlink(fs::absolute("VICTIM"), link);
+  }
+  const RunResult run = run_board(
+      {"--json", "../OUT/S.JSON", "--html", "../OUT/WEB", "--png", "../OUT/WEB", "CFG.TXT"});
+  EXPECT_EQ(run.status, 0) << messages_;
+  EXPECT_EQ(read("VICTIM"), victim);
+  for (const std::string& link : links) {
+    EXPECT_EQ(fs::is_symlink(link), link.ends_with(".part")) << link;
+  }
+  EXPECT_TRUE(read("OUT/S.JSON").starts_with("{")) << read("OUT/S.JSON");
+  std::vector<std::string> names;
+  for (const auto& [name, bytes] : snapshot("OUT/WEB")) names.push_back(name);
+  EXPECT_EQ(names, (std::vector<std::string>{"B1.ANS.html", "B1.ANS.html.part", "B1.ANS.png",
+                                             "B2.ANS.html", "B2.ANS.png", "B3.ANS.html",
+                                             "B3.ANS.png", "B3.ANS.png.part", "B4.ANS.html",
+                                             "B4.ANS.png", "index.html", "index.html.part"}));
+}
+
+// A failure at each create, write, flush and rename of the JSON, the pages
+// and the pictures: the output it hits keeps the previous night's files
+// whole (or, for a rename, the files before it are the new ones), the other
+// outputs are written, no temporary is left, and the status is 4.
+TEST_F(RunOutputsTest, FailureAtEveryStepKeepsThePreviousNightWhole) {
+  const std::vector<std::string> all = {"--json", "../OUT/S.JSON", "--html", "../OUT/WEB",
+                                        "--png",  "../OUT/PICS",   "CFG.TXT"};
+  board_and_plain_run();
+  ASSERT_EQ(run_board(all).status, 0);
+  const auto previous = snapshot("OUT");
+  // The next night has a call more.
+  write("BOARD/NODE1.LOG",
+        read("BOARD/NODE1.LOG") +
+            crlf_lines({"09-07-93 (08:15) (1) JOE DOE (9600) (G) X", "      Minutes Used: 4"}));
+  std::vector<std::pair<textrt::FileStep, std::string>> steps;
+  file_fault_ = [&](textrt::FileStep step, const std::string& path) {
+    steps.emplace_back(step, path);
+    return 0;
+  };
+  ASSERT_EQ(run_board(all).status, 0);
+  const auto next = snapshot("OUT");
+  ASSERT_EQ(steps.size(), 4u * (5 + 4 + 1));  // 4 pages and the index, 4 pictures, the JSON
+  ASSERT_NE(previous, next);
+
+  // The files of the output a step belongs to, in the order written.
+  auto files_of = [&](const std::string& path) {
+    std::vector<std::string> files;
+    const std::string folder = fs::path(path).parent_path().string();
+    for (const auto& [step, p] : steps) {
+      if (step == textrt::FileStep::Create && fs::path(p).parent_path() == folder) {
+        files.push_back(fs::relative(p, "../OUT").string());
+      }
+    }
+    return files;
+  };
+  const auto all_steps = steps;
+  for (std::size_t k = 0; k < all_steps.size(); ++k) {
+    const auto& [failing_step, failing_path] = all_steps[k];
+    fs::remove_all("OUT");
+    fs::create_directories("OUT");
+    for (const auto& [name, bytes] : previous) {
+      if (bytes == "<folder>") {
+        fs::create_directories("OUT/" + name);
+      } else {
+        write("OUT/" + name, bytes);
+      }
+    }
+    std::size_t seen = 0;
+    file_fault_ = [&, k](textrt::FileStep, const std::string&) { return seen++ == k ? EIO : 0; };
+    const RunResult failed = run_board(all);
+    const std::string where = std::to_string(k) + " " + failing_path;
+    EXPECT_EQ(failed.status, 4) << where;
+    EXPECT_NE(messages_.find(failing_path + ": " + std::strerror(EIO)), std::string::npos)
+        << where << messages_;
+
+    // What the output hit must hold: the new files before a failed rename,
+    // the previous night's from there on.
+    auto expected = next;
+    const std::string failing_file = fs::relative(failing_path, "../OUT").string();
+    bool reached = false;
+    for (const std::string& file : files_of(failing_path)) {
+      reached = reached || file == failing_file;
+      if (failing_step != textrt::FileStep::Rename || reached) expected[file] = previous.at(file);
+    }
+    EXPECT_EQ(snapshot("OUT"), expected) << where;
+  }
 }
 
 // The copies are made of the ANSI bulletins whose files the run opened: the

@@ -78,6 +78,7 @@ class BoardTest : public ::testing::Test {
     o.output = [this](std::string_view bytes) { shown_.append(bytes); };
     o.terminal = false;
     o.real_pauses = false;
+    o.file_fault = file_fault_;
     return o;
   }
 
@@ -134,6 +135,7 @@ class BoardTest : public ::testing::Test {
   std::string shown_;
   std::string messages_;
   std::vector<int> errors_;
+  textrt::FileFault file_fault_;  // handed to every run
 
  private:
   std::optional<test_support::ScratchFolder> scratch_;

@@ -54,11 +54,20 @@ INSTANTIATE_TEST_SUITE_P(
                       ReadCase{"LoneCr", "A\rB", {"A", "B"}},
                       ReadCase{"LoneLfStays", "A\nB\r\n", {"A\nB"}},
                       ReadCase{"EmptyLine", "A\r\n\r\n", {"A", ""}},
-                      ReadCase{"CtrlZEndsData",
+                      ReadCase{"CtrlZWithBytesAfterItIsDropped",
                                "AB\x1a"
                                "CD",
-                               {"AB"}},
-                      ReadCase{"CtrlZAfterCr", "A\r\x1a\r\n", {"A"}},
+                               {"ABCD"}},
+                      ReadCase{"CtrlZAfterCr", "A\r\x1a\r\n", {"A", ""}},
+                      ReadCase{"CtrlZBetweenCrAndLf", "A\r\x1a\nB\r\n", {"A", "B"}},
+                      ReadCase{"CtrlZBetweenLfAndCr", "A\n\x1a\rB\r\n", {"A\n\rB"}},
+                      ReadCase{"CtrlZBeforeTheNextLine",
+                               "A\r\n\x1a\x1a"
+                               "B\r\n",
+                               {"A", "B"}},
+                      ReadCase{"CtrlZRunEndsData", "A\r\n\x1a\x1a\x1a", {"A"}},
+                      ReadCase{"CtrlZRunAfterLastLine", "A\x1a\x1a", {"A"}},
+                      ReadCase{"CtrlZThenNul", "A\r\n\x1a\0"s, {"A", ""}},
                       ReadCase{"OnlyCtrlZ", "\x1a", {}}, ReadCase{"Empty", "", {}},
                       ReadCase{"NulDropped", "A\0B\r\n\0\r\n"s, {"AB", ""}},
                       ReadCase{"CrAfterLfStays", "A\n\rB\r\n", {"A\n\rB"}},
@@ -68,20 +77,56 @@ INSTANTIATE_TEST_SUITE_P(
                       ReadCase{"HighBytesAndTabs", "\xb3\t\xfe\x80\r\n", {"\xb3\t\xfe\x80"}}),
     [](const auto& param_info) { return param_info.param.name; });
 
+// The board appends while the log is open, also after the end mark DOS
+// leaves: those calls are read.
 TEST(ReadLineTest, ALogThatGrowsWhileOpenReadsOn) {
-  ScratchDir dir;
-  dir.write("LOG", "one\r\n");
-  CapturedRuntime cr;
-  Runtime& rt = *cr.rt;
-  rt.open_file(dir / "LOG", 1, FileMode::Input);
-  Text line;
-  rt.read_line(1, line);
-  EXPECT_TRUE(rt.at_end(1));
-  std::ofstream(dir / "LOG", std::ios::binary | std::ios::app) << "two\r\n";
-  EXPECT_FALSE(rt.at_end(1));
-  rt.read_line(1, line);
-  EXPECT_EQ(line, "two");
+  for (const std::string end_mark : {"", "\x1a", "\x1a\x1a"}) {
+    ScratchDir dir;
+    dir.write("LOG", "one\r\n" + end_mark);
+    CapturedRuntime cr;
+    Runtime& rt = *cr.rt;
+    rt.open_file(dir / "LOG", 1, FileMode::Input);
+    Text line;
+    rt.read_line(1, line);
+    EXPECT_TRUE(rt.at_end(1));
+    std::ofstream(dir / "LOG", std::ios::binary | std::ios::app) << "two\r\n" + end_mark;
+    EXPECT_FALSE(rt.at_end(1)) << end_mark.size();
+    rt.read_line(1, line);
+    EXPECT_EQ(line, "two");
+    EXPECT_TRUE(rt.at_end(1));
+    EXPECT_EQ(error_of([&] { rt.read_line(1, line); }), 62);
+    EXPECT_EQ(line, "two");
+  }
 }
+
+// Runs of Ctrl-Z longer than the read buffer, before a line and at the end,
+// and one Ctrl-Z on each side of the buffer's end inside a line and between
+// its CR and LF.
+std::vector<ReadCase> ctrl_z_runs() {
+  const std::string run(200000, '\x1a');
+  // 65536 bytes are read at a time; the line after `head` starts at byte
+  // 65532, so the two Ctrl-Z after its third byte lie on each side of that end.
+  std::string head;
+  std::vector<std::string> head_lines(655, std::string(98, 'y'));
+  head_lines.push_back(std::string(30, 'h'));
+  for (const std::string& l : head_lines) head += l + "\r\n";
+  const auto with = [](std::vector<std::string> lines, std::vector<std::string> more) {
+    lines.insert(lines.end(), more.begin(), more.end());
+    return lines;
+  };
+  return {
+      {"RunBeforeALineAndAtTheEnd", "A\r\n" + run + "B\r\n" + run, {"A", "B"}},
+      {"RunBeforeTheFirstLine", run + "B", {"B"}},
+      {"OnlyARun", run, {}},
+      {"InsideALineAtTheBufferEnd", head + "xyz\x1a\x1a" + "uvw\r\nEND\r\n",
+       with(head_lines, {"xyzuvw", "END"})},
+      {"BetweenCrAndLfAtTheBufferEnd", head + "xy\r\x1a\x1a" + "\nEND\r\n",
+       with(head_lines, {"xy", "END"})},
+  };
+}
+
+INSTANTIATE_TEST_SUITE_P(CtrlZRuns, ReadLineTest, ::testing::ValuesIn(ctrl_z_runs()),
+                         [](const auto& param_info) { return param_info.param.name; });
 
 TEST(ReadLineTest, LinesUpTo32767BytesAndError5Beyond) {
   ScratchDir dir;
@@ -234,9 +279,10 @@ TEST_P(OpenErrorTest, RaisesAndLeavesTheNumberFree) {
   ScratchDir dir;
   dir.write("HERE.TXT", "x");
   dir.write("SUB/INNER.TXT", "x");
+  ASSERT_EQ(mkfifo((dir / "FIFO").c_str(), 0600), 0);
   CapturedRuntime cr;
   Runtime& rt = *cr.rt;
-  std::string path = k.path.empty() ? "" : dir / k.path;
+  std::string path = k.path.empty() ? "" : k.path.starts_with('/') ? k.path : dir / k.path;
   EXPECT_EQ(error_of([&] { rt.open_file(path, k.number, k.mode); }), k.error);
   if (k.number >= 1 && k.number <= 255) {
     rt.open_file(dir / "HERE.TXT", k.number, FileMode::Input);
@@ -254,6 +300,8 @@ INSTANTIATE_TEST_SUITE_P(
                       OpenCase{"NumberZero", "HERE.TXT", 0, FileMode::Input, 52},
                       OpenCase{"Number256", "HERE.TXT", 256, FileMode::Input, 52},
                       OpenCase{"DirectoryInput", "SUB", 1, FileMode::Input, 75},
+                      OpenCase{"FifoInput", "FIFO", 1, FileMode::Input, 75},
+                      OpenCase{"DeviceInput", "/dev/zero", 1, FileMode::Input, 75},
                       OpenCase{"DirectoryOutput", "SUB", 2, FileMode::Output, 75}),
     [](const auto& param_info) { return param_info.param.name; });
 

@@ -51,10 +51,12 @@ TEST(ReadLineBytesTest, EverySpecialByteAtEveryPlaceOfTheFirstFortyBytes) {
     EXPECT_EQ(read_all("HEAD\r\n" + before + "\t\x01\x19\x1b" + after + "\r\nEND\r\n"),
               (std::vector<std::string>{"HEAD", before + "\t\x01\x19\x1b" + after, "END"}))
         << "other control bytes at " << k;
-    std::vector<std::string> up_to_ctrl_z = {"HEAD"};
-    if (k > 0) up_to_ctrl_z.push_back(before);
-    EXPECT_EQ(read_all("HEAD\r\n" + before + "\x1a" + after + "\r\nEND\r\n"), up_to_ctrl_z)
+    EXPECT_EQ(read_all("HEAD\r\n" + before + "\x1a" + after + "\r\nEND\r\n"),
+              (std::vector<std::string>{"HEAD", before + after, "END"}))
         << "Ctrl-Z at " << k;
+    EXPECT_EQ(read_all("HEAD\r\n" + before + "\r\x1a\n" + after + "\r\nEND\r\n"),
+              (std::vector<std::string>{"HEAD", before, after, "END"}))
+        << "Ctrl-Z between CR and LF at " << k;
   }
 }
 

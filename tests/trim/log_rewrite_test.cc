@@ -104,7 +104,6 @@ TEST_F(RewriteTest, TrimMovesTheOldPartIntoTheArchiveAndCopiesTheRest) {
                        "      Minutes Used: 3"};
   const std::string log = lines_of(before + after);
   write_file("CALLER.LOG", log);
-  write_file(kPartName, "left by an earlier run\r\n");
   make_zip("CALLER.ZIP", {{"1120-09.00", "an earlier month\r\n"}});
 
   // A second run finds the same trim point and replaces the entry it added.
@@ -122,6 +121,29 @@ TEST_F(RewriteTest, TrimMovesTheOldPartIntoTheArchiveAndCopiesTheRest) {
   EXPECT_EQ(trim_run().new_log_name, "CALLER.new");
   EXPECT_EQ(trim_run().zip_name, "CALLER.ZIP ");
   EXPECT_EQ(trim_run().archive_command, (Lines{"PKZIP", "-m", "CALLER.ZIP", kPartName}));
+}
+
+// A Ctrl-Z that a DOS editor left, with the board's later calls appended
+// after it, loses no line: the archived part and the new log hold every line
+// without the stray bytes (the trim-point line in both, as always). The end
+// marks at the end of the log make no line.
+TEST_F(RewriteTest, StrayCtrlZLosesNoLine) {
+  const Lines before = Lines{"11-19-93 (09:00) (1) OLD CALLER"} + event_lines(19);
+  const Lines after = {"11-20-93 (10:00) (1) RAY COOK (14400E) (G) JACKSON, TN",
+                       "      Minutes Used: 15", "11-21-93 (10:15) (1) NEW CALLER (2400) (N)",
+                       "      Minutes Used: 3"};
+  const std::string log = lines_of(Lines(before.begin(), before.begin() + 10)) + "\x1a" +
+                          lines_of(Lines(before.begin() + 10, before.end())) +
+                          lines_of({after[0]}) + "      Minutes\x1a Used: 15\r\n\x1a\x1a" +
+                          lines_of({after[2], after[3]}) + "\x1a\x1a\x1a";
+  write_file("CALLER.LOG", log);
+  EXPECT_EQ(run_kesti({"CALLER.LOG"}), 0);
+  EXPECT_EQ(read_file("CALLER.LOG"), log);
+  EXPECT_EQ(files_in(folder()), (Lines{"CALLER.LOG", "CALLER.ZIP", "CALLER.new"}));
+  EXPECT_EQ(
+      read_zip("CALLER.ZIP"),
+      (std::vector<ZipEntry>{{kPartName, lines_of(before + Lines{after[0]}), ZIP_CM_DEFLATE}}));
+  EXPECT_EQ(read_file("CALLER.new"), lines_of(after));
 }
 
 TEST_F(RewriteTest, DosNamesReachTheArchiverUnchanged) {
@@ -180,8 +202,8 @@ TEST_F(RewriteTest, LogIsNeverOverwrittenByAFileOfTheRun) {
   } cases[] = {
       // The new log "X.new" names the same file as "X.NEW".
       {"X.NEW", kExitError, 6, "Error:  55 ", {kPartName, "X.NEW"}},
-      // The archive-part file of 10:35 on 21 December.
-      {kPartName, kExitError, 2, "Error:  55 ", {kPartName}},
+      // The archive-part file of 10:35 on 21 December: its name is taken.
+      {kPartName, kExitNothingDone, 0, "", {kPartName}},
       // The archive would be the log: the archiver refuses a file that is not
       // an archive and leaves the part in place, which the status tells.
       {"X.ZIP", kExitNotArchived, 0, "", {kPartName, "X.ZIP", "X.new"}},

@@ -38,7 +38,10 @@ class LogPiecer {
     const int after = count();
     for (int i = 0; i < after; ++i) bytes += decider == 4 ? older_line() : any_line();
     if (below(10) == 0 && bytes.size() >= 2) bytes.resize(bytes.size() - 2);  // no last line end
-    if (below(20) == 0) bytes += "\x1a" + record("after the end of the data");
+    if (below(20) == 0) {  // an end mark as DOS writes it, or one with calls after it
+      bytes += below(2) == 0 ? std::string(static_cast<std::size_t>(1 + below(3)), '\x1a')
+                             : "\x1a" + record("12-21-93 (10:30) (1) AFTER A CTRL-Z");
+    }
     return bytes;
   }
 
@@ -107,7 +110,7 @@ class LogPiecer {
   }
 
   std::string odd_line() {
-    switch (below(9)) {
+    switch (below(12)) {
       case 0:
         return "      (D) FILE.ZIP\nCompleted\r\n";  // a lone LF
       case 1:
@@ -124,6 +127,12 @@ class LogPiecer {
         return std::string(62, '\0') + "\r\n";  // a record of NULs
       case 7:
         return "ends in a bare CR\r";
+      case 8:
+        return "      Bulletin\x1a Read: 3\r\n";  // a stray Ctrl-Z
+      case 9:
+        return "\x1a\x1a" + record("11-20-93 (10:00) dated after two Ctrl-Z");
+      case 10:
+        return "Ctrl-Z between CR and LF\r\x1a\n";
       default:
         return below(20) == 0 ? std::string(33000, 'L') + "\r\n" : "\n";
     }

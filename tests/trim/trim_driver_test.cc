@@ -1,6 +1,10 @@
 #include "trim/trim_driver.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstddef>
 #include <memory>
@@ -16,6 +20,7 @@ namespace {
 constexpr char kBanner[] = "                    Kesti V1.02";
 
 using DriverTest = TrimTest;
+using Lines = std::vector<std::string>;
 
 TEST_F(DriverTest, EmptyCommandLineShowsTheUsageAndOpensNothing) {
   EXPECT_EQ(run_kesti({}), 0);
@@ -38,9 +43,21 @@ TEST_F(DriverTest, UnopenableLogStopsWithTheErrorOnRowTwo) {
   }
 }
 
-TEST_F(DriverTest, EmptyLogLeavesAnEmptiedArchivePartFile) {
+// A log that is not a regular file, which could be read for ever or never,
+// is refused as it is opened, before the archive-part file is made.
+TEST_F(DriverTest, LogThatIsNotARegularFileStopsWithError75) {
+  ASSERT_EQ(mkfifo("FIFO.LOG", 0600), 0);
+  fs::create_directory("FOLDER.LOG");
+  for (const char* log : {"FIFO.LOG", "FOLDER.LOG", "/dev/zero"}) {
+    EXPECT_EQ(run_kesti({log}), kExitError) << log;
+    EXPECT_EQ(row(1), row_of(kBanner)) << log;
+    EXPECT_EQ(row(2), row_of("Error:  75 ")) << log;
+    EXPECT_EQ(files_in(folder()), (std::vector<std::string>{"FIFO.LOG", "FOLDER.LOG"})) << log;
+  }
+}
+
+TEST_F(DriverTest, EmptyLogLeavesAnEmptyArchivePartFile) {
   write_file("CALLER.LOG", "");
-  write_file(kPartName, "left by an earlier run\r\n");
   EXPECT_EQ(run_kesti({"caller.log"}), kExitError);
   EXPECT_EQ(row(2), row_of("Error:  62 "));
   EXPECT_EQ(files_in(folder()), (std::vector<std::string>{kPartName, "CALLER.LOG"}));
@@ -55,6 +72,95 @@ struct ReadToEndCase {
 
 // A log that never decides is read to its end and left alone: no message,
 // the archive-part file removed, the rows of the last pass on the screen.
+// A log that is trimmed at line 21 on 21 December 1993.
+std::string trimmable() {
+  return lines_of(Lines{"11-19-93 A"} + event_lines(19) + Lines{"11-20-93 X"} + event_lines(3));
+}
+
+std::string taken_line(const fs::path& part) {
+  return "kesti: " + part.string() +
+         ": the archive-part file exists already (another kesti in this folder this minute, a "
+         "file left by an earlier run, or a link); nothing done\n";
+}
+
+// Whatever has the archive-part file's name (a file left by a run of this
+// minute, a link planted there, a folder), kesti touches nothing and says so.
+TEST_F(DriverTest, TakenArchivePartNameEndsTheRunBeforeAnythingIsWritten) {
+  const std::string log = trimmable();
+  const std::string victim = "a file the link points at\r\n";
+  const struct {
+    const char* what;
+    void (*make)();
+  } cases[] = {
+      {"a file", [] { write_file(kPartName, "left by an earlier run\r\n"); }},
+      {"a link to a file", [] { fs::create_symlink("VICTIM", kPartName); }},
+      {"a link to nothing", [] { fs::create_symlink("NOWHERE", kPartName); }},
+      {"a folder", [] { fs::create_directory(kPartName); }},
+  };
+  for (const auto& c : cases) {
+    write_file("CALLER.LOG", log);
+    write_file("VICTIM", victim);
+    c.make();
+    const std::vector<std::string> before = files_in(folder());
+    const std::string part_before = fs::is_regular_file(kPartName) ? read_file(kPartName) : "";
+    EXPECT_EQ(run_kesti({"CALLER.LOG"}), kExitNothingDone) << c.what;
+    EXPECT_EQ(error_output(), taken_line(folder() / kPartName)) << c.what;
+    EXPECT_EQ(files_in(folder()), before) << c.what;
+    EXPECT_EQ(read_file("VICTIM"), victim) << c.what;
+    EXPECT_EQ(read_file("CALLER.LOG"), log) << c.what;
+    if (fs::is_regular_file(kPartName)) {
+      EXPECT_EQ(read_file(kPartName), part_before) << c.what;
+    }
+    EXPECT_EQ(row(1), row_of(kBanner)) << c.what;
+    EXPECT_EQ(row(2), row_of("")) << c.what;
+    for (const std::string& f : files_in(folder())) fs::remove(f);
+  }
+}
+
+// A second kesti on a log another holds ends at once; so does one that
+// reaches the log by another name.
+TEST_F(DriverTest, LogLockedByAnotherKestiIsLeftAlone) {
+  const std::string log = trimmable();
+  write_file("CALLER.LOG", log);
+  fs::create_hard_link("CALLER.LOG", "OTHER.LOG");
+  const int held = ::open("CALLER.LOG", O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0);
+  for (const char* name : {"CALLER.LOG", "other.log"}) {
+    EXPECT_EQ(run_kesti({name}), kExitNothingDone) << name;
+    EXPECT_EQ(error_output(),
+              "kesti: " + (folder() / (name[0] == 'o' ? "OTHER.LOG" : name)).string() +
+                  ": another kesti is cutting this log; nothing done\n")
+        << name;
+    EXPECT_EQ(files_in(folder()), (Lines{"CALLER.LOG", "OTHER.LOG"})) << name;
+  }
+  ::close(held);
+  EXPECT_EQ(run_kesti({"CALLER.LOG"}), 0);
+  EXPECT_EQ(read_file("CALLER.LOG"), log);
+  EXPECT_TRUE(fs::exists("CALLER.new"));
+}
+
+// The lock lasts until the archiver has ended, though every file is closed
+// before it starts; the archiver sees the archive-part file complete, with
+// the mode of a complete file.
+TEST_F(DriverTest, LogStaysLockedWhileTheArchiverRuns) {
+  write_file("CALLER.LOG", trimmable());
+  fs::create_directory("STANDIN");
+  write_file("STANDIN/PKZIP",
+             "#!/bin/sh\n"
+             "if flock -n CALLER.LOG true; then echo free; else echo held; fi >LOCK.SEEN\n"
+             "stat -c %a \"$3\" >MODE.SEEN\n"
+             "exec " TEST_BINARY_DIR "/bin/PKZIP \"$@\"\n");
+  fs::permissions("STANDIN/PKZIP", fs::perms::owner_all);
+  set_environment("PATH", (folder() / "STANDIN").string() + ":/usr/bin:/bin");
+  const mode_t mask = ::umask(027);
+  EXPECT_EQ(run_kesti({"CALLER.LOG"}), 0);
+  ::umask(mask);
+  EXPECT_EQ(read_file("LOCK.SEEN"), "held\n");
+  EXPECT_EQ(read_file("MODE.SEEN"), "640\n");
+  EXPECT_FALSE(fs::exists(kPartName));
+}
+
 TEST_F(DriverTest, UndecidedLogIsReadToItsEndSilently) {
   const ReadToEndCase cases[] = {
       {"no date line",

@@ -149,6 +149,46 @@ TEST_F(BulletinCopies, PageReplacesAnOlderOneWhole) {
   EXPECT_FALSE(fs::exists(dir / "B.html.part"));
 }
 
+// Two bulletins of one name (in two folders, or in other letter case) and
+// one named "index": every page and picture gets a name of its own, the
+// index keeps its name and lists each page under its name.
+TEST_F(BulletinCopies, CollidingNamesGetNamesOfTheirOwn) {
+  const std::vector<AnsiBulletin> bulletins = {
+      bulletin("STATS", "first\r\n"), bulletin("STATS", "second\r\n"),
+      bulletin("index", "third\r\n"), bulletin("stats", "fourth\r\n"),
+      bulletin("STATS-2", "fifth\r\n")};
+  const fs::path dir = root_ / "h";
+  ASSERT_EQ(write_html_copies(bulletins, dir.string(), "12-22-2026"), "");
+  ASSERT_EQ(write_png_copies(bulletins, dir.string()), "");
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names,
+            (std::vector<std::string>{"STATS-2-2.html", "STATS-2-2.png", "STATS-2.html",
+                                      "STATS-2.png", "STATS.html", "STATS.png", "index-2.html",
+                                      "index-2.png", "index.html", "stats-3.html", "stats-3.png"}));
+  const struct {
+    const char* file;
+    const char* text;
+  } pages[] = {{"STATS.html", "first"},
+               {"STATS-2.html", "second"},
+               {"index-2.html", "third"},
+               {"stats-3.html", "fourth"},
+               {"STATS-2-2.html", "fifth"}};
+  const std::string index = read(dir / "index.html");
+  std::size_t last = 0;
+  for (const auto& p : pages) {
+    EXPECT_NE(text_of(read(dir / p.file)).find(p.text), std::string::npos) << p.file;
+    const std::string name = std::string(p.file).substr(0, std::string(p.file).size() - 5);
+    const std::string entry =
+        "<li><a href=\"" + std::string(p.file) + "\">" + name + "</a>: " + p.text + "</li>";
+    const std::size_t at = index.find(entry);
+    EXPECT_NE(at, std::string::npos) << entry << "\n" << index;
+    EXPECT_GT(at, last) << entry;
+    last = at;
+  }
+}
+
 // --- The picture: 8x16 cells in the sixteen colours.
 
 // The colours found in cell `col` of row 0.

@@ -9,7 +9,8 @@ const textrt::ProgramInfo kProgramInfo = {
     "not exist. An entry of the same name stays when it holds the same bytes\n"
     "and is otherwise kept as NAME.1, NAME.2, ... The archive is written\n"
     "beside the old one and moved into place only when complete, so a failure\n"
-    "leaves the old archive as it was.\n"
+    "leaves the old archive as it was. Another PKZIP at work in the archive's\n"
+    "folder is waited for, at most a minute.\n"
     "\n"
     "  -m           move: delete each FILE once the archive has been written\n"
     "  --threads=N  deflate on N threads, 1 to 64 (default: one per processor);\n"
@@ -21,8 +22,8 @@ const textrt::ProgramInfo kProgramInfo = {
     "does not matter for files that exist.\n"
     "\n"
     "Exit status: 0 done; 1 nothing changed (a name, a file or the archive could\n"
-    "not be used or written); 2 wrong command line; 3 the archive was written but\n"
-    "a FILE could not be deleted.\n",
+    "not be used or written, or the wait ran out); 2 wrong command line; 3 the\n"
+    "archive was written but a FILE could not be deleted.\n",
     "PKZIP 1.0 (kesti's archiver)",
 };
 

@@ -1,6 +1,8 @@
 #include "tools/pkzip/pkzip_program.h"
 
+#include "textrt/error.h"
 #include "textrt/program_info.h"
+#include "tools/pkzip/archive_lock.h"
 #include "tools/pkzip/archive_update.h"
 #include "tools/pkzip/command_line.h"
 #include "tools/pkzip/help_text.h"
@@ -17,6 +19,22 @@ int run_pkzip(const std::vector<std::string>& arguments, const textrt::EnvLookup
                  "PKZIP: %s\nUsage: PKZIP [-m] [--] ARCHIVE FILE...  (PKZIP --help for more)\n",
                  problem.c_str());
     return kExitUsage;
+  }
+  // A name that does not resolve is reported by the update itself.
+  std::string archive;
+  try {
+    archive = textrt::resolve_path(request.archive, env);
+  } catch (const textrt::RuntimeError&) {
+    return update_archive(request, env, err);
+  }
+  FolderLock lock;
+  if (!lock.acquire(archive, kLockWait)) {
+    std::fprintf(err,
+                 "PKZIP: %s: another PKZIP kept its folder's archives for %lld s; nothing done\n",
+                 request.archive.c_str(),
+                 static_cast<long long>(
+                     std::chrono::duration_cast<std::chrono::seconds>(kLockWait).count()));
+    return kExitUnchanged;
   }
   return update_archive(request, env, err);
 }

@@ -53,16 +53,69 @@ norvane_nul_log() {
 }
 add_case inputs norvane_nul_log norvane_nul_log
 
-norvane_ctrl_z() {
+# A DOS editor's end mark with the board's next call appended after it.
+norvane_stray_ctrl_z() {
   printf '12-21-93 (10:05) (1) JOE (2400) (G) X\r\n      Minutes Used: 15\r\n\03212-21-93 (11:05) (1) ANN (9600) (G) Y\r\n' |
     one_node_board
   norvane_run
   promise "exit status 0" status_is 0
-  promise "the data ends at Ctrl-Z" screen_has "Line #: 2"
-  promise "the call after Ctrl-Z is not counted" screen_has "Total Calls............................ 1"
+  promise "the stray Ctrl-Z is passed over" screen_has "Line #: 3"
+  promise "the call after it is counted" screen_has "Total Calls............................ 2"
   promise "no failure" doors_err_is MAIL LORD "$SEPARATOR"
 }
-add_case inputs norvane_ctrl_z norvane_ctrl_z
+add_case inputs norvane_stray_ctrl_z norvane_stray_ctrl_z
+
+norvane_ctrl_z_end_mark() {
+  printf '12-21-93 (10:05) (1) JOE (2400) (G) X\r\n      Minutes Used: 15\r\n\032\032\032' |
+    one_node_board
+  norvane_run
+  promise "exit status 0" status_is 0
+  promise "the data ends at the Ctrl-Z run" screen_has "Line #: 2"
+  promise "one call" screen_has "Total Calls............................ 1"
+  promise "no failure" doors_err_is MAIL LORD "$SEPARATOR"
+}
+add_case inputs norvane_ctrl_z_end_mark norvane_ctrl_z_end_mark
+
+# A log that is not a regular file is refused as it is opened (75), then goes
+# as a missing log does: 52 for each read and end test up to the 40th failure.
+# A FIFO with no writer must not keep the run waiting, nor a device reading.
+norvane_not_a_file_case() { # LOG
+  config 10 "$1" NONE NONE DOORS.LST TW2002
+  crlf "MAIL,door one" "LORD,door two" >DOORS.LST
+  local expected=(MAIL LORD "$SEPARATOR" "ERROR: 75 $1") i
+  for i in $(seq 39); do expected+=("ERROR: 52 $1"); done
+  RUN_LIMIT=1 run_plain _screen "$NORVANE" CFG.TXT
+  promise "the run ended within a second" ended
+  promise "exit status 1, aborted at the 40th failure" status_is 1
+  promise "DOORS.ERR holds 75 for the log, then the failures of the read loop" \
+    doors_err_is "${expected[@]}"
+}
+
+norvane_fifo_log() {
+  mkfifo LOG1
+  norvane_not_a_file_case LOG1
+  promise "the log is still a FIFO" test -p LOG1
+}
+add_case inputs norvane_fifo_log norvane_fifo_log
+
+norvane_dev_zero_log() { norvane_not_a_file_case /dev/zero; }
+add_case inputs norvane_dev_zero_log norvane_dev_zero_log
+
+norvane_folder_log() {
+  mkdir LOG1
+  norvane_not_a_file_case LOG1
+}
+add_case inputs norvane_folder_log norvane_folder_log
+
+norvane_fifo_config() {
+  mkfifo CFG.TXT
+  RUN_LIMIT=1 run_plain _screen "$NORVANE" CFG.TXT
+  promise "the run ended within a second" ended
+  promise "exit status 2" status_is 2
+  promise "the fatal error report names error 75" screen_holds "Path/File access error"
+  promise "no DOORS.ERR" absent DOORS.ERR
+}
+add_case inputs norvane_fifo_config norvane_fifo_config
 
 norvane_no_final_line_end() {
   printf '12-21-93 (10:05) (1) JOE (2400) (G) X\r\n      Minutes Used: 15' | one_node_board
@@ -225,26 +278,57 @@ kesti_nul_log() {
 }
 add_case inputs kesti_nul_log kesti_nul_log
 
-kesti_ctrl_z_before_trim_point() {
+# A stray Ctrl-Z is dropped: the log trims as if it were not there, and the
+# archived part and the new log hold every line.
+kesti_ctrl_z_case() { # LINE_BEFORE_THE_CTRL_Z
   trim_log _full.log 30 30
-  { head -n 25 _full.log; printf '\032'; tail -n +26 _full.log; } >CALLER.LOG
+  { head -n "$1" _full.log; printf '\032'; tail -n +$(($1 + 1)) _full.log; } >CALLER.LOG
   kesti_run CALLER.LOG
   promise "exit status 0" status_is 0
-  promise "the data ends before the trim point: nothing left" only_names CALLER.LOG
-}
-add_case inputs kesti_ctrl_z_before_trim_point kesti_ctrl_z_before_trim_point
-
-kesti_ctrl_z_after_trim_point() {
-  trim_log _full.log 30 30
-  { head -n 40 _full.log; printf '\032'; tail -n +41 _full.log; } >CALLER.LOG
-  head -n 40 _full.log >_readable.log
-  kesti_run CALLER.LOG
-  promise "exit status 0" status_is 0
-  mv CALLER.LOG _ctrlz.log && cp _readable.log CALLER.LOG
+  mv CALLER.LOG _ctrlz.log && cp _full.log CALLER.LOG
   trimmed_as CALLER.LOG 31
   mv _ctrlz.log CALLER.LOG
 }
+
+kesti_ctrl_z_before_trim_point() { kesti_ctrl_z_case 25; }
+add_case inputs kesti_ctrl_z_before_trim_point kesti_ctrl_z_before_trim_point
+
+kesti_ctrl_z_after_trim_point() { kesti_ctrl_z_case 40; }
 add_case inputs kesti_ctrl_z_after_trim_point kesti_ctrl_z_after_trim_point
+
+kesti_ctrl_z_end_mark() {
+  trim_log _full.log 30 30
+  { cat _full.log; printf '\032\032'; } >CALLER.LOG
+  kesti_run CALLER.LOG
+  promise "exit status 0" status_is 0
+  mv CALLER.LOG _ctrlz.log && cp _full.log CALLER.LOG
+  trimmed_as CALLER.LOG 31
+  mv _ctrlz.log CALLER.LOG
+}
+add_case inputs kesti_ctrl_z_end_mark kesti_ctrl_z_end_mark
+
+# A log that is not a regular file: Error 75 at once, before the archive-part
+# file is made.
+kesti_not_a_file_case() { # LOG
+  RUN_LIMIT=1 run_plain _screen "$KESTI" "$1"
+  promise "the run ended within a second" ended
+  promise "exit status 1" status_is 1
+  promise "Error: 75 is shown" holds _screen "Error:  75"
+}
+
+kesti_fifo_log() {
+  mkfifo CALLER.LOG
+  kesti_not_a_file_case CALLER.LOG
+  promise "nothing but the log" only_names CALLER.LOG
+  promise "the log is still a FIFO" test -p CALLER.LOG
+}
+add_case inputs kesti_fifo_log kesti_fifo_log
+
+kesti_dev_zero_log() {
+  kesti_not_a_file_case /dev/zero
+  promise "nothing made" only_names
+}
+add_case inputs kesti_dev_zero_log kesti_dev_zero_log
 
 kesti_no_final_line_end() {
   trim_log _full.log 30 30

@@ -1,0 +1,107 @@
+// Where every file the programs make beside a user's files is created and
+// put in place. A new file is created exclusively and never through a link
+// (O_CREAT|O_EXCL|O_NOFOLLOW), with mode 0600 until it is complete; a file
+// that replaces another is written under an unpredictable name beside its
+// place, written out to the disk and renamed over the old one, so a reader
+// sees the old file or the whole new one, and a link at the final name is
+// replaced, never followed.
+//
+// Each host operation of making a file is one FileStep; a test hands a
+// FileFault that can make any single one of them fail (RuntimeOptions
+// file_fault), without limits on the whole process.
+#pragma once
+
+#include <sys/types.h>
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace textrt {
+
+enum class FileStep { Create, Write, Flush, Rename };
+
+// Asked before each step with the step and the file it makes (its final name,
+// also for the steps on its temporary): 0 lets the step go on, an errno fails
+// it with that error.
+using FileFault = std::function<int(FileStep step, const std::string& path)>;
+
+// Asked before a file is put in place, with the final name: true when a file
+// there (by the name's device and inode, links followed) must not be
+// replaced.
+using KeptFile = std::function<bool(const std::string& path)>;
+
+// The error put_in_place returns when KeptFile refused the final name.
+inline constexpr int kKeptFile = -1;
+
+// Mode of a complete file: 0666 less the process's umask.
+mode_t complete_file_mode();
+
+// Why making a file failed: an errno's text or, for kKeptFile, that the file
+// is one of the run's own. file_failure: "path: " and the reason.
+std::string failure_reason(int error);
+std::string file_failure(const std::string& path, int error);
+
+class FileMaker {
+ public:
+  explicit FileMaker(FileFault fault = {}, KeptFile kept = {});
+
+  // Creates `path` for writing with mode 0600; fails with EEXIST when any
+  // file, folder or link has the name. Returns 0 and the descriptor in `fd`,
+  // or the errno.
+  int create_new(const std::string& path, int& fd) const;
+  // All of `bytes` to `fd`, the file `path`; 0 or the errno (ENOSPC when the
+  // system takes fewer bytes than asked).
+  int write_all(int fd, std::string_view bytes, const std::string& path) const;
+  // Writes the file out to the disk (fsync).
+  int flush(int fd, const std::string& path) const;
+  // Renames `from` to `to`, replacing a file or link at `to`.
+  int rename(const std::string& from, const std::string& to) const;
+
+  // Writes `bytes` to `path` in place: a temporary file beside it, written,
+  // flushed, given complete_file_mode and renamed over `path`. On failure
+  // the temporary is removed and `path` is as it was. 0 or the errno
+  // (kKeptFile when `path` is a file of the run).
+  int put_in_place(const std::string& path, std::string_view bytes) const;
+
+  // Whether the file at `path` is one the run keeps from every output.
+  bool is_kept(const std::string& path) const { return kept_ && kept_(path); }
+
+ private:
+  friend class PendingFiles;
+  FileFault fault_;
+  KeptFile kept_;
+};
+
+// Files of one output, written beside their places first and then put in
+// place together, so that a failure while any of them is written leaves
+// every old file as it was. Temporaries that are not put in place are
+// removed when the set ends.
+class PendingFiles {
+ public:
+  explicit PendingFiles(const FileMaker& maker) : maker_(maker) {}
+  ~PendingFiles();
+  PendingFiles(const PendingFiles&) = delete;
+  PendingFiles& operator=(const PendingFiles&) = delete;
+
+  // Writes the file that is to replace `path` under a temporary name beside
+  // it ("NAME.XXXXXX.part", created as create_new makes a file), flushed and
+  // given complete_file_mode. 0 or the errno; the temporary is then gone.
+  int add(const std::string& path, std::string_view bytes);
+
+  // Renames each file over its place, in the order added, after asking the
+  // KeptFile about it. Stops at the first failure, whose path is put in
+  // `failed_path`; files put in place before it stay. 0 or the errno.
+  int put_in_place(std::string& failed_path);
+
+ private:
+  struct Pending {
+    std::string path;
+    std::string temporary;
+  };
+  const FileMaker& maker_;
+  std::vector<Pending> pending_;
+};
+
+}  // namespace textrt
