@@ -164,5 +164,33 @@ TEST_F(PlainSpansTest, BulkAndPerLinePathsLeaveTheSameBytes) {
   EXPECT_GT(stopped_by_full_disk, 50);
 }
 
+// Whether `part` is `whole` with some frames left out.
+bool is_subsequence(const std::vector<uint64_t>& part, const std::vector<uint64_t>& whole) {
+  std::size_t at = 0;
+  for (uint64_t frame : part) {
+    while (at < whole.size() && whole[at] != frame) ++at;
+    if (at == whole.size()) return false;
+    ++at;
+  }
+  return true;
+}
+
+TEST_F(PlainSpansTest, EveryFrameOfTheBulkPathIsOneThePerLinePathShows) {
+  int with_bulk_frames = 0;
+  for (uint32_t seed = 1; seed <= 100; ++seed) {
+    LogPiecer piecer(seed);
+    const std::string log = piecer.log();
+    const rlim_t limit = piecer.file_limit(log.size());
+    std::vector<uint64_t> per_line, bulk;
+    trim_outputs(log, false, limit, kDecember21, &per_line);
+    trim_outputs(log, true, limit, kDecember21, &bulk);
+    ASSERT_TRUE(is_subsequence(bulk, per_line))
+        << "seed " << seed << ": " << bulk.size() << " frames against " << per_line.size();
+    ASSERT_EQ(bulk.back(), per_line.back()) << "seed " << seed;  // the final screen
+    with_bulk_frames += bulk.size() > 3;
+  }
+  EXPECT_GT(with_bulk_frames, 60) << with_bulk_frames;
+}
+
 }  // namespace
 }  // namespace kesti::testing
