@@ -88,6 +88,17 @@ inline std::string read_whole(const std::filesystem::path& path) {
 // disk that fills up there; with `frames`, the frames a FrameRecorder records
 // are appended to it. Removes every file again (the log's folder stays for
 // the next run).
+// Whether `part` is `whole` with some frames left out.
+inline bool is_subsequence(const std::vector<uint64_t>& part, const std::vector<uint64_t>& whole) {
+  std::size_t at = 0;
+  for (uint64_t frame : part) {
+    while (at < whole.size() && whole[at] != frame) ++at;
+    if (at == whole.size()) return false;
+    ++at;
+  }
+  return true;
+}
+
 inline TrimOutputs trim_outputs(std::string_view log, bool bulk_path, rlim_t file_limit,
                                 const textrt::ClockReading& now,
                                 std::vector<uint64_t>* frames = nullptr) {

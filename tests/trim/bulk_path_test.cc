@@ -143,9 +143,9 @@ class LogPiecer {
   int day_ = 15;
 };
 
-using PlainSpansTest = TrimTest;
+using BulkPathTest = TrimTest;
 
-TEST_F(PlainSpansTest, BulkAndPerLinePathsLeaveTheSameBytes) {
+TEST_F(BulkPathTest, BulkAndPerLinePathsLeaveTheSameBytes) {
   int trimmed = 0, stopped_by_full_disk = 0;
   for (uint32_t seed = 1; seed <= 2000; ++seed) {
     LogPiecer piecer(seed);
@@ -164,18 +164,7 @@ TEST_F(PlainSpansTest, BulkAndPerLinePathsLeaveTheSameBytes) {
   EXPECT_GT(stopped_by_full_disk, 50);
 }
 
-// Whether `part` is `whole` with some frames left out.
-bool is_subsequence(const std::vector<uint64_t>& part, const std::vector<uint64_t>& whole) {
-  std::size_t at = 0;
-  for (uint64_t frame : part) {
-    while (at < whole.size() && whole[at] != frame) ++at;
-    if (at == whole.size()) return false;
-    ++at;
-  }
-  return true;
-}
-
-TEST_F(PlainSpansTest, EveryFrameOfTheBulkPathIsOneThePerLinePathShows) {
+TEST_F(BulkPathTest, EveryFrameOfTheBulkPathIsOneThePerLinePathShows) {
   int with_bulk_frames = 0;
   for (uint32_t seed = 1; seed <= 100; ++seed) {
     LogPiecer piecer(seed);
