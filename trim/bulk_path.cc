@@ -28,7 +28,7 @@ class PerLineOnly final : public BulkPath {
   LineStore& held_lines() override { return held_; }
   LineStore& copy_lines() override { return copy_; }
   std::optional<Ending> scan_plain_lines(Statements&, TrimRun&) override { return std::nullopt; }
-  void start_copy(Runtime&) override {}
+  void start_copy() override {}
   void copy_plain_lines(Statements&, TrimRun&) override {}
   int32_t new_log_length(Runtime& rt) override { return rt.file_length(kNewLogFile); }
   void end_copy(Statements&) override {}
@@ -192,7 +192,7 @@ class Bulk final : public BulkPath {
   LineStore& held_lines() override { return held_; }
   LineStore& copy_lines() override { return copy_; }
   std::optional<Ending> scan_plain_lines(Statements& st, TrimRun& run) override;
-  void start_copy(Runtime&) override {
+  void start_copy() override {
     // Until the new log is written out, the screen may show batches that a
     // failing write-out takes back: a presenter looks only after write-outs.
     access_.hold_presenter(true);
@@ -205,6 +205,17 @@ class Bulk final : public BulkPath {
   }
 
  private:
+  // The plain lines of one visit of the log's buffer: bytes[from, next) are
+  // held lines not yet written.
+  struct HeldSpan {
+    std::string_view bytes;
+    std::size_t from = 0;
+    std::size_t next = 0;
+  };
+  std::optional<Ending> scan_pass(Statements& st, TrimRun& run, HeldSpan& held,
+                                  std::string_view line);
+  void count_days_once(TrimRun& run, std::string_view date_field);
+
   BulkAccess access_;
   LineBytes held_;
   DeferredCopy copy_;
@@ -216,93 +227,105 @@ class Bulk final : public BulkPath {
 // what the passes leave on it before anything can see it.
 std::optional<Ending> Bulk::scan_plain_lines(Statements& st, TrimRun& run) {
   Runtime& rt = st.runtime();
-  ScanScreen& screen = screen_;
   // Since the last entry the per-line program made one undecided pass, which
   // ended with the status rows.
   if (scanned_) {
-    screen.status_written = true;
-    screen.status_bits = status_bits(run);
+    screen_.status_written = true;
+    screen_.status_bits = status_bits(run);
   }
   scanned_ = true;
   std::optional<Ending> ending;
   st.step([&] {
     const std::string_view bytes = access_.unread_bytes(kLogFile);
-    std::memcpy(screen.row5.data(), rt.console().row_bytes(5).data(), screen.row5.size());
-    std::size_t held_from = 0;  // the held lines of `bytes` begin here
-    std::size_t next = 0;       // the line after the one visited
+    std::memcpy(screen_.row5.data(), rt.console().row_bytes(5).data(), screen_.row5.size());
+    HeldSpan held{bytes};
     std::string_view last;
     const std::size_t taken = textrt::visit_plain_lines(bytes, [&](std::string_view line) {
       last = line;
-      next += line.size() + 2;
-      run.lines_read += 1;
-      run.held_count += 1;
-      const std::string_view date_field = line.substr(0, 8);
-      const bool date_line = is_date_line(date_field);
-      if (date_line || run.held_count > kHeldCapacity - 1) {
-        const std::string_view held = bytes.substr(held_from, next - held_from);
-        if (const int failure =
-                error_of([&] { rt.write_file(kArchivePartFile, held_.bytes(), held); })) {
-          show_row5(st, screen);
-          show_writing(st);
-          raise_error(failure);
-        }
-        held_.bytes().clear();
-        run.held_count = 0;
-        held_from = next;
-      }
-      if (!date_line) {
-        if (!screen.status_written) write_status_rows(st, run, screen);
-        return true;
-      }
-      // The day numbers follow from the field and the month offset alone, and
-      // a log gives the same date on many lines in a row. A field counted
-      // before left save_flag as it was, or the scan would have ended.
-      run.date_field.assign(date_field);
-      DayCount& counted = screen.last_count;
-      if (date_field == counted.field && run.month_offset == counted.offset_before) {
-        run.log_days = counted.log_days;
-        run.today_days = counted.today_days;
-        run.month_offset = counted.offset_after;
-      } else {
-        counted.field = date_field;
-        counted.offset_before = run.month_offset;
-        count_days(run);
-        counted.log_days = run.log_days;
-        counted.today_days = run.today_days;
-        counted.offset_after = run.month_offset;
-      }
-      ending = decision(run);
-      const bool status_changed = !screen.status_written || screen.status_bits != status_bits(run);
-      if (ending || status_changed) {
-        // The pass shows something new: its console statements as the
-        // per-line program makes them, from the screen the pass before left.
-        show_row5(st, screen);
-        show_writing(st);
-      }
-      std::memcpy(screen.row5.data(), date_field.data(), date_field.size());
-      screen.row5_changed = std::max(screen.row5_changed, date_field.size());
-      if (ending) {
-        show_row5(st, screen);
-        return false;
-      }
-      if (status_changed) {
-        show_row5(st, screen);
-        write_status_rows(st, run, screen);
-      }
-      return true;
+      ending = scan_pass(st, run, held, line);
+      return !ending;
     });
-    held_.bytes().append(bytes.substr(held_from, taken - held_from));
+    held_.bytes().append(bytes.substr(held.from, taken - held.from));
     access_.skip_bytes(kLogFile, taken);
     if (taken == 0) return;
     run.current_line.assign(last);
     run.date_field.assign(last.substr(0, 8));
     if (!ending) {
-      show_row5(st, screen);
+      show_row5(st, screen_);
       st.set_cursor(12, 1);
       access_.console_current();
     }
   });
   return ending;
+}
+
+// One pass of the scan over `line`, the plain line at held.next; returns the
+// ending its date decided, if it did.
+std::optional<Ending> Bulk::scan_pass(Statements& st, TrimRun& run, HeldSpan& held,
+                                      std::string_view line) {
+  Runtime& rt = st.runtime();
+  ScanScreen& screen = screen_;
+  held.next += line.size() + 2;
+  run.lines_read += 1;
+  run.held_count += 1;
+  const std::string_view date_field = line.substr(0, 8);
+  const bool date_line = is_date_line(date_field);
+  if (date_line || run.held_count > kHeldCapacity - 1) {
+    const std::string_view lines = held.bytes.substr(held.from, held.next - held.from);
+    if (const int failure =
+            error_of([&] { rt.write_file(kArchivePartFile, held_.bytes(), lines); })) {
+      show_row5(st, screen);
+      show_writing(st);
+      raise_error(failure);
+    }
+    held_.bytes().clear();
+    run.held_count = 0;
+    held.from = held.next;
+  }
+  if (!date_line) {
+    if (!screen.status_written) write_status_rows(st, run, screen);
+    return std::nullopt;
+  }
+  run.date_field.assign(date_field);
+  count_days_once(run, date_field);
+  const std::optional<Ending> ending = decision(run);
+  const bool status_changed = !screen.status_written || screen.status_bits != status_bits(run);
+  if (ending || status_changed) {
+    // The pass shows something new: its console statements as the per-line
+    // program makes them, from the screen the pass before left.
+    show_row5(st, screen);
+    show_writing(st);
+  }
+  std::memcpy(screen.row5.data(), date_field.data(), date_field.size());
+  screen.row5_changed = std::max(screen.row5_changed, date_field.size());
+  if (ending) {
+    show_row5(st, screen);
+    return ending;
+  }
+  if (status_changed) {
+    show_row5(st, screen);
+    write_status_rows(st, run, screen);
+  }
+  return std::nullopt;
+}
+
+// The day numbers follow from the field and the month offset alone, and a
+// log gives the same date on many lines in a row. A field counted before left
+// save_flag as it was, or the scan would have ended.
+void Bulk::count_days_once(TrimRun& run, std::string_view date_field) {
+  DayCount& counted = screen_.last_count;
+  if (date_field == counted.field && run.month_offset == counted.offset_before) {
+    run.log_days = counted.log_days;
+    run.today_days = counted.today_days;
+    run.month_offset = counted.offset_after;
+    return;
+  }
+  counted.field = date_field;
+  counted.offset_before = run.month_offset;
+  count_days(run);
+  counted.log_days = run.log_days;
+  counted.today_days = run.today_days;
+  counted.offset_after = run.month_offset;
 }
 
 // Plain lines straight from the log's buffer, up to the end of the batch or

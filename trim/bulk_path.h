@@ -36,7 +36,7 @@ class BulkPath {
   virtual std::optional<Ending> scan_plain_lines(textrt::Statements& st, TrimRun& run) = 0;
 
   // At the trim's start, after the trim-point line is written.
-  virtual void start_copy(textrt::Runtime& rt) = 0;
+  virtual void start_copy() = 0;
   // Before the trim reads a line: the plain lines at the log's read position,
   // batch after batch.
   virtual void copy_plain_lines(textrt::Statements& st, TrimRun& run) = 0;

@@ -87,7 +87,7 @@ void trim_log(Runtime& rt, TrimRun& run) {
   st.open_file(run.new_log_name, kNewLogFile, FileMode::Output);
   st.write_file(kNewLogFile, run.current_line, line_end);
   run.copy_next = 1;
-  run.bulk->start_copy(rt);
+  run.bulk->start_copy();
   for (;;) {
     run.bulk->copy_plain_lines(st, run);
     st.step([&] { run.bulk->copy_lines().read_line(rt, kLogFile, whole_number(run.copy_next)); });
