@@ -3,6 +3,8 @@
 #include <filesystem>
 #include <string_view>
 
+#include "stats/bulletin_kinds.h"
+#include "stats/call_lists.h"
 #include "stats/json_report.h"
 #include "stats/output_files.h"
 
@@ -23,7 +25,7 @@ std::string last_part(std::string_view name) {
 std::vector<AnsiBulletin> ansi_bulletins_written(const StatsRun& run) {
   std::vector<AnsiBulletin> bulletins;
   for (const WrittenBulletin& b : run.bulletin.written) {
-    if (b.copy != 1) continue;
+    if (b.copy != 1 || !bulletin_kind_row(b.kind).web_copies) continue;
     try {
       bulletins.push_back({textrt::resolve_path(b.path, run.rt.environment()), last_part(b.path)});
     } catch (const textrt::RuntimeError&) {
@@ -74,6 +76,8 @@ std::vector<PlannedFile> planned_files(const std::vector<AnsiBulletin>& bulletin
     for (const std::string& name : names)
       plan("--png " + outputs.png_dir, outputs.png_dir, name, ".png");
   }
+  if (!outputs.calls_file.empty())
+    planned.push_back({"--calls " + outputs.calls_file, outputs.calls_file});
   if (!outputs.json_file.empty())
     planned.push_back({"--json " + outputs.json_file, outputs.json_file});
   return planned;
@@ -125,6 +129,11 @@ int write_run_outputs(const StatsRun& run, int status, const RunOutputs& outputs
   }
   if (!outputs.png_dir.empty()) {
     check("--png " + outputs.png_dir, write_png_copies(bulletins, outputs.png_dir, files));
+  }
+  if (run.calls != nullptr && !run.calls->lines_path.empty()) {
+    CallRun& calls = *run.calls;
+    check("--calls " + calls.lines_path,
+          calls.lines_error.empty() ? calls.lines.commit() : calls.lines_error);
   }
   if (!outputs.json_file.empty()) {
     check("--json " + outputs.json_file, write_json_report(run, status, outputs.json_file));

@@ -14,9 +14,11 @@ namespace norvane {
 
 // Host names given on the command line; an empty one is not asked for.
 struct RunOutputs {
-  std::string json_file;  // --json FILE
-  std::string html_dir;   // --html DIR
-  std::string png_dir;    // --png DIR
+  std::string json_file;   // --json FILE
+  std::string html_dir;    // --html DIR
+  std::string png_dir;     // --png DIR
+  std::string calls_file;  // --calls FILE
+  std::string lists_file;  // --lists FILE, a DOS name: the call lists' settings
 };
 
 // Exit statuses after a run that ended normally: an output named a file of
@@ -31,7 +33,8 @@ inline constexpr int kExitOutputFailed = 4;
 std::vector<AnsiBulletin> ansi_bulletins_written(const StatsRun& run);
 
 // Writes the requested outputs of a run that ended with `status`: the pages,
-// the pictures, and last the JSON, which may go into a folder the others
+// the pictures, the calls (streamed beside their place during the run, put
+// in place now), and last the JSON, which may go into a folder the others
 // created, and whose arrival tells that they are done. First every file they
 // are to write is checked: none may be a file the run read or wrote (the
 // configuration, the door list, a log, a bulletin, DOORS.ERR), by device and

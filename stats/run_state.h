@@ -101,7 +101,20 @@ struct TransferState {
   Single rate = 0;
 };
 
-enum BulletinKind { Listing = 1, HourGraph = 2, DoorGraph = 3, TransferSummary = 4 };
+// The eight bulletins of every run are kinds 1 to 4; the call bulletins,
+// written only when the call lists' settings ask for them, follow.
+enum BulletinKind {
+  Listing = 1,
+  HourGraph = 2,
+  DoorGraph = 3,
+  TransferSummary = 4,
+  TopCallers = 5,
+  TopMinutes = 6,
+  TopDownloaders = 7,
+  TopUploaders = 8,
+  TopDoorPlayers = 9,
+  LastCallers = 10,
+};
 
 // The ten control texts that make a bulletin plain or ANSI.
 struct BulletinStyle {
@@ -139,6 +152,8 @@ struct BulletinState {
   std::vector<WrittenBulletin> written;
 };
 
+struct CallRun;  // stats/call_lists.h
+
 // Everything one run holds.
 struct StatsRun {
   explicit StatsRun(textrt::Runtime& runtime) : rt(runtime) {}
@@ -156,6 +171,9 @@ struct StatsRun {
   Single errors_counted = 0;
   // Written by open_error_file: DOORS.ERR created, from now on failures are logged.
   bool error_file_open = false;
+  // The calls read call by call, for --calls and the call bulletins; null
+  // when neither is asked for.
+  CallRun* calls = nullptr;
 };
 
 // Exit status after the abort at the 40th failure.
