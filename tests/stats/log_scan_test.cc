@@ -298,6 +298,7 @@ TEST_F(LogScanTest, CallWithoutTimeAndDoorWithoutNameAreLoggedAndSkipped) {
 struct MinutesCase {
   const char* line;
   Single minutes;
+  Single average;  // of the minutes over two calls, rounded down
 };
 
 class MinutesStepTest : public BoardTest, public ::testing::WithParamInterface<MinutesCase> {};
@@ -308,17 +309,17 @@ TEST_P(MinutesStepTest, ReadsFourCharactersAfterTheFirstColon) {
   r.scan.log_line = GetParam().line;
   classify_line(r);
   EXPECT_EQ(r.totals.minutes_total, GetParam().minutes);
-  EXPECT_EQ(r.totals.minutes_average, textrt::floor_value(GetParam().minutes / 2.0));
+  EXPECT_EQ(r.totals.minutes_average, GetParam().average);
   EXPECT_TRUE(errors_.empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Lines, MinutesStepTest,
-                         ::testing::Values(MinutesCase{"      Minutes Used: 15", 15},
-                                           MinutesCase{"      Minutes Used:  7 more", 7},
-                                           MinutesCase{"      Minutes Used: 12345", 123},
-                                           MinutesCase{"      Minutes Used:12345", 1234},
-                                           MinutesCase{"12  Minutes Used", 12},
-                                           MinutesCase{"Minutes Used 9", 0}),
+                         ::testing::Values(MinutesCase{"      Minutes Used: 15", 15, 7},
+                                           MinutesCase{"      Minutes Used:  7 more", 7, 3},
+                                           MinutesCase{"      Minutes Used: 12345", 123, 61},
+                                           MinutesCase{"      Minutes Used:12345", 1234, 617},
+                                           MinutesCase{"12  Minutes Used", 12, 6},
+                                           MinutesCase{"Minutes Used 9", 0, 0}),
                          case_names::by([](const MinutesCase& c) { return std::string(c.line); }));
 
 // The node of a call is the character in column 19 of its " (G) " line.

@@ -11,6 +11,8 @@
 namespace textrt::testing {
 namespace {
 
+using StatementsTest = RuntimeTest;
+
 using textrt::FileMode;
 using textrt::Runtime;
 using textrt::Text;
@@ -199,12 +201,10 @@ TEST(TrapTest, WriteOutFailingAfterAFailureEndingKeepsItsStatus) {
 
 // The end test of a read loop: a failing test (file not open, or open for
 // output) is no end, so the loop reads again; otherwise it is at_end itself.
-TEST(StatementsTest, FailingEndTestIsNoEnd) {
+TEST_F(StatementsTest, FailingEndTestIsNoEnd) {
   ScratchDir dir;
   dir.write("EMPTY", "");
   dir.write("ONE", "A\r\n");
-  CapturedRuntime cr;
-  Runtime& rt = *cr.rt;
   textrt::Statements st(rt);
   std::vector<int> errors;
   std::vector<bool> ends;
@@ -224,9 +224,7 @@ TEST(StatementsTest, FailingEndTestIsNoEnd) {
 
 // Statement methods are steps of their own; `let` stores only a result that
 // was computed without raising.
-TEST(StatementsTest, EachStatementIsAStepAndLetStoresOnlyResults) {
-  CapturedRuntime cr;
-  Runtime& rt = *cr.rt;
+TEST_F(StatementsTest, EachStatementIsAStepAndLetStoresOnlyResults) {
   textrt::Statements st(rt);
   std::vector<int> errors;
   Text line = "kept";
