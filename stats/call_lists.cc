@@ -100,9 +100,7 @@ CallLists::CallLists(const CallSettings& settings, int32_t today) : settings_(se
     if (t == periods_.size()) periods_.push_back(p);
     period_of_[k] = t;
     // The last callers need no tallies, only the period's bounds.
-    if (l.on && static_cast<ListKind>(k) != ListKind::LastCallers && periods_[t].tally < 0) {
-      periods_[t].tally = static_cast<int>(tallied_periods_++);
-    }
+    if (l.on && static_cast<ListKind>(k) != ListKind::LastCallers) periods_[t].tallied = true;
   }
   slots_.resize(1024);
 }
@@ -152,7 +150,6 @@ uint32_t CallLists::caller_number(const std::string& name) {
   std::size_t i = hash & (slots_.size() - 1);
   while (slots_[i].number != 0) i = (i + 1) & (slots_.size() - 1);
   slots_[i] = {hash, number + 1};
-  tallies_.resize(names_.size() * tallied_periods_);
   return number;
 }
 
@@ -167,16 +164,18 @@ void CallLists::add(const CallRecord& call) {
     }
   }
   const int32_t day = day_number(call.date);
-  CallerTally* tallies = nullptr;
+  bool numbered = false;
+  uint32_t number = 0;
   for (PeriodTable& p : periods_) {
     if (day < p.from || day > p.to) continue;
     p.any_call = true;
-    if (p.tally < 0) continue;
-    if (tallies == nullptr) {
-      const uint32_t number = caller_number(call.name);
-      tallies = &tallies_[number * tallied_periods_];
+    if (!p.tallied) continue;
+    if (!numbered) {
+      number = caller_number(call.name);
+      numbered = true;
     }
-    CallerTally& c = tallies[p.tally];
+    if (p.tallies.size() <= number) p.tallies.resize(names_.size());
+    CallerTally& c = p.tallies[number];
     c.calls = add_capped(c.calls, 1);
     c.minutes = add_capped(c.minutes, call.minutes);
     c.downloads = add_capped(c.downloads, call.downloads);
@@ -241,9 +240,8 @@ std::vector<ListRow> CallLists::top(ListKind kind) const {
   if (kind == ListKind::LastCallers) return rows;
   const TopMeasure& m = kMeasures[index(kind)];
   const PeriodTable& p = periods_[period_of_[index(kind)]];
-  if (p.tally < 0) return rows;
-  for (std::size_t n = 0; n < names_.size(); ++n) {
-    const CallerTally& c = tallies_[n * tallied_periods_ + static_cast<std::size_t>(p.tally)];
+  for (std::size_t n = 0; n < p.tallies.size(); ++n) {
+    const CallerTally& c = p.tallies[n];
     if (c.*m.value > 0) rows.push_back({names_[n], c.*m.value, c.*m.beside});
   }
   const auto by_rank = [](const ListRow& a, const ListRow& b) {

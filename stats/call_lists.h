@@ -83,7 +83,8 @@ class CallLists {
     int32_t from = INT32_MIN;
     int32_t to = INT32_MAX;
     bool any_call = false;
-    int tally = -1;  // the period's place among a caller's tallies, -1: none
+    bool tallied = false;              // a top list that is on tallies it
+    std::vector<CallerTally> tallies;  // by caller number
   };
   static std::size_t index(ListKind kind) { return static_cast<std::size_t>(kind); }
   uint32_t caller_number(const std::string& name);
@@ -91,11 +92,6 @@ class CallLists {
   CallSettings settings_;
   std::vector<PeriodTable> periods_;
   std::array<std::size_t, kListKinds> period_of_{};
-  // The tallies by caller number, each caller's periods side by side, so
-  // that a call touches one stretch of memory, not one per period. Only the
-  // periods of top lists that are on are tallied.
-  std::size_t tallied_periods_ = 0;
-  std::vector<CallerTally> tallies_;
   // Caller numbers by name: an open table of the names' hashes and numbers,
   // at most half full, beside the names by number, so that a look-up reads
   // one slot and one name.
