@@ -86,12 +86,19 @@ struct HourTally {
   Text call_time;  // the call time text, kept between calls
 };
 
-struct RateStats {
-  Single max_1200 = 0, count_1200 = 0, sum_1200 = 0, avg_1200 = 0;
-  Single max_2400 = 0, count_2400 = 0, sum_2400 = 0, avg_2400 = 0;
-  Single max_9600 = 0, count_9600 = 0, sum_9600 = 0, avg_9600 = 0;
-  Single max_14400 = 0, count_14400 = 0, sum_14400 = 0, avg_14400 = 0;
+// The four figures of one transfer-rate class.
+struct RateFigures {
+  Single max = 0;
+  Single count = 0;
+  Single sum = 0;
+  Single average = 0;
+  bool operator==(const RateFigures&) const = default;
 };
+
+// The transfer-rate classes, in the order of kRateClasses
+// (stats/rate_classes.h), which describes each.
+enum RateClassIndex : std::size_t { kRate1200, kRate2400, kRate9600, kRate14400, kRateClassCount };
+using RateStats = std::array<RateFigures, kRateClassCount>;
 
 // Written by tally_transfer; transfer_seen is read by the run driver.
 struct TransferState {

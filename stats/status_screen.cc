@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string_view>
 
+#include "stats/rate_classes.h"
 #include "textrt/statements.h"
 
 namespace norvane {
@@ -28,29 +29,6 @@ constexpr std::string_view kTimeDateLabel = "Time/Date being read now...........
 constexpr int kValueColumn = 40;
 constexpr int kPanelColumn = 55;
 constexpr std::string_view kPanelGap = "           ";  // 11 blanks
-
-// A row of the transfer panel below its title and the rate just read: the
-// label on blue, then on black the rate's number_string and its unit. A gap
-// row holds only its label of blanks.
-struct RateRow {
-  int row;
-  std::string_view label;
-  Single RateStats::*rate;  // nullptr for a gap row
-  std::string_view unit;
-};
-constexpr RateRow kRateRows[] = {
-    {10, " 1200 Baud-", &RateStats::max_1200, " cps max"},
-    {11, " 1200 Baud-", &RateStats::avg_1200, " cps avg"},
-    {12, kPanelGap, nullptr, ""},
-    {13, " 2400 Baud-", &RateStats::max_2400, " cps max"},
-    {14, " 2400 Baud-", &RateStats::avg_2400, " cps avg"},
-    {15, kPanelGap, nullptr, ""},
-    {16, " 9600 Baud-", &RateStats::max_9600, " cps max"},
-    {17, " 9600 Baud-", &RateStats::avg_9600, " cps avg "},
-    {18, kPanelGap, nullptr, ""},
-    {19, "14400 Baud-", &RateStats::max_14400, " cps max"},
-    {20, "14400 Baud-", &RateStats::avg_14400, " cps avg "},
-};
 
 // One place: the cursor, then one write statement.
 template <class... Items>
@@ -182,13 +160,16 @@ void show_transfer_panel(StatsRun& run) {
   st.set_cursor(8, kPanelColumn);
   st.write_text("- Zmodem/Puma Status -", line_end);
   panel_row(st, 9, " Reading  -", " ", run.transfers.rate_text);
-  for (const RateRow& row : kRateRows) {
-    if (row.rate == nullptr) {
-      panel_row(st, row.row, row.label);
-    } else {
-      panel_row(st, row.row, row.label,
-                textrt::NumberChars(r.*row.rate, textrt::NumberChars::kString), row.unit);
-    }
+  // Below the rate just read, each class's maximum and average, a gap row
+  // of blanks between classes.
+  for (std::size_t k = 0; k < kRateClassCount; ++k) {
+    const RateClass& c = kRateClasses[k];
+    if (k > 0) panel_row(st, c.panel_row - 1, kPanelGap);
+    panel_row(st, c.panel_row, c.label, textrt::NumberChars(r[k].max, textrt::NumberChars::kString),
+              " cps max");
+    panel_row(st, c.panel_row + 1, c.label,
+              textrt::NumberChars(r[k].average, textrt::NumberChars::kString),
+              c.panel_average_unit);
   }
 }
 

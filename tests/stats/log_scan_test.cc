@@ -160,9 +160,9 @@ TEST_F(LogScanTest, NormalBoardCountsEveryMarkerKind) {
   hours[9] = hours[12] = hours[23] = 1;
   EXPECT_EQ(run().hours.hour_calls, hours);
   EXPECT_EQ(run().transfers.transfer_seen, 1);
-  EXPECT_EQ(run().transfers.rates.max_14400, 1877);
-  EXPECT_EQ(run().transfers.rates.avg_2400, 230);
-  EXPECT_EQ(run().transfers.rates.avg_1200, 110);
+  EXPECT_EQ(run().transfers.rates[kRate14400].max, 1877);
+  EXPECT_EQ(run().transfers.rates[kRate2400].average, 230);
+  EXPECT_EQ(run().transfers.rates[kRate1200].average, 110);
 
   EXPECT_EQ(read("DOORS.ERR"), "LORD\r\nTW2002\r\nMAIL\r\n" + kSeparator + "\r\nQWK\r\nlord\r\n");
 }
