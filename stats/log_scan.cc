@@ -319,9 +319,8 @@ uint32_t find_markers(std::string_view line) {
   return found;
 }
 
-void classify_line(StatsRun& run) {
+void classify_line(StatsRun& run, uint32_t m) {
   CallTotals& t = run.totals;
-  const uint32_t m = find_markers(run.scan.log_line);
   if (m & kMark1200) speed_line(run, t.calls_1200, 1200);
   if (m & kMark2400) speed_line(run, t.calls_2400, 2400);
   if (m & kMark9600Group) speed_line(run, t.calls_9600, 9600);
@@ -381,7 +380,9 @@ void scan_log(StatsRun& run, textrt::Statements& st) {
     s.lines_read += 1;
     show_lines_read(run);
     date_step(run);
-    if (s.log_line.find("Sorry,") == Text::npos) classify_line(run);
+    // One pass finds the markers and "Sorry,".
+    const uint32_t markers = find_markers(s.log_line);
+    if ((markers & kMarkSorry) == 0) classify_line(run, markers);
   } while (!st.at_end(kInputFile));
 }
 

@@ -67,6 +67,7 @@ struct ScanState {
   // Written by scan_node_logs and its date step.
   Text log_line;
   Single lines_read = 0;
+  textrt::CountText lines_read_text;  // its form on the screen, counted up with it
   Single current_node = 0;
   Single date_found = 0;
   Text first_log_date;
@@ -100,9 +101,26 @@ struct RateFigures {
 enum RateClassIndex : std::size_t { kRate1200, kRate2400, kRate9600, kRate14400, kRateClassCount };
 using RateStats = std::array<RateFigures, kRateClassCount>;
 
+// A transfer panel row as last written: the console's version of the row's
+// panel cells right after, and the colours it was written in where they are not its own;
+// `stayed` is false when the write left the row (a line end in the text).
+struct PanelRowWritten {
+  uint64_t row_changed = 0;
+  int foreground = -1;
+  int background = -1;
+  bool stayed = false;
+};
+
 // Written by tally_transfer; transfer_seen is read by the run driver.
 struct TransferState {
   RateStats rates;
+  // Written by show_transfer_panel: each figure as last formatted (the
+  // maximum and the average of each class), the rate text last shown, and
+  // per panel row whether the console still holds what it last wrote there.
+  std::array<Single, 2 * kRateClassCount> panel_values{};
+  std::array<textrt::NumberChars, 2 * kRateClassCount> panel_texts{};
+  Text panel_rate_text;
+  std::array<PanelRowWritten, 13> panel_rows{};  // rows 8 to 20
   Single transfer_seen = 0;
   Text rate_text;
   Single rate = 0;

@@ -321,4 +321,27 @@ Single parse_number(std::string_view t) {
   return parse_decimal(in);
 }
 
+std::string_view CountText::text_of(Single x) {
+  constexpr Single kMostCounted = 9999999;  // the last of seven digits
+  if (counting_ && x == value_ + 1 && x <= kMostCounted) {
+    // " 123 ": the digits before the trailing blank, carried from the last.
+    std::size_t k = length_ - 2;
+    while (k > 0 && chars_[k] == '9') chars_[k--] = '0';
+    if (k > 0) {
+      ++chars_[k];
+    } else {
+      // All nines: one digit more, a 1 after the sign.
+      chars_[length_ - 1] = '0';
+      chars_[length_++] = ' ';
+      chars_[1] = '1';
+    }
+  } else {
+    length_ = format_number(x, chars_);
+    chars_[length_++] = ' ';
+    counting_ = !std::signbit(x) && x <= kMostCounted && x == std::floor(x);
+  }
+  value_ = x;
+  return std::string_view(chars_, length_);
+}
+
 }  // namespace textrt

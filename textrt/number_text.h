@@ -30,6 +30,7 @@ std::size_t format_number(Single x, char* out);
 class NumberChars {
  public:
   enum Form { kString, kText };
+  NumberChars() : NumberChars(0, kString) {}
   NumberChars(Single x, Form form) : length_(format_number(x, chars_)) {
     if (form == kText) chars_[length_++] = ' ';
   }
@@ -39,6 +40,20 @@ class NumberChars {
  private:
   char chars_[kNumberTextMax + 1];
   std::size_t length_;
+};
+
+// The number_text form of a count that mostly goes up by one, such as the
+// lines read: a whole number up to 9,999,999 one above the last is counted up
+// in its digits; any other value is formatted anew.
+class CountText {
+ public:
+  std::string_view text_of(Single x);
+
+ private:
+  Single value_ = 0;       // the value chars_ shows
+  bool counting_ = false;  // value_ is a whole number from 0 to 9,999,999
+  char chars_[kNumberTextMax + 1] = {};
+  std::size_t length_ = 0;
 };
 
 // The sign character and the decimal digits of n (" 53", "-32768").

@@ -42,6 +42,9 @@ inline constexpr LineEnd line_end{};
 struct Integer {  // a 16- or 32-bit integer item: integer_string and one blank
   int32_t value;
 };
+struct PlainText {  // a text known to hold no CR or LF, such as a number's form
+  std::string_view text;
+};
 
 enum class FileMode { Input, Output };
 
@@ -141,6 +144,14 @@ class Runtime {
   }
   void clear_screen();
   Console& console() { return console_; }
+  // Accounts for statements a program left out because they would change
+  // nothing (the console already shows what they write): the steps count as
+  // entered and the console statements as made, so the fatal report's
+  // address and the presenter's notices stay as if they had run.
+  void statements_left_out(uint32_t steps, uint32_t console_statements) {
+    steps_entered_ += steps;
+    for (uint32_t k = 0; k < console_statements; ++k) after_console_write();
+  }
   // Lets a following presenter look at the console now, as after a run of
   // console statements; for a program that has just brought the console up
   // to date after work that left it alone. Cheap when no frame is due.
@@ -233,6 +244,10 @@ class Runtime {
   }
   void console_item(const char* t) { console_item(std::string_view(t)); }
   void console_item(const Text& t) { console_item(std::string_view(t)); }
+  void console_item(PlainText t) {
+    if (!console_.cleared()) early_item(t.text);
+    console_.write_plain_item(t.text);
+  }
   void console_item(Single x);
   void console_item(Integer i);
   void console_item(LineEnd);

@@ -55,6 +55,8 @@ INSTANTIATE_TEST_SUITE_P(
         MarkerCase{"x using X", 0}, MarkerCase{"using Z", 0}, MarkerCase{"x using ", 0},
         MarkerCase{"Node CHAT entered at 12:00", kMarkNodeChat},
         MarkerCase{"Node CHAT ended at 12:00", 0}, MarkerCase{"", 0},
+        MarkerCase{"      Sorry, (D) X.ZIP", kMarkSorry | kMarkDownload},
+        MarkerCase{"Sorry", 0}, MarkerCase{"sorry,", 0},
         MarkerCase{"**************************************************************", 0}));
 
 // The fast filter flags the first two bytes of every marker of the table and
@@ -395,6 +397,7 @@ uint32_t markers_by_plain_search(const std::string& line) {
     found |= kMarkTransfer;
   }
   if (has("Node CHAT ent")) found |= kMarkNodeChat;
+  if (has("Sorry,")) found |= kMarkSorry;
   return found;
 }
 
@@ -443,7 +446,9 @@ TEST(FindMarkersSearchTest, FindsWhatAPlainSearchFinds) {
                                            "\t",
                                            std::string(1, '\0'),
                                            "\xb1",
-                                           "Sorry, "};
+                                           "Sorry, ",
+                                           "Sorry",
+                                           ","};
   uint32_t state = 2024;
   auto next = [&](uint32_t bound) {
     state = state * 1664525u + 1013904223u;
