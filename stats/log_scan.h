@@ -108,8 +108,11 @@ inline std::size_t content_end(std::string_view line) {
   return end;
 }
 
-// Every marker that occurs anywhere in `line`, exact case, in one pass.
+// Every marker that occurs anywhere in `line`, exact case, in one pass with
+// the widest filter the processor runs; or with `filter` (stats/pair_filter.h).
 uint32_t find_markers(std::string_view line);
+struct PairFilter;
+uint32_t find_markers(std::string_view line, const PairFilter& filter);
 
 // Scans nodes 1, 2 and 3 in order; a node whose log line is exactly "NONE"
 // is left out. A log that cannot be opened still runs its loop, and every

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "scan_board.h"
+#include "stats/pair_filter.h"
 
 namespace norvane::testing {
 namespace {
@@ -55,8 +56,8 @@ INSTANTIATE_TEST_SUITE_P(
         MarkerCase{"x using X", 0}, MarkerCase{"using Z", 0}, MarkerCase{"x using ", 0},
         MarkerCase{"Node CHAT entered at 12:00", kMarkNodeChat},
         MarkerCase{"Node CHAT ended at 12:00", 0}, MarkerCase{"", 0},
-        MarkerCase{"      Sorry, (D) X.ZIP", kMarkSorry | kMarkDownload},
-        MarkerCase{"Sorry", 0}, MarkerCase{"sorry,", 0},
+        MarkerCase{"      Sorry, (D) X.ZIP", kMarkSorry | kMarkDownload}, MarkerCase{"Sorry", 0},
+        MarkerCase{"sorry,", 0},
         MarkerCase{"**************************************************************", 0}));
 
 // The fast filter flags the first two bytes of every marker of the table and
@@ -459,7 +460,39 @@ TEST(FindMarkersSearchTest, FindsWhatAPlainSearchFinds) {
     const uint32_t count = next(8);
     for (uint32_t i = 0; i < count; ++i) line += pieces[next(static_cast<uint32_t>(pieces.size()))];
     line += std::string(next(3) == 0 ? next(40) : 0, ' ');  // trailing padding
-    ASSERT_EQ(find_markers(line), markers_by_plain_search(line)) << "[" << line << "]";
+    const uint32_t expected = markers_by_plain_search(line);
+    ASSERT_EQ(find_markers(line), expected) << "[" << line << "]";
+    for (const PairFilter* filter : pair_filters()) {
+      ASSERT_EQ(find_markers(line, *filter), expected) << filter->name << " [" << line << "]";
+    }
+  }
+}
+
+// Each vector form of the filter flags exactly the positions the portable
+// one flags, on blocks of the bytes the pairs are made of and their
+// neighbours (digits, the bytes just outside "0".."9", high bytes).
+TEST(PairFilterTest, EveryFormFlagsWhatThePortableOneFlags) {
+  const std::string alphabet =
+      std::string("(0123456789/:BuMeOpiDUAbCNS o,x\xff\x80\x2f\x3a") + '\0';
+  const PairFilter& portable = portable_pair_filter();
+  ASSERT_EQ(portable.width, 16u);
+  uint32_t state = 7;
+  auto next = [&](uint32_t bound) {
+    state = state * 1664525u + 1013904223u;
+    return (state >> 8) % bound;
+  };
+  std::vector<std::string> seen;
+  for (const PairFilter* filter : pair_filters()) seen.push_back(filter->name);
+  ::testing::Test::RecordProperty("pair_filters", ::testing::PrintToString(seen));
+  for (int n = 0; n < 50000; ++n) {
+    unsigned char block[33];
+    for (unsigned char& b : block)
+      b = static_cast<unsigned char>(alphabet[next(static_cast<uint32_t>(alphabet.size()))]);
+    const uint64_t expected = portable.starts(block) | uint64_t{portable.starts(block + 16)} << 16;
+    for (const PairFilter* filter : pair_filters()) {
+      const uint64_t width_mask = (uint64_t{1} << filter->width) - 1;
+      ASSERT_EQ(filter->starts(block), expected & width_mask) << filter->name << " block " << n;
+    }
   }
 }
 
