@@ -12,6 +12,7 @@
 #include "stats/pair_filter.h"
 #include "stats/status_screen.h"
 #include "stats/transfer_tally.h"
+#include "textrt/plain_lines.h"
 #include "textrt/statements.h"
 
 namespace norvane {
@@ -286,9 +287,42 @@ void classify_line(StatsRun& run, uint32_t m) {
 
 namespace {
 
+// What the scan does with a line just read into `log_line`.
+void take_line(StatsRun& run) {
+  ScanState& s = run.scan;
+  s.lines_read += 1;
+  show_lines_read(run);
+  date_step(run);
+  // One pass finds the markers and "Sorry,".
+  const uint32_t markers = find_markers(s.log_line);
+  if ((markers & kMarkSorry) == 0) classify_line(run, markers);
+}
+
+// The plain lines (textrt/plain_lines.h) at the log's read position, taken
+// straight from its buffer as the read loop would take them: each one the
+// read statement's and, for all but the last, the end test's step, which
+// cannot fail with a plain line after it. Returns false when there was none,
+// and the loop reads its next line itself.
+bool take_plain_lines(StatsRun& run) {
+  textrt::Runtime& rt = run.rt;
+  const std::string_view bytes = rt.unread_bytes_if_any(kInputFile);
+  std::size_t lines = 0;
+  const std::size_t taken = textrt::visit_plain_lines(bytes, [&](std::string_view line) {
+    rt.statements_left_out(lines == 0 ? 1 : 2, 0);  // the end test before, the read
+    rt.count_line_read();
+    run.scan.log_line.assign(line);
+    take_line(run);
+    ++lines;
+    return true;
+  });
+  if (lines == 0) return false;
+  rt.skip_bytes(kInputFile, taken);
+  return true;
+}
+
 // One node's log from its first line to its end. With `kCalls` every line
-// read also goes to the call reader; the choice is made once per log, so the
-// plain scan has no cost for it.
+// read also goes to the call reader, line by line; the choice is made once
+// per log, so the plain scan has no cost for it.
 template <bool kCalls>
 void scan_log(StatsRun& run, textrt::Statements& st) {
   ScanState& s = run.scan;
@@ -303,14 +337,10 @@ void scan_log(StatsRun& run, textrt::Statements& st) {
       });
       if (read) run.calls->reader.read_line(s.log_line);
     } else {
+      if (take_plain_lines(run)) continue;
       st.read_line(kInputFile, s.log_line);
     }
-    s.lines_read += 1;
-    show_lines_read(run);
-    date_step(run);
-    // One pass finds the markers and "Sorry,".
-    const uint32_t markers = find_markers(s.log_line);
-    if ((markers & kMarkSorry) == 0) classify_line(run, markers);
+    take_line(run);
   } while (!st.at_end(kInputFile));
 }
 

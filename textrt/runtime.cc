@@ -190,6 +190,10 @@ bool Runtime::hold_lock(double file_number) {
 
 void Runtime::read_line(double file_number, Text& line) {
   impl_->files.read_line(file_number_of(file_number), line);
+  count_line_read();
+}
+
+void Runtime::count_line_read() {
   // A long scan with few console writes still gets its screen drawn.
   if (++impl_->lines_read % 1024 == 0 && presenter_follows_) notify_presenter();
 }
@@ -200,6 +204,14 @@ bool Runtime::at_end(double file_number) {
 
 std::string_view Runtime::unread_bytes(double file_number) {
   return impl_->files.unread_bytes(file_number_of(file_number));
+}
+
+std::string_view Runtime::unread_bytes_if_any(double file_number) {
+  try {
+    return unread_bytes(file_number);
+  } catch (const RuntimeError&) {
+    return {};
+  }
 }
 
 void Runtime::skip_bytes(double file_number, std::size_t n) {

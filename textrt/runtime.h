@@ -116,6 +116,10 @@ class Runtime {
     }
   }
   int error_number() const { return current_error_; }
+  // The steps entered so far (the fatal report's address) and the console
+  // statements made (the presenter hears of every 64th).
+  uint32_t steps_entered() const { return steps_entered_; }
+  uint32_t console_statements() const { return console_statements_; }
   bool in_handler() const { return in_handler_; }
   [[noreturn]] void end_run(int exit_status = kExitNormal);
   // Entered for a raised error: runs the handler, or writes the fatal report.
@@ -195,6 +199,13 @@ class Runtime {
   // in bulk; NumberedFiles::unread_bytes tells the rules.
   std::string_view unread_bytes(double file_number);
   void skip_bytes(double file_number, std::size_t n);
+  // unread_bytes for a program that takes plain lines where it can and reads
+  // line by line otherwise: empty where unread_bytes would raise, so that the
+  // read that follows raises in its own step.
+  std::string_view unread_bytes_if_any(double file_number);
+  // Counts a line a program took from unread_bytes as read: the presenter
+  // hears of every 1024th line read, however it was read.
+  void count_line_read();
   // Writes out and closes the listed files; numbers not open are ignored. An
   // empty list closes every file.
   void close_file(std::initializer_list<double> file_numbers);

@@ -498,3 +498,92 @@ TEST(PairFilterTest, EveryFormFlagsWhatThePortableOneFlags) {
 
 }  // namespace
 }  // namespace norvane::testing
+
+namespace norvane::testing {
+namespace {
+
+// A log of many calls, each with its transfers (rates that repeat, so the
+// panel's figures often stay), doors, minutes and a "Sorry," line now and
+// then, ended by `end` after every line; one line holds a NUL, which the
+// line-by-line reader drops.
+std::string busy_log(const std::string& end) {
+  const char* speeds[] = {"(1200)", "(2400)", "(9600)", "(14400E)", "(300)"};
+  std::string log;
+  for (int i = 0; i < 1500; ++i) {
+    const std::string time =
+        "(" + std::to_string(10 + i % 12) + ":" + std::to_string(10 + i % 50) + ")";
+    log += "12-" + std::to_string(10 + i % 20) + "-93 " + time + " (1) CALLER " +
+           std::to_string(i % 37) + " " + speeds[i % 5] + " (G) TOWN, ST" + end;
+    log += "      Bulletin Read: 3" + end;
+    if (i % 7 == 0) log += "      Opened Door (LORD) at 12:40" + end;
+    for (int t = 0; t < 1 + i % 3; ++t) {
+      log += "      (D) FILE" + std::to_string(t) +
+             ".ZIP  Completed using Z (B)  T/E=1  CPS=" + std::to_string((i * 7 + t * 300) % 2300) +
+             end;
+    }
+    if (i % 11 == 0) log += "      Sorry, (U) X.ZIP using Z" + end;
+    if (i == 700) log += std::string("      Message Left: 1\0x", 25) + end;
+    log += "      Minutes Used: " + std::to_string(i % 45) + end;
+    log += "12-10-93 " + time + " (1) CALLER Off Normally" + end;
+  }
+  return log;
+}
+
+class ScanPathsTest : public BoardTest {
+ protected:
+  struct Seen {
+    std::string screen;  // every cell: byte, foreground, background
+    uint32_t steps;
+    uint32_t console_statements;
+    CallTotals totals;
+    RateStats rates;
+    Single lines_read;
+  };
+
+  Seen run_with(const std::string& log) {
+    write_lines("CFG.TXT", config_lines("A.LOG", "NONE", "NONE"));
+    write_lines("DOORS.LST", {"LORD,x"});
+    write("A.LOG", log);
+    shown_.clear();
+    terminal_ = true;
+    EXPECT_EQ(run_in_process(), 0);
+    const textrt::Runtime& rt = runtime();
+    Seen seen{"",           rt.steps_entered(),    rt.console_statements(),
+              run().totals, run().transfers.rates, run().scan.lines_read};
+    for (int r = 1; r <= textrt::kRows; ++r) {
+      for (int c = 1; c <= textrt::kColumns; ++c) {
+        const textrt::Cell cell = screen().cell(r, c);
+        seen.screen += {static_cast<char>(cell.byte), static_cast<char>(cell.foreground),
+                        static_cast<char>(cell.background)};
+      }
+    }
+    return seen;
+  }
+};
+
+// Lines ended by CR LF go through the plain-lines path; the same lines ended
+// by a lone CR, which the read statement also ends a line at, are read line
+// by line. Both runs make the same statements: the same screen, records,
+// steps (the fatal report's address) and console statements, which a
+// terminal presenter hears of (its frames follow the real clock as well).
+TEST_F(ScanPathsTest, PlainLinesAndLineByLineReadingMakeTheSameRun) {
+  const Seen plain = run_with(busy_log("\r\n"));
+  const Seen by_line = run_with(busy_log("\r"));
+  EXPECT_EQ(plain.lines_read, by_line.lines_read);
+  EXPECT_GT(plain.lines_read, 9000);
+  EXPECT_EQ(plain.screen, by_line.screen);
+  EXPECT_EQ(plain.steps, by_line.steps);
+  EXPECT_EQ(plain.console_statements, by_line.console_statements);
+  EXPECT_GT(plain.console_statements, 10000u);
+  EXPECT_EQ(plain.rates, by_line.rates);
+  // Calls at 300 are counted apart from the total.
+  EXPECT_EQ(plain.totals.total_calls, 1200);
+  EXPECT_EQ(by_line.totals.total_calls, 1200);
+  EXPECT_EQ(plain.totals.downloads, by_line.totals.downloads);
+  EXPECT_EQ(plain.totals.messages_left, 1);
+  EXPECT_EQ(by_line.totals.messages_left, 1);
+  EXPECT_EQ(plain.totals.minutes_total, by_line.totals.minutes_total);
+}
+
+}  // namespace
+}  // namespace norvane::testing

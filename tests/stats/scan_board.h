@@ -76,7 +76,7 @@ class BoardTest : public ::testing::Test {
     o.numbered_statements = true;
     o.clock = std::make_shared<textrt::FixedClock>(run_date());
     o.output = [this](std::string_view bytes) { shown_.append(bytes); };
-    o.terminal = false;
+    o.terminal = terminal_;
     o.real_pauses = false;
     o.file_fault = file_fault_;
     return o;
@@ -123,6 +123,7 @@ class BoardTest : public ::testing::Test {
   }
 
   StatsRun& run() { return *run_; }
+  textrt::Runtime& runtime() { return *rt_; }
   const textrt::Console& screen() { return rt_->console(); }
 
   // A row of the screen model without its trailing blanks.
@@ -136,6 +137,7 @@ class BoardTest : public ::testing::Test {
   std::string messages_;
   std::vector<int> errors_;
   textrt::FileFault file_fault_;  // handed to every run
+  bool terminal_ = false;         // runs draw on a terminal, to shown_
 
  private:
   std::optional<test_support::ScratchFolder> scratch_;
