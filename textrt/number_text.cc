@@ -275,9 +275,39 @@ Single parse_decimal(NumberReader& in) {
   return store(negative ? -value : value);
 }
 
-}  // namespace
+// 10^0 to 10^19, exact as integers.
+constexpr auto kWholePowers = [] {
+  std::array<uint64_t, 20> powers{};
+  powers[0] = 1;
+  for (std::size_t i = 1; i < powers.size(); ++i) powers[i] = powers[i - 1] * 10;
+  return powers;
+}();
 
-std::size_t format_number(Single x, char* out) {
+// A magnitude that is whole after scaling by 10^k for some k up to 12 (12.5,
+// .25, 1.677722E+07): its exact decimal value is n * 10^-k with n an integer
+// below 2^63, whose digits give the first eight. A float's significand is
+// below 2^24 and 5^12 below 2^28, so the scaled double is exact. Returns
+// nullptr when the magnitude has no such form.
+char* write_scaled_whole(float magnitude, char* out) {
+  constexpr int kMostScale = 12;
+  constexpr double kWholeBound = 9223372036854775808.0;  // 2^63
+  double scaled = magnitude;
+  for (int k = 0; k <= kMostScale; ++k, scaled *= 10) {
+    if (scaled >= kWholeBound) return nullptr;
+    if (scaled != std::floor(scaled)) continue;
+    const auto n = static_cast<uint64_t>(scaled);
+    int digits = 1;
+    while (digits < 20 && n >= kWholePowers[static_cast<std::size_t>(digits)]) ++digits;
+    const uint64_t eight = digits <= 8 ? n * kWholePowers[static_cast<std::size_t>(8 - digits)]
+                                       : n / kWholePowers[static_cast<std::size_t>(digits - 8)];
+    return write_body(static_cast<uint32_t>(eight), digits - 1 - k, out);
+  }
+  return nullptr;
+}
+
+// The sign, and the body by one of the paths; `general` leaves out the
+// scaled-whole path.
+std::size_t format_with(Single x, char* out, bool general) {
   char* end = out;
   *end++ = std::signbit(x) && x != 0 ? '-' : ' ';
   float magnitude = std::fabs(x);
@@ -289,11 +319,19 @@ std::size_t format_number(Single x, char* out) {
   } else if (magnitude < kExactWholeLimit &&
              static_cast<float>(static_cast<uint32_t>(magnitude)) == magnitude) {
     end = write_whole(static_cast<uint32_t>(magnitude), end);
+  } else if (char* scaled = general ? nullptr : write_scaled_whole(magnitude, end)) {
+    end = scaled;
   } else {
     end = write_general(magnitude, end);
   }
   return static_cast<std::size_t>(end - out);
 }
+
+}  // namespace
+
+std::size_t format_number(Single x, char* out) { return format_with(x, out, false); }
+
+std::size_t format_number_general(Single x, char* out) { return format_with(x, out, true); }
 
 Text number_string(Single x) { return Text(NumberChars(x, NumberChars::kString).view()); }
 

@@ -22,8 +22,12 @@ Text number_string(Single x);
 Text number_text(Single x);
 
 // Writes `number_string` of x to out (at least kNumberTextMax bytes) and
-// returns its length; no allocation. Whole numbers below 2^24 take a fast path.
+// returns its length; no allocation. Whole numbers below 2^24 take a fast path,
+// numbers whole after scaling by a power of ten up to 10^12 an integer one.
 std::size_t format_number(Single x, char* out);
+// The same through the general path alone (the exact decimal expansion), which
+// the faster paths are tested against.
+std::size_t format_number_general(Single x, char* out);
 
 // A Single's printed form formed in place, without allocation, to be written
 // as an item: number_string of x, or number_text with its trailing blank.
