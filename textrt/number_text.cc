@@ -1,6 +1,7 @@
 #include "textrt/number_text.h"
 
 #include <array>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -285,24 +286,34 @@ constexpr auto kWholePowers = [] {
 
 // A magnitude that is whole after scaling by 10^k for some k up to 12 (12.5,
 // .25, 1.677722E+07): its exact decimal value is n * 10^-k with n an integer
-// below 2^63, whose digits give the first eight. A float's significand is
-// below 2^24 and 5^12 below 2^28, so the scaled double is exact. Returns
+// below 2^63, whose digits give the first eight. A float is s * 2^e with s
+// odd; for e < 0 it has exactly -e decimals, and n = s * 5^-e. Returns
 // nullptr when the magnitude has no such form.
 char* write_scaled_whole(float magnitude, char* out) {
   constexpr int kMostScale = 12;
-  constexpr double kWholeBound = 9223372036854775808.0;  // 2^63
-  double scaled = magnitude;
-  for (int k = 0; k <= kMostScale; ++k, scaled *= 10) {
-    if (scaled >= kWholeBound) return nullptr;
-    if (scaled != std::floor(scaled)) continue;
-    const auto n = static_cast<uint64_t>(scaled);
-    int digits = 1;
-    while (digits < 20 && n >= kWholePowers[static_cast<std::size_t>(digits)]) ++digits;
-    const uint64_t eight = digits <= 8 ? n * kWholePowers[static_cast<std::size_t>(8 - digits)]
-                                       : n / kWholePowers[static_cast<std::size_t>(digits - 8)];
-    return write_body(static_cast<uint32_t>(eight), digits - 1 - k, out);
+  uint32_t bits;
+  std::memcpy(&bits, &magnitude, sizeof bits);
+  const int biased = static_cast<int>(bits >> 23 & 0xff);
+  uint64_t n = bits & 0x7fffff;
+  if (biased != 0) n |= 0x800000;  // the implicit leading bit
+  int e = (biased == 0 ? 1 : biased) - 150;
+  const int zeros = std::countr_zero(n);
+  n >>= zeros;
+  e += zeros;
+  int k = 0;
+  if (e >= 0) {
+    if (e > 63 - static_cast<int>(std::bit_width(n))) return nullptr;
+    n <<= e;
+  } else {
+    k = -e;
+    if (k > kMostScale) return nullptr;
+    for (int i = 0; i < k; ++i) n *= 5;
   }
-  return nullptr;
+  int digits = 1;
+  while (digits < 20 && n >= kWholePowers[static_cast<std::size_t>(digits)]) ++digits;
+  const uint64_t eight = digits <= 8 ? n * kWholePowers[static_cast<std::size_t>(8 - digits)]
+                                     : n / kWholePowers[static_cast<std::size_t>(digits - 8)];
+  return write_body(static_cast<uint32_t>(eight), digits - 1 - k, out);
 }
 
 // The sign, and the body by one of the paths; `general` leaves out the
