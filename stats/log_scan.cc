@@ -12,6 +12,7 @@
 #include "stats/pair_filter.h"
 #include "stats/status_screen.h"
 #include "stats/transfer_tally.h"
+#include "textrt/bulk_access.h"
 #include "textrt/plain_lines.h"
 #include "textrt/statements.h"
 
@@ -305,18 +306,19 @@ void take_line(StatsRun& run) {
 // and the loop reads its next line itself.
 bool take_plain_lines(StatsRun& run) {
   textrt::Runtime& rt = run.rt;
-  const std::string_view bytes = rt.unread_bytes_if_any(kInputFile);
+  textrt::BulkAccess bulk(rt);
+  const std::string_view bytes = bulk.unread_bytes_if_any(kInputFile);
   std::size_t lines = 0;
   const std::size_t taken = textrt::visit_plain_lines(bytes, [&](std::string_view line) {
     rt.statements_left_out(lines == 0 ? 1 : 2, 0);  // the end test before, the read
-    rt.count_line_read();
+    bulk.count_line_read();
     run.scan.log_line.assign(line);
     take_line(run);
     ++lines;
     return true;
   });
   if (lines == 0) return false;
-  rt.skip_bytes(kInputFile, taken);
+  bulk.skip_bytes(kInputFile, taken);
   return true;
 }
 

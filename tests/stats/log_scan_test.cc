@@ -6,6 +6,7 @@
 
 #include "scan_board.h"
 #include "stats/pair_filter.h"
+#include "tests/support/case_names.h"
 
 namespace norvane::testing {
 namespace {
@@ -58,7 +59,8 @@ INSTANTIATE_TEST_SUITE_P(
         MarkerCase{"Node CHAT ended at 12:00", 0}, MarkerCase{"", 0},
         MarkerCase{"      Sorry, (D) X.ZIP", kMarkSorry | kMarkDownload}, MarkerCase{"Sorry", 0},
         MarkerCase{"sorry,", 0},
-        MarkerCase{"**************************************************************", 0}));
+        MarkerCase{"**************************************************************", 0}),
+    case_names::by([](const MarkerCase& c) { return std::string(c.line); }));
 
 // The fast filter flags the first two bytes of every marker of the table and
 // "(" with every digit; a marker missing from the filter would never be found.
@@ -299,6 +301,7 @@ TEST_F(LogScanTest, CallWithoutTimeAndDoorWithoutNameAreLoggedAndSkipped) {
 struct MinutesCase {
   const char* line;
   Single minutes;
+  Single average;  // of the minutes over two calls, rounded down
 };
 
 class MinutesStepTest : public BoardTest, public ::testing::WithParamInterface<MinutesCase> {};
@@ -309,17 +312,18 @@ TEST_P(MinutesStepTest, ReadsFourCharactersAfterTheFirstColon) {
   r.scan.log_line = GetParam().line;
   classify_line(r);
   EXPECT_EQ(r.totals.minutes_total, GetParam().minutes);
-  EXPECT_EQ(r.totals.minutes_average, textrt::floor_value(GetParam().minutes / 2.0));
+  EXPECT_EQ(r.totals.minutes_average, GetParam().average);
   EXPECT_TRUE(errors_.empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Lines, MinutesStepTest,
-                         ::testing::Values(MinutesCase{"      Minutes Used: 15", 15},
-                                           MinutesCase{"      Minutes Used:  7 more", 7},
-                                           MinutesCase{"      Minutes Used: 12345", 123},
-                                           MinutesCase{"      Minutes Used:12345", 1234},
-                                           MinutesCase{"12  Minutes Used", 12},
-                                           MinutesCase{"Minutes Used 9", 0}));
+                         ::testing::Values(MinutesCase{"      Minutes Used: 15", 15, 7},
+                                           MinutesCase{"      Minutes Used:  7 more", 7, 3},
+                                           MinutesCase{"      Minutes Used: 12345", 123, 61},
+                                           MinutesCase{"      Minutes Used:12345", 1234, 617},
+                                           MinutesCase{"12  Minutes Used", 12, 6},
+                                           MinutesCase{"Minutes Used 9", 0, 0}),
+                         case_names::by([](const MinutesCase& c) { return std::string(c.line); }));
 
 // The node of a call is the character in column 19 of its " (G) " line.
 struct NodeCase {
@@ -343,7 +347,8 @@ INSTANTIATE_TEST_SUITE_P(Lines, NodeTallyTest,
                                            NodeCase{"09-07-93 (09:05) (3) ANN (G) X", {0, 0, 1}},
                                            NodeCase{"09-07-93 (09:05) (7) ANN (G) X", {0, 0, 0}},
                                            NodeCase{"09-07-93 (09:05) (X) ANN (G) X", {1, 0, 0}},
-                                           NodeCase{"ABCDEFGHIJKLM (G) ", {1, 0, 0}}));
+                                           NodeCase{"ABCDEFGHIJKLM (G) ", {1, 0, 0}}),
+                         case_names::by([](const NodeCase& c) { return std::string(c.line); }));
 
 TEST_F(LogScanTest, AllNodesNoneReadNoLogAndWriteThreeKindsOfBulletin) {
   write_lines("CFG.TXT", config_lines("NONE", "NONE", "NONE"));
@@ -529,12 +534,39 @@ std::string busy_log(const std::string& end) {
   return log;
 }
 
+// A presenter that keeps every frame it is shown: each cell's byte and
+// colours when it hears of console statements or lines read, 64 statements
+// apart as on a terminal.
+class FrameRecorder : public textrt::ScreenPresenter {
+ public:
+  explicit FrameRecorder(std::vector<std::string>& frames) : frames_(frames) {}
+  void early_item(std::string_view) override {}
+  void early_line_end() override {}
+  void changed(const textrt::Console& console) override {
+    std::string frame;
+    for (int r = 1; r <= textrt::kRows; ++r) {
+      for (int c = 1; c <= textrt::kColumns; ++c) {
+        const textrt::Cell cell = console.cell(r, c);
+        frame += {static_cast<char>(cell.byte), static_cast<char>(cell.foreground),
+                  static_cast<char>(cell.background)};
+      }
+    }
+    frames_.push_back(std::move(frame));
+  }
+  void refresh(const textrt::Console& console) override { changed(console); }
+  void suspend(const textrt::Console&) override {}
+  void resume(const textrt::Console&) override {}
+  void finish(const textrt::Console& console) override { changed(console); }
+
+ private:
+  std::vector<std::string>& frames_;
+};
+
 class ScanPathsTest : public BoardTest {
  protected:
   struct Seen {
-    std::string screen;  // every cell: byte, foreground, background
+    std::vector<std::string> frames;
     uint32_t steps;
-    uint32_t console_statements;
     CallTotals totals;
     RateStats rates;
     Single lines_read;
@@ -544,37 +576,33 @@ class ScanPathsTest : public BoardTest {
     write_lines("CFG.TXT", config_lines("A.LOG", "NONE", "NONE"));
     write_lines("DOORS.LST", {"LORD,x"});
     write("A.LOG", log);
-    shown_.clear();
-    terminal_ = true;
+    Seen seen;
+    presenter_ = [&] { return std::make_unique<FrameRecorder>(seen.frames); };
     EXPECT_EQ(run_in_process(), 0);
-    const textrt::Runtime& rt = runtime();
-    Seen seen{"",           rt.steps_entered(),    rt.console_statements(),
-              run().totals, run().transfers.rates, run().scan.lines_read};
-    for (int r = 1; r <= textrt::kRows; ++r) {
-      for (int c = 1; c <= textrt::kColumns; ++c) {
-        const textrt::Cell cell = screen().cell(r, c);
-        seen.screen += {static_cast<char>(cell.byte), static_cast<char>(cell.foreground),
-                        static_cast<char>(cell.background)};
-      }
-    }
+    seen.steps = runtime().steps_entered();
+    seen.totals = run().totals;
+    seen.rates = run().transfers.rates;
+    seen.lines_read = run().scan.lines_read;
     return seen;
   }
 };
 
 // Lines ended by CR LF go through the plain-lines path; the same lines ended
 // by a lone CR, which the read statement also ends a line at, are read line
-// by line. Both runs make the same statements: the same screen, records,
-// steps (the fatal report's address) and console statements, which a
-// terminal presenter hears of (its frames follow the real clock as well).
+// by line. Both runs make the same statements: every frame a presenter is
+// shown (as many, at the same statements and lines read), the same records
+// and the same steps (the fatal report's address).
 TEST_F(ScanPathsTest, PlainLinesAndLineByLineReadingMakeTheSameRun) {
   const Seen plain = run_with(busy_log("\r\n"));
   const Seen by_line = run_with(busy_log("\r"));
   EXPECT_EQ(plain.lines_read, by_line.lines_read);
   EXPECT_GT(plain.lines_read, 9000);
-  EXPECT_EQ(plain.screen, by_line.screen);
+  ASSERT_EQ(plain.frames.size(), by_line.frames.size());
+  EXPECT_GT(plain.frames.size(), 1000u);
+  for (std::size_t k = 0; k < plain.frames.size(); ++k) {
+    ASSERT_EQ(plain.frames[k], by_line.frames[k]) << "frame " << k;
+  }
   EXPECT_EQ(plain.steps, by_line.steps);
-  EXPECT_EQ(plain.console_statements, by_line.console_statements);
-  EXPECT_GT(plain.console_statements, 10000u);
   EXPECT_EQ(plain.rates, by_line.rates);
   // Calls at 300 are counted apart from the total.
   EXPECT_EQ(plain.totals.total_calls, 1200);

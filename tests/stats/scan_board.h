@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <optional>
@@ -19,6 +20,7 @@
 #include "stats/run_options.h"
 #include "stats/run_state.h"
 #include "tests/support/scratch_folder.h"
+#include "textrt/presenter.h"
 
 namespace norvane::testing {
 
@@ -76,7 +78,8 @@ class BoardTest : public ::testing::Test {
     o.numbered_statements = true;
     o.clock = std::make_shared<textrt::FixedClock>(run_date());
     o.output = [this](std::string_view bytes) { shown_.append(bytes); };
-    o.terminal = terminal_;
+    o.terminal = false;
+    o.presenter = presenter_;
     o.real_pauses = false;
     o.file_fault = file_fault_;
     return o;
@@ -137,7 +140,8 @@ class BoardTest : public ::testing::Test {
   std::string messages_;
   std::vector<int> errors_;
   textrt::FileFault file_fault_;  // handed to every run
-  bool terminal_ = false;         // runs draw on a terminal, to shown_
+  // When set, makes every run's presenter.
+  std::function<std::unique_ptr<textrt::ScreenPresenter>()> presenter_;
 
  private:
   std::optional<test_support::ScratchFolder> scratch_;

@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "tests/textrt/error_of.h"
 #include "textrt/error.h"
 
 namespace textrt::testing {
