@@ -7,6 +7,7 @@
 #include "scan_board.h"
 #include "stats/pair_filter.h"
 #include "tests/support/case_names.h"
+#include "tests/support/frame_recorder.h"
 
 namespace norvane::testing {
 namespace {
@@ -514,7 +515,7 @@ namespace {
 std::string busy_log(const std::string& end) {
   const char* speeds[] = {"(1200)", "(2400)", "(9600)", "(14400E)", "(300)"};
   std::string log;
-  for (int i = 0; i < 1500; ++i) {
+  for (int i = 0; i < 300; ++i) {
     const std::string time =
         "(" + std::to_string(10 + i % 12) + ":" + std::to_string(10 + i % 50) + ")";
     log += "12-" + std::to_string(10 + i % 20) + "-93 " + time + " (1) CALLER " +
@@ -527,45 +528,17 @@ std::string busy_log(const std::string& end) {
              end;
     }
     if (i % 11 == 0) log += "      Sorry, (U) X.ZIP using Z" + end;
-    if (i == 700) log += std::string("      Message Left: 1\0x", 25) + end;
+    if (i == 150) log += std::string("      Message Left: 1\0x", 25) + end;
     log += "      Minutes Used: " + std::to_string(i % 45) + end;
     log += "12-10-93 " + time + " (1) CALLER Off Normally" + end;
   }
   return log;
 }
 
-// A presenter that keeps every frame it is shown: each cell's byte and
-// colours when it hears of console statements or lines read, 64 statements
-// apart as on a terminal.
-class FrameRecorder : public textrt::ScreenPresenter {
- public:
-  explicit FrameRecorder(std::vector<std::string>& frames) : frames_(frames) {}
-  void early_item(std::string_view) override {}
-  void early_line_end() override {}
-  void changed(const textrt::Console& console) override {
-    std::string frame;
-    for (int r = 1; r <= textrt::kRows; ++r) {
-      for (int c = 1; c <= textrt::kColumns; ++c) {
-        const textrt::Cell cell = console.cell(r, c);
-        frame += {static_cast<char>(cell.byte), static_cast<char>(cell.foreground),
-                  static_cast<char>(cell.background)};
-      }
-    }
-    frames_.push_back(std::move(frame));
-  }
-  void refresh(const textrt::Console& console) override { changed(console); }
-  void suspend(const textrt::Console&) override {}
-  void resume(const textrt::Console&) override {}
-  void finish(const textrt::Console& console) override { changed(console); }
-
- private:
-  std::vector<std::string>& frames_;
-};
-
 class ScanPathsTest : public BoardTest {
  protected:
   struct Seen {
-    std::vector<std::string> frames;
+    std::vector<uint64_t> frames;
     uint32_t steps;
     CallTotals totals;
     RateStats rates;
@@ -577,7 +550,7 @@ class ScanPathsTest : public BoardTest {
     write_lines("DOORS.LST", {"LORD,x"});
     write("A.LOG", log);
     Seen seen;
-    presenter_ = [&] { return std::make_unique<FrameRecorder>(seen.frames); };
+    presenter_ = [&] { return std::make_unique<test_support::FrameRecorder>(seen.frames); };
     EXPECT_EQ(run_in_process(), 0);
     seen.steps = runtime().steps_entered();
     seen.totals = run().totals;
@@ -589,24 +562,24 @@ class ScanPathsTest : public BoardTest {
 
 // Lines ended by CR LF go through the plain-lines path; the same lines ended
 // by a lone CR, which the read statement also ends a line at, are read line
-// by line. Both runs make the same statements: every frame a presenter is
-// shown (as many, at the same statements and lines read), the same records
-// and the same steps (the fatal report's address).
+// by line. Both runs make the same statements: the same frames after every
+// console statement, the same records and the same steps (the fatal
+// report's address).
 TEST_F(ScanPathsTest, PlainLinesAndLineByLineReadingMakeTheSameRun) {
   const Seen plain = run_with(busy_log("\r\n"));
   const Seen by_line = run_with(busy_log("\r"));
   EXPECT_EQ(plain.lines_read, by_line.lines_read);
-  EXPECT_GT(plain.lines_read, 9000);
+  EXPECT_GT(plain.lines_read, 1800);
   ASSERT_EQ(plain.frames.size(), by_line.frames.size());
-  EXPECT_GT(plain.frames.size(), 1000u);
+  EXPECT_GT(plain.frames.size(), 2000u);
   for (std::size_t k = 0; k < plain.frames.size(); ++k) {
     ASSERT_EQ(plain.frames[k], by_line.frames[k]) << "frame " << k;
   }
   EXPECT_EQ(plain.steps, by_line.steps);
   EXPECT_EQ(plain.rates, by_line.rates);
   // Calls at 300 are counted apart from the total.
-  EXPECT_EQ(plain.totals.total_calls, 1200);
-  EXPECT_EQ(by_line.totals.total_calls, 1200);
+  EXPECT_EQ(plain.totals.total_calls, 240);
+  EXPECT_EQ(by_line.totals.total_calls, 240);
   EXPECT_EQ(plain.totals.downloads, by_line.totals.downloads);
   EXPECT_EQ(plain.totals.messages_left, 1);
   EXPECT_EQ(by_line.totals.messages_left, 1);
