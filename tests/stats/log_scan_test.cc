@@ -528,7 +528,7 @@ std::string busy_log(const std::string& end) {
              end;
     }
     if (i % 11 == 0) log += "      Sorry, (U) X.ZIP using Z" + end;
-    if (i == 150) log += std::string("      Message Left: 1\0x", 25) + end;
+    if (i == 150) log += std::string("      Message Left: 1\0x", 23) + end;
     log += "      Minutes Used: " + std::to_string(i % 45) + end;
     log += "12-10-93 " + time + " (1) CALLER Off Normally" + end;
   }
