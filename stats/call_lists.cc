@@ -4,6 +4,7 @@
 #include <climits>
 
 #include "stats/call_lines.h"
+#include "stats/history_figures.h"
 #include "textrt/text.h"
 
 namespace norvane {
@@ -227,6 +228,7 @@ void CallRun::take(const CallRecord& call) {
     lines.used(static_cast<std::size_t>(write_call_json(call, at) - at));
   }
   if (lists) lists->add(call);
+  if (history != nullptr) history->add(call);
 }
 
 }  // namespace norvane

@@ -123,6 +123,7 @@ struct CallRun {
   std::string lines_error;  // the part file could not be made
   std::optional<CallLists> lists;
   uint64_t calls = 0;
+  struct Figures* history = nullptr;  // the history's figures of the live logs, when asked for
 
  private:
   void take(const CallRecord& call);

@@ -85,7 +85,34 @@ std::string parse_count(std::string_view value, int& count) {
 struct Seen {
   std::array<std::array<int, 4>, kListKinds> line{};  // PLAIN, ANSI, PERIOD, COUNT
   int count_line = 0;
+  std::array<int, 4> history{};  // HISTORY, _PLAIN, _ANSI, _STATE
 };
+
+constexpr std::array<std::string_view, 4> kHistoryNames = {"HISTORY", "HISTORY_PLAIN",
+                                                           "HISTORY_ANSI", "HISTORY_STATE"};
+
+std::string parse_history_setting(const std::string& name, std::string_view value,
+                                  const textrt::EnvLookup& env, int number, Seen& seen,
+                                  CallSettings& settings) {
+  const auto at = std::find(kHistoryNames.begin(), kHistoryNames.end(), name);
+  if (at == kHistoryNames.end()) return "unknown setting " + name;
+  const auto part = static_cast<std::size_t>(at - kHistoryNames.begin());
+  if (seen.history[part] != 0) return name + " given twice";
+  seen.history[part] = number;
+  HistorySetting& h = settings.history;
+  if (part == 0) {
+    const std::string v = folded(value);
+    if (v != "YES" && v != "NO") return "HISTORY is YES or NO";
+    h.on = h.on || v == "YES";
+    return "";
+  }
+  if (std::string p = check_dos_name(value, env); !p.empty()) {
+    return name + ": \"" + std::string(value) + "\": " + p;
+  }
+  (part == 1 ? h.plain : part == 2 ? h.ansi : h.state) = value;
+  if (part != 3) h.on = true;
+  return "";
+}
 
 constexpr std::array<std::string_view, 4> kParts = {"_PLAIN", "_ANSI", "_PERIOD", "_COUNT"};
 
@@ -125,6 +152,13 @@ std::string parse_call_settings(std::string_view bytes, const textrt::EnvLookup&
     if (value.empty()) return at_line(number, name + " has no value");
     if (name == "EXCLUDE") {
       settings.excluded.push_back(folded(value));
+      continue;
+    }
+    if (name.starts_with("HISTORY")) {
+      if (std::string p = parse_history_setting(name, value, env, number, seen, settings);
+          !p.empty()) {
+        return at_line(number, p);
+      }
       continue;
     }
     if (name == "COUNT") {
@@ -167,6 +201,11 @@ std::string parse_call_settings(std::string_view bytes, const textrt::EnvLookup&
         break;
     }
     if (!problem.empty()) return at_line(number, problem);
+  }
+  if ((seen.history[1] != 0) != (seen.history[2] != 0)) {
+    return at_line(std::max(seen.history[1], seen.history[2]),
+                   seen.history[1] != 0 ? "HISTORY_PLAIN without HISTORY_ANSI"
+                                        : "HISTORY_ANSI without HISTORY_PLAIN");
   }
   for (std::size_t list = 0; list < kListKinds; ++list) {
     const auto& lines = seen.line[list];

@@ -41,9 +41,21 @@ struct ListSetting {
   int count = 0;  // 0: the default
 };
 
+// The board's history from kesti's archives (stats/history.h): HISTORY =
+// YES reads it (as --history does); HISTORY_PLAIN and HISTORY_ANSI name the
+// monthly table's two files, both or neither, and ask for the history too;
+// HISTORY_STATE names the state file that spares a run the parts it has read.
+struct HistorySetting {
+  bool on = false;
+  std::string plain;
+  std::string ansi;
+  std::string state;
+};
+
 struct CallSettings {
   std::array<ListSetting, kListKinds> lists;
   std::vector<std::string> excluded;  // folded to upper case
+  HistorySetting history;
   bool any_list() const;
 };
 

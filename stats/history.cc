@@ -1,0 +1,389 @@
+#include "stats/history.h"
+
+#include <sys/stat.h>
+#include <zip.h>
+
+#include <cerrno>
+#include <cstring>
+#include <nlohmann/json.hpp>
+#include <utility>
+
+#include "stats/call_lists.h"
+#include "stats/call_record.h"
+#include "stats/output_files.h"
+#include "stats/run_driver.h"
+#include "textrt/error.h"
+#include "textrt/statements.h"
+
+namespace norvane {
+
+namespace {
+
+using Json = nlohmann::json;
+
+constexpr char kStateFormat[] = "norvane-history-state";
+constexpr int kStateVersion = 1;
+
+bool digits(std::string_view t, std::size_t from, std::size_t n) {
+  for (std::size_t k = from; k < from + n; ++k) {
+    if (k >= t.size() || !textrt::is_digit(t[k])) return false;
+  }
+  return true;
+}
+
+void tell(StatsRun& run, const std::string& line) {
+  run.rt.write_error_line("norvane: history: " + line);
+}
+
+// The run's own trap again, after the archive parts had theirs.
+void restore_trap(StatsRun& run) {
+  run.rt.set_error_handler([&run](int error) { report_error(run, error); });
+}
+
+// Reads entry `index` of `archive` through the node's reader, which goes on
+// from the part before: `held` is the line it has not yet been given. The
+// calls that end go to `entry`'s figures. False when the entry could not be
+// read to its end (a failed read, a CRC that does not match).
+bool read_entry(StatsRun& run, zip_t* archive, zip_uint64_t index, CallReader& reader,
+                Figures*& target, std::optional<std::string>& held, HistoryEntry& entry) {
+  textrt::Runtime& rt = run.rt;
+  zip_file_t* file = zip_fopen_index(archive, index, 0);
+  if (file == nullptr) return false;
+  target = &entry.figures;
+  bool done = false;
+  rt.set_error_handler([](int) {});
+  rt.step([&] {
+    rt.open_source(kHistoryFile, [file](unsigned char* p, std::size_t n) -> std::size_t {
+      const zip_int64_t got = zip_fread(file, p, n);
+      if (got < 0) textrt::raise_error(textrt::kDeviceIOError);
+      return static_cast<std::size_t>(got);
+    });
+    Text line;
+    bool first = true;
+    while (!rt.at_end(kHistoryFile)) {
+      rt.read_line(kHistoryFile, line);
+      // The trim-point line ends the part before and begins this one.
+      const bool again = first && held && *held == line;
+      first = false;
+      if (again) continue;
+      if (held) {
+        reader.read_line(*held);
+        held->swap(line);
+      } else {
+        held.emplace(std::move(line));
+        line = Text();
+      }
+    }
+    done = true;
+  });
+  rt.step([&] { rt.close_file({kHistoryFile}); });
+  restore_trap(run);
+  zip_fclose(file);
+  entry.call_open = reader.call_open();
+  entry.held = held;
+  return done;
+}
+
+// Starts the node's reading anew after a part that could not be read: what
+// its reader holds is dropped.
+void drop_reading(CallReader& reader, Figures*& target, std::optional<std::string>& held) {
+  Figures dropped;
+  target = &dropped;
+  reader.end_log();
+  target = nullptr;
+  held.reset();
+}
+
+std::string zip_problem(int code) {
+  zip_error_t error;
+  zip_error_init_with_code(&error, code);
+  std::string text = zip_error_strerror(&error);
+  zip_error_fini(&error);
+  return text;
+}
+
+// The stored parts of the archive `host` of `node` that can be taken as they
+// are: the longest run from its first part that matches the archive's parts
+// by name, size and CRC, cut back to one after which no call was open.
+std::size_t parts_kept(const History& history, const std::string& host, int node,
+                       const std::vector<zip_stat_t>& parts) {
+  for (const ArchiveHistory& a : history.stored) {
+    if (a.archive != host || a.node != node) continue;
+    std::size_t n = 0;
+    while (n < a.entries.size() && n < parts.size() && a.entries[n].name == parts[n].name &&
+           a.entries[n].size == parts[n].size && a.entries[n].crc == parts[n].crc) {
+      ++n;
+    }
+    while (n > 0 && a.entries[n - 1].call_open) --n;
+    return n;
+  }
+  return 0;
+}
+
+const ArchiveHistory* stored_archive(const History& history, const std::string& host, int node) {
+  for (const ArchiveHistory& a : history.stored) {
+    if (a.archive == host && a.node == node) return &a;
+  }
+  return nullptr;
+}
+
+void read_archive(StatsRun& run, History& history, int node) {
+  textrt::Runtime& rt = run.rt;
+  const Text dos = archive_name(run.config.node_log[static_cast<std::size_t>(node) - 1]);
+  std::string host;
+  bool named = false;
+  rt.set_error_handler([](int) {});
+  rt.step([&] {
+    host = rt.full_path(dos);
+    named = true;
+  });
+  restore_trap(run);
+  if (!named) {
+    tell(run, dos + ": not a name the archive can have, skipped");
+    return;
+  }
+  struct stat st;
+  if (::stat(host.c_str(), &st) != 0) {
+    if (errno != ENOENT && errno != ENOTDIR) tell(run, dos + ": " + std::strerror(errno));
+    return;  // no archive: no history
+  }
+  if (S_ISDIR(st.st_mode)) {
+    tell(run, dos + ": a folder, not an archive, skipped");
+    return;
+  }
+  int code = 0;
+  zip_t* archive = S_ISREG(st.st_mode) ? zip_open(host.c_str(), ZIP_RDONLY, &code) : nullptr;
+  if (archive == nullptr) {
+    tell(run, dos + ": cannot be read as an archive (" +
+                  (S_ISREG(st.st_mode) ? zip_problem(code) : std::string("not a file")) +
+                  "), skipped");
+    return;
+  }
+  ArchiveHistory& out = history.archives.emplace_back();
+  out.archive = host;
+  out.node = node;
+  std::vector<zip_stat_t> parts;
+  std::vector<zip_uint64_t> indexes;
+  const zip_int64_t count = zip_get_num_entries(archive, 0);
+  for (zip_int64_t i = 0; i < count; ++i) {
+    zip_stat_t s;
+    const auto index = static_cast<zip_uint64_t>(i);
+    if (zip_stat_index(archive, index, 0, &s) != 0 || s.name == nullptr) {
+      tell(run, dos + ": entry " + std::to_string(i + 1) + " cannot be read, skipped");
+      continue;
+    }
+    if (!is_archive_part_name(s.name)) {
+      tell(run, dos + ": entry " + s.name + " is not an archive part, skipped");
+      continue;
+    }
+    parts.push_back(s);
+    indexes.push_back(index);
+  }
+  auto& reader = history.readers[static_cast<std::size_t>(node) - 1];
+  auto& held = history.held[static_cast<std::size_t>(node) - 1];
+  auto& target = history.targets[static_cast<std::size_t>(node) - 1];
+  const std::size_t kept = parts_kept(history, host, node, parts);
+  if (kept > 0) {
+    const ArchiveHistory& stored = *stored_archive(history, host, node);
+    out.entries.assign(stored.entries.begin(), stored.entries.begin() + kept);
+    held = out.entries.back().held;
+    history.entries_kept += kept;
+  }
+  for (std::size_t k = kept; k < parts.size(); ++k) {
+    const std::optional<std::string> held_before = held;
+    HistoryEntry entry;
+    entry.name = parts[k].name;
+    entry.size = parts[k].size;
+    entry.crc = parts[k].crc;
+    ++history.entries_read;
+    if (!read_entry(run, archive, indexes[k], *reader, target, held, entry)) {
+      tell(run, dos + ": entry " + entry.name + " is damaged, skipped");
+      // The part before stands as if this one were not there.
+      drop_reading(*reader, target, held);
+      held = held_before;
+      continue;
+    }
+    out.entries.push_back(std::move(entry));
+  }
+  target = &history.archived;
+  zip_close(archive);
+}
+
+Json figures_json(const Figures& f) {
+  Json months = Json::array();
+  for (const auto& [key, m] : f.months) {
+    Json callers = Json::array();
+    for (const auto& [name, calls] : m.callers) callers.push_back(Json{escaped_text(name), calls});
+    months.push_back(Json{{"month", key},
+                          {"calls", m.calls},
+                          {"minutes", m.minutes},
+                          {"new_users", m.new_users},
+                          {"downloads", m.downloads},
+                          {"uploads", m.uploads},
+                          {"hours", m.hours},
+                          {"callers", std::move(callers)}});
+  }
+  Json days = Json::array();
+  for (const auto& [day, calls] : f.days) days.push_back(Json{day, calls});
+  const auto mark = [](const CallMark& c) {
+    return Json{{"day", c.day},
+                {"date", escaped_text(c.date)},
+                {"time", escaped_text(c.time)},
+                {"name", escaped_text(c.name)},
+                {"minutes", c.minutes}};
+  };
+  return Json{{"months", std::move(months)},
+              {"days", std::move(days)},
+              {"longest", mark(f.longest)},
+              {"first", mark(f.first)}};
+}
+
+std::string text_of(const Json& j) {
+  std::string bytes;
+  if (!unescaped_text(j.get<std::string>(), bytes)) throw std::invalid_argument("text");
+  return bytes;
+}
+
+// Throws on any value out of shape.
+Figures figures_of(const Json& j) {
+  Figures f;
+  for (const Json& m : j.at("months")) {
+    MonthFigures& out = f.months[m.at("month").get<int32_t>()];
+    out.calls = m.at("calls").get<uint64_t>();
+    out.minutes = m.at("minutes").get<uint64_t>();
+    out.new_users = m.at("new_users").get<uint64_t>();
+    out.downloads = m.at("downloads").get<uint64_t>();
+    out.uploads = m.at("uploads").get<uint64_t>();
+    out.hours = m.at("hours").get<std::array<uint64_t, 24>>();
+    for (const Json& c : m.at("callers")) out.callers[text_of(c.at(0))] = c.at(1).get<uint64_t>();
+  }
+  for (const Json& d : j.at("days")) f.days[d.at(0).get<int32_t>()] = d.at(1).get<uint64_t>();
+  const auto mark = [](const Json& c) {
+    return CallMark{c.at("day").get<int32_t>(), text_of(c.at("date")), text_of(c.at("time")),
+                    text_of(c.at("name")), c.at("minutes").get<int64_t>()};
+  };
+  f.longest = mark(j.at("longest"));
+  f.first = mark(j.at("first"));
+  return f;
+}
+
+}  // namespace
+
+History::History() = default;
+History::~History() = default;
+
+Text archive_name(const Text& log_name) {
+  const std::size_t dot = log_name.find('.');
+  if (dot == Text::npos || dot == 0) return log_name + ".ZIP";
+  return log_name.substr(0, dot) + ".ZIP";
+}
+
+bool is_archive_part_name(std::string_view n) {
+  if (n.size() < 10 || !digits(n, 0, 4) || n[4] != '-' || !digits(n, 5, 2) || n[7] != '.' ||
+      !digits(n, 8, 2)) {
+    return false;
+  }
+  if (n.size() == 10) return true;
+  return n.size() > 11 && n[10] == '.' && digits(n, 11, n.size() - 11);
+}
+
+}  // namespace norvane
+
+namespace norvane {
+
+std::string history_state_text(const std::vector<ArchiveHistory>& archives) {
+  Json list = Json::array();
+  for (const ArchiveHistory& a : archives) {
+    Json entries = Json::array();
+    for (const HistoryEntry& e : a.entries) {
+      entries.push_back(Json{{"name", escaped_text(e.name)},
+                             {"size", e.size},
+                             {"crc", e.crc},
+                             {"call_open", e.call_open},
+                             {"held", e.held ? Json(escaped_text(*e.held)) : Json()},
+                             {"figures", figures_json(e.figures)}});
+    }
+    list.push_back(
+        Json{{"archive", escaped_text(a.archive)}, {"node", a.node}, {"entries", entries}});
+  }
+  const Json doc{{"format", kStateFormat}, {"version", kStateVersion}, {"archives", list}};
+  return doc.dump(1) + "\n";
+}
+
+bool read_history_state(std::string_view text, std::vector<ArchiveHistory>& archives) {
+  archives.clear();
+  const Json doc = Json::parse(text, nullptr, false);
+  try {
+    if (doc.is_discarded() || doc.at("format") != kStateFormat ||
+        doc.at("version") != kStateVersion) {
+      return false;
+    }
+    for (const Json& a : doc.at("archives")) {
+      ArchiveHistory& out = archives.emplace_back();
+      out.archive = text_of(a.at("archive"));
+      out.node = a.at("node").get<int>();
+      for (const Json& e : a.at("entries")) {
+        HistoryEntry& entry = out.entries.emplace_back();
+        entry.name = text_of(e.at("name"));
+        entry.size = e.at("size").get<uint64_t>();
+        entry.crc = e.at("crc").get<uint32_t>();
+        entry.call_open = e.at("call_open").get<bool>();
+        if (!e.at("held").is_null()) entry.held = text_of(e.at("held"));
+        entry.figures = figures_of(e.at("figures"));
+      }
+    }
+  } catch (const std::exception&) {
+    archives.clear();
+    return false;
+  }
+  return true;
+}
+
+void read_history_archives(StatsRun& run) {
+  History& history = *run.history;
+  if (!history.state_path.empty()) {
+    std::string bytes;
+    const std::string error = read_whole_file(history.state_path, bytes);
+    if (error.empty()) {
+      if (!read_history_state(bytes, history.stored)) {
+        tell(run, "the state file " + history.state_path +
+                      " is damaged or of another version; rebuilt from the archives");
+      }
+    } else if (errno != ENOENT) {
+      tell(run, error + "; rebuilt from the archives");
+    }
+  }
+  for (int node = 1; node <= 3; ++node) {
+    const std::size_t n = static_cast<std::size_t>(node) - 1;
+    history.targets[n] = &history.archived;
+    Figures** target = &history.targets[n];
+    history.readers[n] =
+        std::make_unique<CallReader>([target](const CallRecord& call) { (*target)->add(call); });
+    history.readers[n]->start_log(node);
+    if (run.config.node_log[n] == "NONE") continue;
+    read_archive(run, history, node);
+  }
+  for (const ArchiveHistory& a : history.archives) {
+    for (const HistoryEntry& e : a.entries) history.archived.merge(e.figures);
+  }
+}
+
+void history_live_first_line(History& history, int node, std::string_view line) {
+  const std::size_t n = static_cast<std::size_t>(node) - 1;
+  std::optional<std::string>& held = history.held[n];
+  if (held && *held == line) held.reset();
+}
+
+void finish_history(History& history) {
+  for (std::size_t n = 0; n < 3; ++n) {
+    if (!history.readers[n]) continue;
+    history.targets[n] = &history.archived;
+    if (history.held[n]) history.readers[n]->read_line(*history.held[n]);
+    history.held[n].reset();
+    history.readers[n]->end_log();
+  }
+  history.total = history.archived;
+  history.total.merge(history.live);
+}
+
+}  // namespace norvane

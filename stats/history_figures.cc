@@ -1,0 +1,138 @@
+#include "stats/history_figures.h"
+
+#include <tuple>
+
+#include "textrt/text.h"
+
+namespace norvane {
+
+namespace {
+
+bool earlier(const CallMark& a, int32_t day, const std::string& time) {
+  return std::tie(a.day, a.time) < std::tie(day, time);
+}
+
+}  // namespace
+
+void Figures::add(const CallRecord& call) {
+  const int32_t day = day_number(call.date);
+  if (day == INT32_MIN) return;
+  const int month = (call.date[0] - '0') * 10 + (call.date[1] - '0');
+  const int yy = (call.date[6] - '0') * 10 + (call.date[7] - '0');
+  MonthFigures& m = months[(yy >= 80 ? 1900 + yy : 2000 + yy) * 100 + month];
+  m.calls += 1;
+  if (call.minutes > 0) m.minutes += static_cast<uint64_t>(call.minutes);
+  m.new_users += call.new_user ? 1 : 0;
+  m.downloads += static_cast<uint64_t>(call.downloads);
+  m.uploads += static_cast<uint64_t>(call.uploads);
+  const std::string_view t = call.time;
+  if (t.size() >= 2 && textrt::is_digit(t[0]) && textrt::is_digit(t[1])) {
+    const int hour = (t[0] - '0') * 10 + (t[1] - '0');
+    if (hour < 24) m.hours[static_cast<std::size_t>(hour)] += 1;
+  }
+  m.callers[call.name] += 1;
+  days[day] += 1;
+  if (call.minutes > longest.minutes) {
+    longest = {day, call.date, call.time, call.name, call.minutes};
+  }
+  if (first.minutes == -1 || earlier({day, "", call.time, "", 0}, first.day, first.time)) {
+    first = {day, call.date, call.time, call.name, call.minutes < 0 ? 0 : call.minutes};
+  }
+}
+
+void Figures::merge(const Figures& other) {
+  for (const auto& [key, o] : other.months) {
+    MonthFigures& m = months[key];
+    m.calls += o.calls;
+    m.minutes += o.minutes;
+    m.new_users += o.new_users;
+    m.downloads += o.downloads;
+    m.uploads += o.uploads;
+    for (std::size_t h = 0; h < 24; ++h) m.hours[h] += o.hours[h];
+    for (const auto& [name, calls] : o.callers) m.callers[name] += calls;
+  }
+  for (const auto& [day, calls] : other.days) days[day] += calls;
+  if (other.longest.minutes > longest.minutes) longest = other.longest;
+  if (other.first.minutes != -1 &&
+      (first.minutes == -1 || earlier(other.first, first.day, first.time))) {
+    first = other.first;
+  }
+}
+
+MonthRow month_row(int32_t month, const MonthFigures& figures) {
+  MonthRow row;
+  row.month = month;
+  row.figures = &figures;
+  for (std::size_t h = 0; h < 24; ++h) {
+    if (figures.hours[h] > 0 &&
+        (row.busiest_hour < 0 || figures.hours[h] > figures.hours[row.busiest_hour])) {
+      row.busiest_hour = static_cast<int>(h);
+    }
+  }
+  // The map is in name order: the first of the most calls wins a tie.
+  for (const auto& [name, calls] : figures.callers) {
+    if (calls > row.top_calls) {
+      row.top_caller = name;
+      row.top_calls = calls;
+    }
+  }
+  return row;
+}
+
+std::string month_text(int32_t month) {
+  std::string text = std::to_string(month / 100) + "-00";
+  const int m = month % 100;
+  text[text.size() - 2] = static_cast<char>('0' + m / 10);
+  text[text.size() - 1] = static_cast<char>('0' + m % 10);
+  return text;
+}
+
+std::pair<int32_t, uint64_t> busiest_day(const Figures& figures) {
+  std::pair<int32_t, uint64_t> best{0, 0};
+  for (const auto& [day, calls] : figures.days) {
+    if (calls > best.second) best = {day, calls};
+  }
+  return best;
+}
+
+std::string escaped_text(std::string_view bytes) {
+  constexpr char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  out.reserve(bytes.size());
+  for (unsigned char b : bytes) {
+    if (b >= 32 && b <= 126 && b != '%') {
+      out += static_cast<char>(b);
+    } else {
+      out += '%';
+      out += kHex[b >> 4];
+      out += kHex[b & 15];
+    }
+  }
+  return out;
+}
+
+bool unescaped_text(std::string_view text, std::string& bytes) {
+  const auto hex = [](char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+  };
+  bytes.clear();
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    if (c != '%') {
+      if (c < 32 || c > 126) return false;
+      bytes += static_cast<char>(c);
+      continue;
+    }
+    if (i + 2 >= text.size()) return false;
+    const int hi = hex(text[i + 1]);
+    const int lo = hex(text[i + 2]);
+    if (hi < 0 || lo < 0) return false;
+    bytes += static_cast<char>(hi * 16 + lo);
+    i += 2;
+  }
+  return true;
+}
+
+}  // namespace norvane
