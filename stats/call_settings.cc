@@ -46,6 +46,8 @@ std::string parse_period(std::string_view value, Period& period) {
   const std::string v = folded(value);
   if (v == "ALL") {
     period = {Period::All};
+  } else if (v == "ALL TIME") {
+    period = {Period::AllTime};
   } else if (v == "TODAY") {
     period = {Period::Today};
   } else if (v == "WEEK") {
@@ -59,7 +61,7 @@ std::string parse_period(std::string_view value, Period& period) {
     const int32_t to_day =
         to == std::string::npos ? INT32_MIN : day_number(trim(std::string_view(v).substr(to + 4)));
     if (from_day == INT32_MIN || to_day == INT32_MIN) {
-      return "a period is ALL, TODAY, WEEK, MONTH or MM-DD-YY TO MM-DD-YY, not \"" +
+      return "a period is ALL, TODAY, WEEK, MONTH, MM-DD-YY TO MM-DD-YY or ALL TIME, not \"" +
              std::string(value) + "\"";
     }
     if (from_day > to_day) return "the period's first date comes after its last";
@@ -124,6 +126,11 @@ std::string at_line(int line, const std::string& problem) {
 
 bool CallSettings::any_list() const {
   return std::any_of(lists.begin(), lists.end(), [](const ListSetting& l) { return l.on; });
+}
+
+bool CallSettings::any_all_time_list() const {
+  return std::any_of(lists.begin(), lists.end(),
+                     [](const ListSetting& l) { return l.on && l.period.kind == Period::AllTime; });
 }
 
 std::string_view list_setting_name(ListKind kind) { return kListNames[static_cast<int>(kind)]; }
@@ -222,6 +229,7 @@ std::string parse_call_settings(std::string_view bytes, const textrt::EnvLookup&
     }
     l.on = lines[0] != 0;
     if (l.count == 0) l.count = default_count;
+    if (l.on && l.period.kind == Period::AllTime) settings.history.on = true;
   }
   return "";
 }

@@ -84,6 +84,15 @@ bool read_entry(StatsRun& run, zip_t* archive, zip_uint64_t index, CallReader& r
   return done;
 }
 
+// The calls of a part read to its end go to the lists; those of a damaged
+// part are dropped.
+void pass_pending(History& history, bool whole) {
+  if (history.lists != nullptr && whole) {
+    for (const CallRecord& call : history.pending) history.lists->add(call, true);
+  }
+  history.pending.clear();
+}
+
 // Starts the node's reading anew after a part that could not be read: what
 // its reader holds is dropped.
 void drop_reading(CallReader& reader, Figures*& target, std::optional<std::string>& held) {
@@ -196,10 +205,13 @@ void read_archive(StatsRun& run, History& history, int node) {
     entry.size = parts[k].size;
     entry.crc = parts[k].crc;
     ++history.entries_read;
-    if (!read_entry(run, archive, indexes[k], *reader, target, held, entry)) {
+    const bool whole = read_entry(run, archive, indexes[k], *reader, target, held, entry);
+    pass_pending(history, whole);
+    if (!whole) {
       tell(run, dos + ": entry " + entry.name + " is damaged, skipped");
       // The part before stands as if this one were not there.
       drop_reading(*reader, target, held);
+      history.pending.clear();
       held = held_before;
       continue;
     }
@@ -341,7 +353,8 @@ bool read_history_state(std::string_view text, std::vector<ArchiveHistory>& arch
 
 void read_history_archives(StatsRun& run) {
   History& history = *run.history;
-  if (!history.state_path.empty()) {
+  // The lists need every call: the state file is written but not read.
+  if (!history.state_path.empty() && history.lists == nullptr) {
     std::string bytes;
     const std::string error = read_whole_file(history.state_path, bytes);
     if (error.empty()) {
@@ -357,8 +370,10 @@ void read_history_archives(StatsRun& run) {
     const std::size_t n = static_cast<std::size_t>(node) - 1;
     history.targets[n] = &history.archived;
     Figures** target = &history.targets[n];
-    history.readers[n] =
-        std::make_unique<CallReader>([target](const CallRecord& call) { (*target)->add(call); });
+    history.readers[n] = std::make_unique<CallReader>([&history, target](const CallRecord& call) {
+      (*target)->add(call);
+      if (history.lists != nullptr) history.pending.push_back(call);
+    });
     history.readers[n]->start_log(node);
     if (run.config.node_log[n] == "NONE") continue;
     read_archive(run, history, node);
@@ -382,6 +397,7 @@ void finish_history(History& history) {
     history.held[n].reset();
     history.readers[n]->end_log();
   }
+  pass_pending(history, true);
   history.total = history.archived;
   history.total.merge(history.live);
 }

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "stats/call_record.h"
 #include "stats/history_figures.h"
 #include "stats/run_state.h"
 
@@ -41,12 +42,11 @@ struct ArchiveHistory {
   bool operator==(const ArchiveHistory&) const = default;
 };
 
-class CallReader;
-
 struct History {
   History();
   ~History();
   std::string state_path;                // host path; empty: no state file
+  std::vector<std::string> excluded;     // names kept off the top callers, upper case
   std::vector<ArchiveHistory> archives;  // this run's, node by node
   std::vector<ArchiveHistory> stored;    // the state file's, when it could be read
   // Per node: the reader of its archive parts, kept until the live log's
@@ -57,6 +57,11 @@ struct History {
   Figures archived;                   // the archives' calls
   Figures live;                       // the live logs' calls
   Figures total;                      // both, once finish_history has run
+  // The call lists of ALL TIME, which take the archives' calls too: then
+  // every part is read, and the calls of the part being read wait in
+  // `pending` until it has been read to its end.
+  class CallLists* lists = nullptr;
+  std::vector<CallRecord> pending;
   uint64_t entries_read = 0;
   uint64_t entries_kept = 0;  // taken from the state file
 };

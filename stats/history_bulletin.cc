@@ -70,7 +70,7 @@ void write_history_body(StatsRun& run) {
   MonthFigures all;
   std::size_t i = 0;
   for (const auto& [key, m] : f.months) {
-    const MonthRow r = month_row(key, m);
+    const MonthRow r = month_row(key, m, run.history->excluded);
     const Text& colour = i++ % 2 == 0 ? s.yellow : s.cyan;
     st.write_file(kBulletinFile, colour, row_text(month_text(key), m, r.busiest_hour, r.top_caller),
                   line_end);
@@ -83,7 +83,7 @@ void write_history_body(StatsRun& run) {
     for (const auto& [name, calls] : m.callers) all.callers[name] += calls;
   }
   st.write_file(kBulletinFile, s.white, " ", std::string(77, '_'), line_end);
-  const MonthRow total = month_row(0, all);
+  const MonthRow total = month_row(0, all, run.history->excluded);
   st.write_file(kBulletinFile, s.green,
                 row_text("ALL TIME", all, total.busiest_hour, total.top_caller), line_end);
   const auto [day, most] = busiest_day(f);

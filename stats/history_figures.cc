@@ -1,5 +1,6 @@
 #include "stats/history_figures.h"
 
+#include <algorithm>
 #include <tuple>
 
 #include "textrt/text.h"
@@ -59,7 +60,8 @@ void Figures::merge(const Figures& other) {
   }
 }
 
-MonthRow month_row(int32_t month, const MonthFigures& figures) {
+MonthRow month_row(int32_t month, const MonthFigures& figures,
+                   const std::vector<std::string>& excluded) {
   MonthRow row;
   row.month = month;
   row.figures = &figures;
@@ -70,8 +72,13 @@ MonthRow month_row(int32_t month, const MonthFigures& figures) {
     }
   }
   // The map is in name order: the first of the most calls wins a tie.
+  std::string folded;
   for (const auto& [name, calls] : figures.callers) {
-    if (calls > row.top_calls) {
+    if (calls <= row.top_calls) continue;
+    folded = name;
+    for (char& c : folded) c = textrt::fold(c);
+    if (std::find(excluded.begin(), excluded.end(), folded) != excluded.end()) continue;
+    {
       row.top_caller = name;
       row.top_calls = calls;
     }

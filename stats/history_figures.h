@@ -8,6 +8,7 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "stats/call_record.h"
 
@@ -57,7 +58,9 @@ struct MonthRow {
   std::string_view top_caller;  // most calls, ties by name; empty: no call
   uint64_t top_calls = 0;
 };
-MonthRow month_row(int32_t month, const MonthFigures& figures);
+// The top caller leaves out the names of `excluded` (folded to upper case).
+MonthRow month_row(int32_t month, const MonthFigures& figures,
+                   const std::vector<std::string>& excluded = {});
 
 // "YYYY-MM" of year * 100 + month.
 std::string month_text(int32_t month);

@@ -46,6 +46,7 @@ int run_norvane(textrt::RuntimeOptions options, const RunOutputs& outputs, std::
       history->state_path = textrt::resolve_path(settings->history.state, rt.environment());
     }
     run.history = &*history;
+    if (settings != nullptr) history->excluded = settings->excluded;
     if (settings != nullptr && !settings->history.plain.empty()) {
       run.history_files = &settings->history;
     }
@@ -54,7 +55,10 @@ int run_norvane(textrt::RuntimeOptions options, const RunOutputs& outputs, std::
   if (!outputs.calls_file.empty() || (settings != nullptr && settings->any_list()) || history_on) {
     calls.emplace(outputs.calls_file, rt.file_maker(), settings,
                   day_number(textrt::short_date(rt.today_text())));
-    if (history) calls->history = &history->live;
+    if (history) {
+      calls->history = &history->live;
+      if (calls->lists && settings->any_all_time_list()) history->lists = &*calls->lists;
+    }
     run.calls = &*calls;
   }
   const int status = rt.run([&] { run_statistics(run); });

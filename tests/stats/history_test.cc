@@ -304,6 +304,40 @@ TEST(HistoryState, TextsOfAnyByteReadBackAndForeignStatesAreRefused) {
                                  archives));
 }
 
+TEST_F(HistoryTest, AllTimeListsTakeTheArchivesAndNamesKeptOffStayOffTheTopCallers) {
+  write_board();
+  make_zip("CALLER1.ZIP", {{"1201-04.00", part1()}, {"0101-04.00", part2()}});
+  write("LISTS.CFG",
+        "EXCLUDE = ann lee\r\n"
+        "HISTORY_PLAIN = HIST.TXT\r\nHISTORY_ANSI = HIST.ANS\r\n"
+        "TOP_CALLERS_PLAIN = TC.TXT\r\nTOP_CALLERS_ANSI = TC.ANS\r\n"
+        "TOP_CALLERS_PERIOD = all time\r\n"
+        "TOP_MINUTES_PLAIN = TM.TXT\r\nTOP_MINUTES_ANSI = TM.ANS\r\n");
+  ASSERT_EQ(run_command({"--lists", "LISTS.CFG", "CFG.TXT"}), 0);
+  EXPECT_EQ(messages_ + error_lines_, "");
+  // Of all time: JOHN SMITH's two calls (20 and 5 minutes) before MARY
+  // JONES's one; ANN LEE kept off.
+  EXPECT_EQ(read("TC.TXT"),
+            "\f TOP CALLERS BY CALLS -- ALL TIME\r\n"
+            " Rank  Name                           Calls    Minutes\r\n" +
+                kRule +
+                "   1.  JOHN SMITH                         2         25\r\n"
+                "   2.  MARY JONES                         1         45\r\n" +
+                kFooter);
+  // The logs alone: only ANN LEE called, and she is kept off.
+  EXPECT_EQ(read("TM.TXT"),
+            "\f TOP CALLERS BY MINUTES -- ALL CALLS\r\n"
+            " Rank  Name                         Minutes      Calls\r\n" +
+                kRule + " No calls in this period.\r\n" + kFooter);
+  const std::string table = read("HIST.TXT");
+  for (const char* row :
+       {" 2000-01        2       17    8.5     1      0     1   00  JOHN SMITH\r\n",
+        " 2000-02        1        7    7.0     0      0     0   09  \r\n",
+        " ALL TIME       5       89   17.8     1      1     1   21  JOHN SMITH\r\n"}) {
+    EXPECT_NE(table.find(row), std::string::npos) << row << table;
+  }
+}
+
 // Kesti run month after month over generated logs, the new log put in place
 // of the old each time, as the nightly job does.
 class KestiHistoryTest : public BoardTest {};
