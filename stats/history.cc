@@ -42,14 +42,15 @@ void restore_trap(StatsRun& run) {
 
 // Reads entry `index` of `archive` through the node's reader, which goes on
 // from the part before: `held` is the line it has not yet been given. The
-// calls that end go to `entry`'s figures. False when the entry could not be
+// calls that end go to `part`. False when the entry could not be
 // read to its end (a failed read, a CRC that does not match).
 bool read_entry(StatsRun& run, zip_t* archive, zip_uint64_t index, CallReader& reader,
-                Figures*& target, std::optional<std::string>& held, HistoryEntry& entry) {
+                Figures*& target, std::optional<std::string>& held, HistoryEntry& entry,
+                Figures& part) {
   textrt::Runtime& rt = run.rt;
   zip_file_t* file = zip_fopen_index(archive, index, 0);
   if (file == nullptr) return false;
-  target = &entry.figures;
+  target = &part;
   bool done = false;
   rt.set_error_handler([](int) {});
   rt.step([&] {
@@ -111,20 +112,24 @@ std::string zip_problem(int code) {
   return text;
 }
 
-// The stored parts of the archive `host` of `node` that can be taken as they
-// are: the longest run from its first part that matches the archive's parts
-// by name, size and CRC, cut back to one after which no call was open.
+// The stored parts of the archive `host` of `node` when they can be taken as
+// they are: the archive's first parts are the stored ones, by name, size and
+// CRC, and no call was open after the last of them; otherwise none, and the
+// archive is read anew.
 std::size_t parts_kept(const History& history, const std::string& host, int node,
                        const std::vector<zip_stat_t>& parts) {
   for (const ArchiveHistory& a : history.stored) {
     if (a.archive != host || a.node != node) continue;
-    std::size_t n = 0;
-    while (n < a.entries.size() && n < parts.size() && a.entries[n].name == parts[n].name &&
-           a.entries[n].size == parts[n].size && a.entries[n].crc == parts[n].crc) {
-      ++n;
+    if (a.entries.empty() || a.entries.size() > parts.size() || a.entries.back().call_open) {
+      return 0;
     }
-    while (n > 0 && a.entries[n - 1].call_open) --n;
-    return n;
+    for (std::size_t n = 0; n < a.entries.size(); ++n) {
+      if (a.entries[n].name != parts[n].name || a.entries[n].size != parts[n].size ||
+          a.entries[n].crc != parts[n].crc) {
+        return 0;
+      }
+    }
+    return a.entries.size();
   }
   return 0;
 }
@@ -194,7 +199,8 @@ void read_archive(StatsRun& run, History& history, int node) {
   const std::size_t kept = parts_kept(history, host, node, parts);
   if (kept > 0) {
     const ArchiveHistory& stored = *stored_archive(history, host, node);
-    out.entries.assign(stored.entries.begin(), stored.entries.begin() + kept);
+    out.entries = stored.entries;
+    out.figures = stored.figures;
     held = out.entries.back().held;
     history.entries_kept += kept;
   }
@@ -205,7 +211,8 @@ void read_archive(StatsRun& run, History& history, int node) {
     entry.size = parts[k].size;
     entry.crc = parts[k].crc;
     ++history.entries_read;
-    const bool whole = read_entry(run, archive, indexes[k], *reader, target, held, entry);
+    Figures part;
+    const bool whole = read_entry(run, archive, indexes[k], *reader, target, held, entry, part);
     pass_pending(history, whole);
     if (!whole) {
       tell(run, dos + ": entry " + entry.name + " is damaged, skipped");
@@ -216,6 +223,7 @@ void read_archive(StatsRun& run, History& history, int node) {
       continue;
     }
     out.entries.push_back(std::move(entry));
+    out.figures.merge(part);
   }
   target = &history.archived;
   zip_close(archive);
@@ -224,8 +232,14 @@ void read_archive(StatsRun& run, History& history, int node) {
 Json figures_json(const Figures& f) {
   Json months = Json::array();
   for (const auto& [key, m] : f.months) {
-    Json callers = Json::array();
-    for (const auto& [name, calls] : m.callers) callers.push_back(Json{escaped_text(name), calls});
+    // One text, "NAME" tab "CALLS" newline each, in name order: quick to read back.
+    std::string callers;
+    for (const auto& [name, calls] : m.callers) {
+      callers += escaped_text(name);
+      callers += '\t';
+      callers += std::to_string(calls);
+      callers += '\n';
+    }
     months.push_back(Json{{"month", key},
                           {"calls", m.calls},
                           {"minutes", m.minutes},
@@ -256,6 +270,28 @@ std::string text_of(const Json& j) {
   return bytes;
 }
 
+// The callers' text of figures_json into `callers`; throws when it is out
+// of shape.
+void read_callers(std::string_view text, std::map<std::string, uint64_t>& callers) {
+  std::string name;
+  while (!text.empty()) {
+    const std::size_t tab = text.find('\t');
+    const std::size_t end = text.find('\n');
+    if (tab == std::string_view::npos || end == std::string_view::npos || end < tab ||
+        !unescaped_text(text.substr(0, tab), name)) {
+      throw std::invalid_argument("callers");
+    }
+    uint64_t calls = 0;
+    const std::string_view digits_text = text.substr(tab + 1, end - tab - 1);
+    if (digits_text.empty() || !digits(digits_text, 0, digits_text.size())) {
+      throw std::invalid_argument("callers");
+    }
+    for (char c : digits_text) calls = calls * 10 + static_cast<uint64_t>(c - '0');
+    callers.emplace_hint(callers.end(), name, calls);
+    text.remove_prefix(end + 1);
+  }
+}
+
 // Throws on any value out of shape.
 Figures figures_of(const Json& j) {
   Figures f;
@@ -267,7 +303,7 @@ Figures figures_of(const Json& j) {
     out.downloads = m.at("downloads").get<uint64_t>();
     out.uploads = m.at("uploads").get<uint64_t>();
     out.hours = m.at("hours").get<std::array<uint64_t, 24>>();
-    for (const Json& c : m.at("callers")) out.callers[text_of(c.at(0))] = c.at(1).get<uint64_t>();
+    read_callers(m.at("callers").get<std::string>(), out.callers);
   }
   for (const Json& d : j.at("days")) f.days[d.at(0).get<int32_t>()] = d.at(1).get<uint64_t>();
   const auto mark = [](const Json& c) {
@@ -312,14 +348,15 @@ std::string history_state_text(const std::vector<ArchiveHistory>& archives) {
                              {"size", e.size},
                              {"crc", e.crc},
                              {"call_open", e.call_open},
-                             {"held", e.held ? Json(escaped_text(*e.held)) : Json()},
-                             {"figures", figures_json(e.figures)}});
+                             {"held", e.held ? Json(escaped_text(*e.held)) : Json()}});
     }
-    list.push_back(
-        Json{{"archive", escaped_text(a.archive)}, {"node", a.node}, {"entries", entries}});
+    list.push_back(Json{{"archive", escaped_text(a.archive)},
+                        {"node", a.node},
+                        {"entries", entries},
+                        {"figures", figures_json(a.figures)}});
   }
   const Json doc{{"format", kStateFormat}, {"version", kStateVersion}, {"archives", list}};
-  return doc.dump(1) + "\n";
+  return doc.dump() + "\n";
 }
 
 bool read_history_state(std::string_view text, std::vector<ArchiveHistory>& archives) {
@@ -341,8 +378,8 @@ bool read_history_state(std::string_view text, std::vector<ArchiveHistory>& arch
         entry.crc = e.at("crc").get<uint32_t>();
         entry.call_open = e.at("call_open").get<bool>();
         if (!e.at("held").is_null()) entry.held = text_of(e.at("held"));
-        entry.figures = figures_of(e.at("figures"));
       }
+      out.figures = figures_of(a.at("figures"));
     }
   } catch (const std::exception&) {
     archives.clear();
@@ -379,7 +416,7 @@ void read_history_archives(StatsRun& run) {
     read_archive(run, history, node);
   }
   for (const ArchiveHistory& a : history.archives) {
-    for (const HistoryEntry& e : a.entries) history.archived.merge(e.figures);
+    history.archived.merge(a.figures);
   }
 }
 

@@ -23,13 +23,12 @@ namespace norvane {
 // The file number the archive parts are read under.
 inline constexpr int kHistoryFile = 3;
 
-// What one archive part gave, and the state of the reading after it.
+// One archive part as read, and the state of the reading after it.
 struct HistoryEntry {
   std::string name;
   uint64_t size = 0;
   uint32_t crc = 0;
-  Figures figures;                  // the calls that ended while its lines were read
-  bool call_open = false;           // a call was still open after them
+  bool call_open = false;           // a call was still open after its lines
   std::optional<std::string> held;  // the last line read, not yet given to the reader
   bool operator==(const HistoryEntry&) const = default;
 };
@@ -39,6 +38,7 @@ struct ArchiveHistory {
   std::string archive;  // the host path
   int node = 0;
   std::vector<HistoryEntry> entries;
+  Figures figures;  // the calls that ended while its parts were read
   bool operator==(const ArchiveHistory&) const = default;
 };
 
