@@ -118,7 +118,7 @@ std::string zip_problem(int code) {
 // archive is read anew.
 std::size_t parts_kept(const History& history, const std::string& host, int node,
                        const std::vector<zip_stat_t>& parts) {
-  for (const ArchiveHistory& a : history.stored) {
+  for (const ArchiveHistory& a : history.stored->archives) {
     if (a.archive != host || a.node != node) continue;
     if (a.entries.empty() || a.entries.size() > parts.size() || a.entries.back().call_open) {
       return 0;
@@ -134,14 +134,31 @@ std::size_t parts_kept(const History& history, const std::string& host, int node
   return 0;
 }
 
+// The last day close_figures took out of `days`: before the first kept.
+int32_t closed_limit(const Figures& f) {
+  return f.days.empty() ? f.closed_day : f.days.begin()->first - 1;
+}
+
+// This run's archive of the stored archive `a`, or null.
+const ArchiveHistory* stored_archive_read(const History& history, const ArchiveHistory& a) {
+  for (const ArchiveHistory& r : history.archives) {
+    if (r.archive == a.archive && r.node == a.node) return &r;
+  }
+  return nullptr;
+}
+
 const ArchiveHistory* stored_archive(const History& history, const std::string& host, int node) {
-  for (const ArchiveHistory& a : history.stored) {
+  for (const ArchiveHistory& a : history.stored->archives) {
     if (a.archive == host && a.node == node) return &a;
   }
   return nullptr;
 }
 
-void read_archive(StatsRun& run, History& history, int node) {
+// Reads the archive beside node `node`'s log into history.archives and its
+// new parts' calls into `fresh`; with `use_state` the parts the state file
+// holds are taken from it. False when the state file's parts of this archive
+// are not its first parts as they stand.
+bool read_archive(StatsRun& run, History& history, int node, bool use_state, Figures& fresh) {
   textrt::Runtime& rt = run.rt;
   const Text dos = archive_name(run.config.node_log[static_cast<std::size_t>(node) - 1]);
   std::string host;
@@ -153,25 +170,26 @@ void read_archive(StatsRun& run, History& history, int node) {
   });
   restore_trap(run);
   if (!named) {
-    tell(run, dos + ": not a name the archive can have, skipped");
-    return;
+    history.told.push_back(dos + ": not a name the archive can have, skipped");
+    return true;
   }
   struct stat st;
   if (::stat(host.c_str(), &st) != 0) {
-    if (errno != ENOENT && errno != ENOTDIR) tell(run, dos + ": " + std::strerror(errno));
-    return;  // no archive: no history
+    if (errno != ENOENT && errno != ENOTDIR)
+      history.told.push_back(dos + ": " + std::strerror(errno));
+    return true;  // no archive: no history
   }
   if (S_ISDIR(st.st_mode)) {
-    tell(run, dos + ": a folder, not an archive, skipped");
-    return;
+    history.told.push_back(dos + ": a folder, not an archive, skipped");
+    return true;
   }
   int code = 0;
   zip_t* archive = S_ISREG(st.st_mode) ? zip_open(host.c_str(), ZIP_RDONLY, &code) : nullptr;
   if (archive == nullptr) {
-    tell(run, dos + ": cannot be read as an archive (" +
-                  (S_ISREG(st.st_mode) ? zip_problem(code) : std::string("not a file")) +
-                  "), skipped");
-    return;
+    history.told.push_back(dos + ": cannot be read as an archive (" +
+                           (S_ISREG(st.st_mode) ? zip_problem(code) : std::string("not a file")) +
+                           "), skipped");
+    return true;
   }
   ArchiveHistory& out = history.archives.emplace_back();
   out.archive = host;
@@ -183,11 +201,11 @@ void read_archive(StatsRun& run, History& history, int node) {
     zip_stat_t s;
     const auto index = static_cast<zip_uint64_t>(i);
     if (zip_stat_index(archive, index, 0, &s) != 0 || s.name == nullptr) {
-      tell(run, dos + ": entry " + std::to_string(i + 1) + " cannot be read, skipped");
+      history.told.push_back(dos + ": entry " + std::to_string(i + 1) + " cannot be read, skipped");
       continue;
     }
     if (!is_archive_part_name(s.name)) {
-      tell(run, dos + ": entry " + s.name + " is not an archive part, skipped");
+      history.told.push_back(dos + ": entry " + s.name + " is not an archive part, skipped");
       continue;
     }
     parts.push_back(s);
@@ -196,11 +214,14 @@ void read_archive(StatsRun& run, History& history, int node) {
   auto& reader = history.readers[static_cast<std::size_t>(node) - 1];
   auto& held = history.held[static_cast<std::size_t>(node) - 1];
   auto& target = history.targets[static_cast<std::size_t>(node) - 1];
-  const std::size_t kept = parts_kept(history, host, node, parts);
+  const ArchiveHistory* stored = use_state ? stored_archive(history, host, node) : nullptr;
+  const std::size_t kept = stored != nullptr ? parts_kept(history, host, node, parts) : 0;
+  if (stored != nullptr && kept == 0 && !stored->entries.empty()) {
+    zip_close(archive);
+    return false;
+  }
   if (kept > 0) {
-    const ArchiveHistory& stored = *stored_archive(history, host, node);
-    out.entries = stored.entries;
-    out.figures = stored.figures;
+    out.entries = stored->entries;
     held = out.entries.back().held;
     history.entries_kept += kept;
   }
@@ -215,7 +236,7 @@ void read_archive(StatsRun& run, History& history, int node) {
     const bool whole = read_entry(run, archive, indexes[k], *reader, target, held, entry, part);
     pass_pending(history, whole);
     if (!whole) {
-      tell(run, dos + ": entry " + entry.name + " is damaged, skipped");
+      history.told.push_back(dos + ": entry " + entry.name + " is damaged, skipped");
       // The part before stands as if this one were not there.
       drop_reading(*reader, target, held);
       history.pending.clear();
@@ -223,31 +244,39 @@ void read_archive(StatsRun& run, History& history, int node) {
       continue;
     }
     out.entries.push_back(std::move(entry));
-    out.figures.merge(part);
+    fresh.merge(part);
   }
   target = &history.archived;
   zip_close(archive);
+  return true;
+}
+
+// One text, "NAME" tab "CALLS" newline each, in name order: quick to read
+// back, where a JSON value per name is not.
+std::string callers_text(const std::map<std::string, uint64_t>& callers) {
+  std::string text;
+  for (const auto& [name, calls] : callers) {
+    text += escaped_text(name);
+    text += '\t';
+    text += std::to_string(calls);
+    text += '\n';
+  }
+  return text;
 }
 
 Json figures_json(const Figures& f) {
   Json months = Json::array();
   for (const auto& [key, m] : f.months) {
-    // One text, "NAME" tab "CALLS" newline each, in name order: quick to read back.
-    std::string callers;
-    for (const auto& [name, calls] : m.callers) {
-      callers += escaped_text(name);
-      callers += '\t';
-      callers += std::to_string(calls);
-      callers += '\n';
-    }
-    months.push_back(Json{{"month", key},
-                          {"calls", m.calls},
-                          {"minutes", m.minutes},
-                          {"new_users", m.new_users},
-                          {"downloads", m.downloads},
-                          {"uploads", m.uploads},
-                          {"hours", m.hours},
-                          {"callers", std::move(callers)}});
+    Json month{{"month", key},
+               {"calls", m.calls},
+               {"minutes", m.minutes},
+               {"new_users", m.new_users},
+               {"downloads", m.downloads},
+               {"uploads", m.uploads},
+               {"hours", m.hours},
+               {"callers", callers_text(m.callers)}};
+    if (m.closed) month["top"] = Json{escaped_text(m.top_name), m.top_calls};
+    months.push_back(std::move(month));
   }
   Json days = Json::array();
   for (const auto& [day, calls] : f.days) days.push_back(Json{day, calls});
@@ -260,6 +289,8 @@ Json figures_json(const Figures& f) {
   };
   return Json{{"months", std::move(months)},
               {"days", std::move(days)},
+              {"closed_day", Json{f.closed_day, f.closed_day_calls}},
+              {"callers", callers_text(f.callers)},
               {"longest", mark(f.longest)},
               {"first", mark(f.first)}};
 }
@@ -304,7 +335,15 @@ Figures figures_of(const Json& j) {
     out.uploads = m.at("uploads").get<uint64_t>();
     out.hours = m.at("hours").get<std::array<uint64_t, 24>>();
     read_callers(m.at("callers").get<std::string>(), out.callers);
+    if (m.contains("top")) {
+      out.closed = true;
+      out.top_name = text_of(m.at("top").at(0));
+      out.top_calls = m.at("top").at(1).get<uint64_t>();
+    }
   }
+  f.closed_day = j.at("closed_day").at(0).get<int32_t>();
+  f.closed_day_calls = j.at("closed_day").at(1).get<uint64_t>();
+  read_callers(j.at("callers").get<std::string>(), f.callers);
   for (const Json& d : j.at("days")) f.days[d.at(0).get<int32_t>()] = d.at(1).get<uint64_t>();
   const auto mark = [](const Json& c) {
     return CallMark{c.at("day").get<int32_t>(), text_of(c.at("date")), text_of(c.at("time")),
@@ -339,9 +378,9 @@ bool is_archive_part_name(std::string_view n) {
 
 namespace norvane {
 
-std::string history_state_text(const std::vector<ArchiveHistory>& archives) {
+std::string history_state_text(const HistoryState& state) {
   Json list = Json::array();
-  for (const ArchiveHistory& a : archives) {
+  for (const ArchiveHistory& a : state.archives) {
     Json entries = Json::array();
     for (const HistoryEntry& e : a.entries) {
       entries.push_back(Json{{"name", escaped_text(e.name)},
@@ -350,17 +389,21 @@ std::string history_state_text(const std::vector<ArchiveHistory>& archives) {
                              {"call_open", e.call_open},
                              {"held", e.held ? Json(escaped_text(*e.held)) : Json()}});
     }
-    list.push_back(Json{{"archive", escaped_text(a.archive)},
-                        {"node", a.node},
-                        {"entries", entries},
-                        {"figures", figures_json(a.figures)}});
+    list.push_back(
+        Json{{"archive", escaped_text(a.archive)}, {"node", a.node}, {"entries", entries}});
   }
-  const Json doc{{"format", kStateFormat}, {"version", kStateVersion}, {"archives", list}};
+  Json excluded = Json::array();
+  for (const std::string& name : state.excluded) excluded.push_back(escaped_text(name));
+  const Json doc{{"format", kStateFormat},
+                 {"version", kStateVersion},
+                 {"archives", list},
+                 {"excluded", excluded},
+                 {"figures", figures_json(state.figures)}};
   return doc.dump() + "\n";
 }
 
-bool read_history_state(std::string_view text, std::vector<ArchiveHistory>& archives) {
-  archives.clear();
+bool read_history_state(std::string_view text, HistoryState& state) {
+  state = HistoryState{};
   const Json doc = Json::parse(text, nullptr, false);
   try {
     if (doc.is_discarded() || doc.at("format") != kStateFormat ||
@@ -368,7 +411,7 @@ bool read_history_state(std::string_view text, std::vector<ArchiveHistory>& arch
       return false;
     }
     for (const Json& a : doc.at("archives")) {
-      ArchiveHistory& out = archives.emplace_back();
+      ArchiveHistory& out = state.archives.emplace_back();
       out.archive = text_of(a.at("archive"));
       out.node = a.at("node").get<int>();
       for (const Json& e : a.at("entries")) {
@@ -379,32 +422,31 @@ bool read_history_state(std::string_view text, std::vector<ArchiveHistory>& arch
         entry.call_open = e.at("call_open").get<bool>();
         if (!e.at("held").is_null()) entry.held = text_of(e.at("held"));
       }
-      out.figures = figures_of(a.at("figures"));
     }
+    for (const Json& name : doc.at("excluded")) state.excluded.push_back(text_of(name));
+    state.figures = figures_of(doc.at("figures"));
   } catch (const std::exception&) {
-    archives.clear();
+    state = HistoryState{};
     return false;
   }
   return true;
 }
 
-void read_history_archives(StatsRun& run) {
-  History& history = *run.history;
-  // The lists need every call: the state file is written but not read.
-  if (!history.state_path.empty() && history.lists == nullptr) {
-    std::string bytes;
-    const std::string error = read_whole_file(history.state_path, bytes);
-    if (error.empty()) {
-      if (!read_history_state(bytes, history.stored)) {
-        tell(run, "the state file " + history.state_path +
-                      " is damaged or of another version; rebuilt from the archives");
-      }
-    } else if (errno != ENOENT) {
-      tell(run, error + "; rebuilt from the archives");
-    }
-  }
+namespace {
+
+// One reading of every archive; with `use_state`, false when the state file
+// does not fit the archives as they stand (a stored archive gone or changed,
+// or a new part with calls in a month or day it closed).
+bool read_archives(StatsRun& run, History& history, bool use_state) {
+  history.archives.clear();
+  history.archived = Figures{};
+  history.told.clear();
+  history.pending.clear();
+  history.entries_read = history.entries_kept = 0;
+  Figures fresh;
   for (int node = 1; node <= 3; ++node) {
     const std::size_t n = static_cast<std::size_t>(node) - 1;
+    history.held[n].reset();
     history.targets[n] = &history.archived;
     Figures** target = &history.targets[n];
     history.readers[n] = std::make_unique<CallReader>([&history, target](const CallRecord& call) {
@@ -413,11 +455,73 @@ void read_history_archives(StatsRun& run) {
     });
     history.readers[n]->start_log(node);
     if (run.config.node_log[n] == "NONE") continue;
-    read_archive(run, history, node);
+    if (!read_archive(run, history, node, use_state, fresh)) return false;
   }
-  for (const ArchiveHistory& a : history.archives) {
-    history.archived.merge(a.figures);
+  if (use_state) {
+    for (const ArchiveHistory& a : history.stored->archives) {
+      if (!a.entries.empty() && stored_archive_read(history, a) == nullptr) return false;
+    }
+    const Figures& kept = history.stored->figures;
+    for (const auto& [key, m] : fresh.months) {
+      const auto it = kept.months.find(key);
+      if (it != kept.months.end() && it->second.closed) return false;
+    }
+    if (!fresh.days.empty() && kept.closed_day_calls > 0 &&
+        fresh.days.begin()->first <= closed_limit(kept)) {
+      return false;
+    }
+    history.archived = kept;
   }
+  history.archived.merge(fresh);
+  // The state to leave: what every part gave, closed up to the last line
+  // the parts of every archive reached, from which their next parts begin.
+  history.state.archives = history.archives;
+  history.state.figures = history.archived;
+  history.state.excluded = history.excluded;
+  int32_t day = INT32_MAX;
+  for (std::size_t n = 0; n < 3; ++n) {
+    if (history.readers[n] && !history.archives.empty()) {
+      const auto& held = history.held[n];
+      bool archived = false;
+      for (const ArchiveHistory& a : history.archives) {
+        archived = archived || (a.node == static_cast<int>(n) + 1 && !a.entries.empty());
+      }
+      if (!archived) continue;
+      const int32_t d =
+          held && held->size() >= 8 ? day_number(std::string_view(*held).substr(0, 8)) : INT32_MIN;
+      day = std::min(day, d);
+    }
+  }
+  if (day != INT32_MAX && day != INT32_MIN) {
+    close_figures(history.state.figures, month_of(date_of_day(day)), day, history.excluded);
+  }
+  return true;
+}
+
+}  // namespace
+
+void read_history_archives(StatsRun& run) {
+  History& history = *run.history;
+  // The lists need every call: the state file is written but not read.
+  if (!history.state_path.empty() && history.lists == nullptr) {
+    std::string bytes;
+    const std::string error = read_whole_file(history.state_path, bytes);
+    HistoryState stored;
+    if (error.empty()) {
+      if (read_history_state(bytes, stored)) {
+        if (stored.excluded == history.excluded) history.stored = std::move(stored);
+      } else {
+        tell(run, "the state file " + history.state_path +
+                      " is damaged or of another version; rebuilt from the archives");
+      }
+    } else if (errno != ENOENT) {
+      tell(run, error + "; rebuilt from the archives");
+    }
+  }
+  if (!read_archives(run, history, history.stored.has_value())) {
+    read_archives(run, history, false);
+  }
+  for (const std::string& line : history.told) tell(run, line);
 }
 
 void history_live_first_line(History& history, int node, std::string_view line) {

@@ -38,8 +38,17 @@ struct ArchiveHistory {
   std::string archive;  // the host path
   int node = 0;
   std::vector<HistoryEntry> entries;
-  Figures figures;  // the calls that ended while its parts were read
   bool operator==(const ArchiveHistory&) const = default;
+};
+
+// What the state file holds: every archive's parts as read, and the
+// figures of all their calls, the months and days before the last part's
+// last line closed (close_figures) with the names kept off the lists.
+struct HistoryState {
+  std::vector<ArchiveHistory> archives;
+  Figures figures;
+  std::vector<std::string> excluded;
+  bool operator==(const HistoryState&) const = default;
 };
 
 struct History {
@@ -48,7 +57,9 @@ struct History {
   std::string state_path;                // host path; empty: no state file
   std::vector<std::string> excluded;     // names kept off the top callers, upper case
   std::vector<ArchiveHistory> archives;  // this run's, node by node
-  std::vector<ArchiveHistory> stored;    // the state file's, when it could be read
+  std::optional<HistoryState> stored;    // the state file's, when it could be read
+  HistoryState state;                    // what this run leaves in the state file
+  std::vector<std::string> told;         // the problems met, told once all is read
   // Per node: the reader of its archive parts, kept until the live log's
   // first line tells whether the held line is the trim-point line.
   std::array<std::unique_ptr<CallReader>, 3> readers;
@@ -91,9 +102,9 @@ void history_live_first_line(History& history, int node, std::string_view line);
 // the archives and the live logs into `total`.
 void finish_history(History& history);
 
-// The state file's text of `archives`, and back; false (and `archives`
-// empty) for a text that is no such state or of another version.
-std::string history_state_text(const std::vector<ArchiveHistory>& archives);
-bool read_history_state(std::string_view text, std::vector<ArchiveHistory>& archives);
+// The state file's text, and back; false for a text that is no such state
+// or of another version.
+std::string history_state_text(const HistoryState& state);
+bool read_history_state(std::string_view text, HistoryState& state);
 
 }  // namespace norvane

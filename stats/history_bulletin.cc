@@ -80,9 +80,9 @@ void write_history_body(StatsRun& run) {
     all.downloads += m.downloads;
     all.uploads += m.uploads;
     for (std::size_t h = 0; h < 24; ++h) all.hours[h] += m.hours[h];
-    for (const auto& [name, calls] : m.callers) all.callers[name] += calls;
   }
   st.write_file(kBulletinFile, s.white, " ", std::string(77, '_'), line_end);
+  all.callers = f.callers;
   const MonthRow total = month_row(0, all, run.history->excluded);
   st.write_file(kBulletinFile, s.green,
                 row_text("ALL TIME", all, total.busiest_hour, total.top_caller), line_end);

@@ -18,9 +18,7 @@ bool earlier(const CallMark& a, int32_t day, const std::string& time) {
 void Figures::add(const CallRecord& call) {
   const int32_t day = day_number(call.date);
   if (day == INT32_MIN) return;
-  const int month = (call.date[0] - '0') * 10 + (call.date[1] - '0');
-  const int yy = (call.date[6] - '0') * 10 + (call.date[7] - '0');
-  MonthFigures& m = months[(yy >= 80 ? 1900 + yy : 2000 + yy) * 100 + month];
+  MonthFigures& m = months[month_of(call.date)];
   m.calls += 1;
   if (call.minutes > 0) m.minutes += static_cast<uint64_t>(call.minutes);
   m.new_users += call.new_user ? 1 : 0;
@@ -32,6 +30,7 @@ void Figures::add(const CallRecord& call) {
     if (hour < 24) m.hours[static_cast<std::size_t>(hour)] += 1;
   }
   m.callers[call.name] += 1;
+  callers[call.name] += 1;
   days[day] += 1;
   if (call.minutes > longest.minutes) {
     longest = {day, call.date, call.time, call.name, call.minutes};
@@ -51,8 +50,21 @@ void Figures::merge(const Figures& other) {
     m.uploads += o.uploads;
     for (std::size_t h = 0; h < 24; ++h) m.hours[h] += o.hours[h];
     for (const auto& [name, calls] : o.callers) m.callers[name] += calls;
+    // A closed month met again keeps the top caller it had, unless the
+    // other's is ahead of it.
+    if (o.closed && (!m.closed || o.top_calls > m.top_calls)) {
+      m.top_name = o.top_name;
+      m.top_calls = o.top_calls;
+    }
+    m.closed = m.closed || o.closed;
   }
   for (const auto& [day, calls] : other.days) days[day] += calls;
+  for (const auto& [name, calls] : other.callers) callers[name] += calls;
+  if (other.closed_day_calls > closed_day_calls ||
+      (other.closed_day_calls == closed_day_calls && other.closed_day < closed_day)) {
+    closed_day = other.closed_day;
+    closed_day_calls = other.closed_day_calls;
+  }
   if (other.longest.minutes > longest.minutes) longest = other.longest;
   if (other.first.minutes != -1 &&
       (first.minutes == -1 || earlier(other.first, first.day, first.time))) {
@@ -65,6 +77,10 @@ MonthRow month_row(int32_t month, const MonthFigures& figures,
   MonthRow row;
   row.month = month;
   row.figures = &figures;
+  if (figures.closed) {
+    row.top_caller = figures.top_name;
+    row.top_calls = figures.top_calls;
+  }
   for (std::size_t h = 0; h < 24; ++h) {
     if (figures.hours[h] > 0 &&
         (row.busiest_hour < 0 || figures.hours[h] > figures.hours[row.busiest_hour])) {
@@ -95,11 +111,39 @@ std::string month_text(int32_t month) {
 }
 
 std::pair<int32_t, uint64_t> busiest_day(const Figures& figures) {
-  std::pair<int32_t, uint64_t> best{0, 0};
+  // The closed days all come before the others.
+  std::pair<int32_t, uint64_t> best{figures.closed_day, figures.closed_day_calls};
   for (const auto& [day, calls] : figures.days) {
     if (calls > best.second) best = {day, calls};
   }
   return best;
+}
+
+void close_figures(Figures& figures, int32_t month, int32_t day,
+                   const std::vector<std::string>& excluded) {
+  for (auto& [key, m] : figures.months) {
+    if (key >= month) break;
+    if (m.closed) continue;
+    const MonthRow row = month_row(key, m, excluded);
+    m.top_name = std::string(row.top_caller);
+    m.top_calls = row.top_calls;
+    m.callers.clear();
+    m.closed = true;
+  }
+  for (auto it = figures.days.begin(); it != figures.days.end() && it->first < day;) {
+    if (it->second > figures.closed_day_calls) {
+      figures.closed_day = it->first;
+      figures.closed_day_calls = it->second;
+    }
+    it = figures.days.erase(it);
+  }
+}
+
+int32_t month_of(std::string_view d) {
+  if (day_number(d) == INT32_MIN) return 0;
+  const int month = (d[0] - '0') * 10 + (d[1] - '0');
+  const int yy = (d[6] - '0') * 10 + (d[7] - '0');
+  return (yy >= 80 ? 1900 + yy : 2000 + yy) * 100 + month;
 }
 
 std::string escaped_text(std::string_view bytes) {

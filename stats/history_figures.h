@@ -22,6 +22,11 @@ struct MonthFigures {
   uint64_t uploads = 0;
   std::array<uint64_t, 24> hours{};         // calls by the hour of their logon
   std::map<std::string, uint64_t> callers;  // calls by the caller's name as logged
+  // A month closed by close_figures keeps its top caller in place of the
+  // callers.
+  bool closed = false;
+  std::string top_name;
+  uint64_t top_calls = 0;
   bool operator==(const MonthFigures&) const = default;
 };
 
@@ -39,8 +44,12 @@ struct Figures {
   // two-digit year 80 to 99 is 19yy, 00 to 79 20yy.
   std::map<int32_t, MonthFigures> months;
   std::map<int32_t, uint64_t> days;  // calls by day number
-  CallMark longest;                  // the first call of the most minutes
-  CallMark first;                    // the earliest call (minutes -1 while none)
+  // The day of most calls among those close_figures took out of `days`.
+  int32_t closed_day = 0;
+  uint64_t closed_day_calls = 0;
+  std::map<std::string, uint64_t> callers;  // calls of all time by the caller's name
+  CallMark longest;                         // the first call of the most minutes
+  CallMark first;                           // the earliest call (minutes -1 while none)
   bool any_call() const { return first.minutes != -1 || !months.empty(); }
 
   // Adds a call; one whose date is no "MM-DD-YY" date counts nowhere.
@@ -49,6 +58,17 @@ struct Figures {
   void merge(const Figures& other);
   bool operator==(const Figures&) const = default;
 };
+
+// Closes the months before `month` (year * 100 + month) and the days before
+// `day`: a closed month keeps its top caller (names of `excluded` left out)
+// in place of its callers, and of the closed days only the busiest is kept,
+// so that the figures of a long history stay small.
+void close_figures(Figures& figures, int32_t month, int32_t day,
+                   const std::vector<std::string>& excluded);
+
+// The month key (year * 100 + month) of a "MM-DD-YY" date, by the century
+// rule of Figures; 0 for a text that is no such date.
+int32_t month_of(std::string_view mm_dd_yy);
 
 // A month's figures as the monthly table shows them.
 struct MonthRow {

@@ -65,7 +65,7 @@ int run_norvane(textrt::RuntimeOptions options, const RunOutputs& outputs, std::
   int result = write_run_outputs(run, status, outputs, messages);
   if (history && !history->state_path.empty() && status == textrt::kExitNormal) {
     const std::string error = write_file_in_place(
-        history->state_path, history_state_text(history->archives), rt.file_maker());
+        history->state_path, history_state_text(history->state), rt.file_maker());
     if (!error.empty()) {
       std::fprintf(messages, "norvane: history state: %s\n", error.c_str());
       if (result == textrt::kExitNormal) result = kExitOutputFailed;

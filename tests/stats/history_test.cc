@@ -251,10 +251,11 @@ TEST_F(HistoryTest, StateFileSparesTheReadPartsAndEqualsARebuild) {
   write_settings("FRESH.JSN");
   ASSERT_EQ(run_command({"--lists", "LISTS.CFG", "CFG.TXT"}), 0);
   EXPECT_EQ(read("FRESH.JSN"), kept);
-  std::vector<ArchiveHistory> stored;
+  HistoryState stored;
   ASSERT_TRUE(read_history_state(kept, stored));
-  ASSERT_EQ(stored.size(), 1u);
-  EXPECT_EQ(stored[0].entries.size(), 2u);
+  ASSERT_EQ(stored.archives.size(), 1u);
+  EXPECT_EQ(stored.archives[0].entries.size(), 2u);
+  EXPECT_EQ(history_state_text(stored), kept);
 
   // With the state in place a part is not read again: its bytes may even be
   // damaged now without a word.
@@ -296,12 +297,13 @@ TEST(HistoryState, TextsOfAnyByteReadBackAndForeignStatesAreRefused) {
   EXPECT_EQ(escaped_text("A%B\x81"), "A%25B%81");
   for (const char* bad : {"%", "%4", "%4g", "\x81"}) EXPECT_FALSE(unescaped_text(bad, back)) << bad;
 
-  std::vector<ArchiveHistory> archives;
-  EXPECT_FALSE(read_history_state("", archives));
-  EXPECT_FALSE(read_history_state(R"({"format":"norvane-history-state","version":0})", archives));
-  EXPECT_FALSE(read_history_state(R"({"format":"other","version":1,"archives":[]})", archives));
-  EXPECT_TRUE(read_history_state(R"({"format":"norvane-history-state","version":1,"archives":[]})",
-                                 archives));
+  HistoryState state;
+  EXPECT_FALSE(read_history_state("", state));
+  EXPECT_FALSE(read_history_state(R"({"format":"norvane-history-state","version":0})", state));
+  EXPECT_FALSE(read_history_state(R"({"format":"other","version":1,"archives":[]})", state));
+  const std::string empty = history_state_text(HistoryState{});
+  EXPECT_TRUE(read_history_state(empty, state));
+  EXPECT_EQ(state, HistoryState{});
 }
 
 TEST_F(HistoryTest, AllTimeListsTakeTheArchivesAndNamesKeptOffStayOffTheTopCallers) {
@@ -373,6 +375,7 @@ TEST_F(KestiHistoryTest, TotalsOfTheTrimmedBoardAreThoseOfTheUnbrokenLogs) {
                                   "06-15-1995"};
   std::vector<std::string> live(2);
   std::vector<std::size_t> taken(2, 0);
+  write("NIGHT.CFG", "HISTORY = YES\r\nHISTORY_STATE = NIGHT.JSN\r\n");
   const char* path = std::getenv("PATH");
   const std::string search = std::string(TEST_BINARY_DIR "/bin:") + (path ? path : "");
   for (const char* day : kRunDays) {
@@ -402,7 +405,11 @@ TEST_F(KestiHistoryTest, TotalsOfTheTrimmedBoardAreThoseOfTheUnbrokenLogs) {
       ASSERT_TRUE(exists(name + ".new")) << name << " on " << day;
       live[n] = read(name + ".new");
       fs::remove(name + ".new");
+      write(name + ".LOG", live[n]);
     }
+    // The night's statistics, which keep the state of the parts read.
+    ASSERT_EQ(run_command({"--lists", "NIGHT.CFG", "--json", "NIGHT.JSON", "CFG.TXT"}), 0);
+    EXPECT_EQ(messages_ + error_lines_, "");
   }
   for (int n = 0; n < 2; ++n) {
     live[n] += unbroken[n].substr(taken[n]);
@@ -414,6 +421,13 @@ TEST_F(KestiHistoryTest, TotalsOfTheTrimmedBoardAreThoseOfTheUnbrokenLogs) {
   const nlohmann::json trimmed = nlohmann::json::parse(read("TRIMMED.JSON"));
   EXPECT_EQ(trimmed["months"], whole["months"]);
   EXPECT_EQ(trimmed["all_time"], whole["all_time"]);
+  // The last night's run took the parts of the months before from its state;
+  // its figures are those of a rebuild, and so is the state it leaves.
+  ASSERT_EQ(run_command({"--lists", "NIGHT.CFG", "--json", "NIGHT.JSON", "CFG.TXT"}), 0);
+  EXPECT_EQ(nlohmann::json::parse(read("NIGHT.JSON"))["months"], whole["months"]);
+  write("FRESH.CFG", "HISTORY = YES\r\nHISTORY_STATE = FRESH.JSN\r\n");
+  ASSERT_EQ(run_command({"--lists", "FRESH.CFG", "CFG.TXT"}), 0);
+  EXPECT_EQ(read("FRESH.JSN"), read("NIGHT.JSN"));
   // The live logs alone hold only the last month and a half.
   EXPECT_LT(trimmed["calls_per_node"][0].get<int>(), whole["calls_per_node"][0].get<int>());
 }
