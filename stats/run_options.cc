@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "stats/ansilove_library.h"
 #include "stats/call_settings.h"
 #include "stats/run_driver.h"
 
@@ -79,6 +80,13 @@ int run_command_line(textrt::RuntimeOptions options, std::FILE* messages) {
   std::string problem = parse_command_line(options.arguments, line);
   if (!problem.empty()) {
     std::fprintf(messages, "norvane: %s\n%s", problem.c_str(), kUsage);
+    std::fflush(messages);
+    return kExitBadCommandLine;
+  }
+  // Pictures need libansilove: without it --png is refused before any file
+  // is read or written.
+  if (!line.outputs.png_dir.empty() && load_ansilove(&problem) == nullptr) {
+    std::fprintf(messages, "norvane: --png: %s\n%s", problem.c_str(), kUsage);
     std::fflush(messages);
     return kExitBadCommandLine;
   }
