@@ -74,12 +74,7 @@ void write_history_body(StatsRun& run) {
     const Text& colour = i++ % 2 == 0 ? s.yellow : s.cyan;
     st.write_file(kBulletinFile, colour, row_text(month_text(key), m, r.busiest_hour, r.top_caller),
                   line_end);
-    all.calls += m.calls;
-    all.minutes += m.minutes;
-    all.new_users += m.new_users;
-    all.downloads += m.downloads;
-    all.uploads += m.uploads;
-    for (std::size_t h = 0; h < 24; ++h) all.hours[h] += m.hours[h];
+    all.add_counts(m);
   }
   st.write_file(kBulletinFile, s.white, " ", std::string(77, '_'), line_end);
   all.callers = f.callers;

@@ -40,15 +40,19 @@ void Figures::add(const CallRecord& call) {
   }
 }
 
+void MonthFigures::add_counts(const MonthFigures& o) {
+  calls += o.calls;
+  minutes += o.minutes;
+  new_users += o.new_users;
+  downloads += o.downloads;
+  uploads += o.uploads;
+  for (std::size_t h = 0; h < 24; ++h) hours[h] += o.hours[h];
+}
+
 void Figures::merge(const Figures& other) {
   for (const auto& [key, o] : other.months) {
     MonthFigures& m = months[key];
-    m.calls += o.calls;
-    m.minutes += o.minutes;
-    m.new_users += o.new_users;
-    m.downloads += o.downloads;
-    m.uploads += o.uploads;
-    for (std::size_t h = 0; h < 24; ++h) m.hours[h] += o.hours[h];
+    m.add_counts(o);
     for (const auto& [name, calls] : o.callers) m.callers[name] += calls;
     // A closed month met again keeps the top caller it had, unless the
     // other's is ahead of it.

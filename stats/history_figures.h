@@ -27,6 +27,8 @@ struct MonthFigures {
   bool closed = false;
   std::string top_name;
   uint64_t top_calls = 0;
+  // Adds the calls, minutes, new users, transfers and hours of `other`.
+  void add_counts(const MonthFigures& other);
   bool operator==(const MonthFigures&) const = default;
 };
 
