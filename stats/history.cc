@@ -510,6 +510,7 @@ void read_history_archives(StatsRun& run) {
     if (error.empty()) {
       if (read_history_state(bytes, stored)) {
         if (stored.excluded == history.excluded) history.stored = std::move(stored);
+        history.stored_text = std::move(bytes);
       } else {
         tell(run, "the state file " + history.state_path +
                       " is damaged or of another version; rebuilt from the archives");

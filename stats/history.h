@@ -58,6 +58,7 @@ struct History {
   std::vector<std::string> excluded;     // names kept off the top callers, upper case
   std::vector<ArchiveHistory> archives;  // this run's, node by node
   std::optional<HistoryState> stored;    // the state file's, when it could be read
+  std::string stored_text;               // the state file as read: not written again unchanged
   HistoryState state;                    // what this run leaves in the state file
   std::vector<std::string> told;         // the problems met, told once all is read
   // Per node: the reader of its archive parts, kept until the live log's

@@ -64,8 +64,11 @@ int run_norvane(textrt::RuntimeOptions options, const RunOutputs& outputs, std::
   const int status = rt.run([&] { run_statistics(run); });
   int result = write_run_outputs(run, status, outputs, messages);
   if (history && !history->state_path.empty() && status == textrt::kExitNormal) {
-    const std::string error = write_file_in_place(
-        history->state_path, history_state_text(history->state), rt.file_maker());
+    // A night without a new archive part leaves the state as it was.
+    const std::string text = history_state_text(history->state);
+    const std::string error = text == history->stored_text
+                                  ? ""
+                                  : write_file_in_place(history->state_path, text, rt.file_maker());
     if (!error.empty()) {
       std::fprintf(messages, "norvane: history state: %s\n", error.c_str());
       if (result == textrt::kExitNormal) result = kExitOutputFailed;

@@ -5,6 +5,7 @@
 // those of the unbroken logs.
 #include "stats/history.h"
 
+#include <sys/stat.h>
 #include <zip.h>
 
 #include <cstdlib>
@@ -262,9 +263,16 @@ TEST_F(HistoryTest, StateFileSparesTheReadPartsAndEqualsARebuild) {
   damage_entry("CALLER1.ZIP", "UP.ZIP");
   write_settings("STATE.JSN");
   error_lines_.clear();
+  struct stat before;
+  ASSERT_EQ(stat("STATE.JSN", &before), 0);
   ASSERT_EQ(run_command({"--lists", "LISTS.CFG", "CFG.TXT"}), 0);
   EXPECT_EQ(error_lines_, "");
   EXPECT_EQ(read("HIST.TXT"), kTable);
+  // Nothing new: the state file is left as it was, not made again.
+  struct stat after;
+  ASSERT_EQ(stat("STATE.JSN", &after), 0);
+  EXPECT_EQ(after.st_ino, before.st_ino);
+  EXPECT_EQ(read("STATE.JSN"), kept);
 
   // A damaged state file is not trusted: told, and rebuilt.
   write("STATE.JSN", kept.substr(0, kept.size() / 2));
