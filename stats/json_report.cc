@@ -13,6 +13,7 @@
 #include "stats/bulletin_kinds.h"
 #include "stats/call_lists.h"
 #include "stats/help_text.h"
+#include "stats/history.h"
 #include "stats/listing_rows.h"
 #include "stats/output_files.h"
 #include "stats/rate_classes.h"
@@ -155,6 +156,26 @@ std::string json_report(const StatsRun& run, int exit_status) {
   }
   doc["bulletins"] = std::move(bulletins);
   if (run.calls != nullptr && run.calls->lists) doc["call_lists"] = call_lists(*run.calls->lists);
+  if (run.history != nullptr) {
+    const Figures& f = run.history->total;
+    Json months = Json::array();
+    uint64_t calls = 0;
+    uint64_t minutes = 0;
+    for (const auto& [key, m] : f.months) {
+      months.push_back(Json{{"month", month_text(key)},
+                            {"calls", m.calls},
+                            {"minutes", m.minutes},
+                            {"new_users", m.new_users},
+                            {"downloads", m.downloads},
+                            {"uploads", m.uploads}});
+      calls += m.calls;
+      minutes += m.minutes;
+    }
+    doc["months"] = std::move(months);
+    doc["all_time"] = Json{{"calls", calls},
+                           {"minutes", minutes},
+                           {"first_date", f.months.empty() ? Json() : Json(f.first.date)}};
+  }
   return doc.dump(2) + "\n";
 }
 

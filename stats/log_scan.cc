@@ -8,6 +8,7 @@
 
 #include "stats/call_lists.h"
 #include "stats/door_tally.h"
+#include "stats/history.h"
 #include "stats/hour_tally.h"
 #include "stats/pair_filter.h"
 #include "stats/status_screen.h"
@@ -328,6 +329,7 @@ bool take_plain_lines(StatsRun& run) {
 template <bool kCalls>
 void scan_log(StatsRun& run, textrt::Statements& st) {
   ScanState& s = run.scan;
+  [[maybe_unused]] bool first = true;
   do {
     if constexpr (kCalls) {
       // One step, as the plain read is: a line the read did not replace is
@@ -337,6 +339,10 @@ void scan_log(StatsRun& run, textrt::Statements& st) {
         run.rt.read_line(kInputFile, s.log_line);
         read = true;
       });
+      if (read && first && run.history != nullptr) {
+        history_live_first_line(*run.history, static_cast<int>(s.current_node), s.log_line);
+      }
+      first = first && !read;
       if (read) run.calls->reader.read_line(s.log_line);
     } else {
       if (take_plain_lines(run)) continue;

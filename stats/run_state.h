@@ -139,6 +139,7 @@ enum BulletinKind {
   TopUploaders = 8,
   TopDoorPlayers = 9,
   LastCallers = 10,
+  MonthlyHistory = 11,
 };
 
 // The ten control texts that make a bulletin plain or ANSI.
@@ -177,7 +178,9 @@ struct BulletinState {
   std::vector<WrittenBulletin> written;
 };
 
-struct CallRun;  // stats/call_lists.h
+struct CallRun;         // stats/call_lists.h
+struct History;         // stats/history.h
+struct HistorySetting;  // stats/call_settings.h
 
 // Everything one run holds.
 struct StatsRun {
@@ -199,6 +202,11 @@ struct StatsRun {
   // The calls read call by call, for --calls and the call bulletins; null
   // when neither is asked for.
   CallRun* calls = nullptr;
+  // The board's history from the archives, for the monthly table and the
+  // JSON's months; null when it is not asked for.
+  History* history = nullptr;
+  // The monthly table's plain and ANSI files; null when it is not asked for.
+  const HistorySetting* history_files = nullptr;
 };
 
 // Exit status after the abort at the 40th failure.

@@ -183,6 +183,10 @@ bool Runtime::open_new_file(std::string_view path, double file_number) {
   return impl_->files.open_new(path, file_number_of(file_number), impl_->maker);
 }
 
+void Runtime::open_source(double file_number, ByteSource source) {
+  impl_->files.open_source(file_number_of(file_number), std::move(source));
+}
+
 bool Runtime::hold_lock(double file_number) {
   return impl_->files.hold_lock(file_number_of(file_number));
 }

@@ -177,6 +177,9 @@ class Runtime {
   // never through a link, mode 0600 until closed. False, with nothing made,
   // when the name is taken; other failures raise as open_file.
   bool open_new_file(std::string_view path, double file_number);
+  // Opens for input the bytes of `source` (numbered_files.h), read by the
+  // rules of a file. 52 bad number, 55 number in use.
+  void open_source(double file_number, ByteSource source);
   // Takes an exclusive advisory lock on the open file (by its device and
   // inode; flock, which never blocks another's reading or writing) and holds
   // it until the run time ends, also after the file is closed. False when

@@ -78,6 +78,7 @@ class BoardTest : public ::testing::Test {
     o.numbered_statements = true;
     o.clock = std::make_shared<textrt::FixedClock>(run_date());
     o.output = [this](std::string_view bytes) { shown_.append(bytes); };
+    o.error_output = [this](std::string_view bytes) { error_lines_.append(bytes); };
     o.terminal = false;
     o.presenter = presenter_;
     o.real_pauses = false;
@@ -138,6 +139,7 @@ class BoardTest : public ::testing::Test {
 
   std::string shown_;
   std::string messages_;
+  std::string error_lines_;  // the run's lines on standard error beside the screen
   std::vector<int> errors_;
   textrt::FileFault file_fault_;  // handed to every run
   // When set, makes every run's presenter.
