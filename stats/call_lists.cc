@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "stats/call_lines.h"
+#include "stats/history_figures.h"
 #include "textrt/text.h"
 
 namespace norvane {
@@ -77,6 +78,9 @@ CallLists::CallLists(const CallSettings& settings, int32_t today) : settings_(se
     switch (l.period.kind) {
       case Period::All:
         break;
+      case Period::AllTime:
+        p.all_time = true;
+        break;
       case Period::Today:
         p.from = p.to = today;
         break;
@@ -96,7 +100,10 @@ CallLists::CallLists(const CallSettings& settings, int32_t today) : settings_(se
         break;
     }
     std::size_t t = 0;
-    while (t < periods_.size() && (periods_[t].from != p.from || periods_[t].to != p.to)) ++t;
+    while (t < periods_.size() && (periods_[t].from != p.from || periods_[t].to != p.to ||
+                                   periods_[t].all_time != p.all_time)) {
+      ++t;
+    }
     if (t == periods_.size()) periods_.push_back(p);
     period_of_[k] = t;
     // The last callers need no tallies, only the period's bounds.
@@ -153,7 +160,7 @@ uint32_t CallLists::caller_number(const std::string& name) {
   return number;
 }
 
-void CallLists::add(const CallRecord& call) {
+void CallLists::add(const CallRecord& call, bool archived) {
   ++calls_read_;
   if (!settings_.excluded.empty()) {
     folded_.assign(call.name);
@@ -167,7 +174,7 @@ void CallLists::add(const CallRecord& call) {
   bool numbered = false;
   uint32_t number = 0;
   for (PeriodTable& p : periods_) {
-    if (day < p.from || day > p.to) continue;
+    if (day < p.from || day > p.to || (archived && !p.all_time)) continue;
     p.any_call = true;
     if (!p.tallied) continue;
     if (!numbered) {
@@ -185,7 +192,7 @@ void CallLists::add(const CallRecord& call) {
   }
   const ListSetting& last = setting(ListKind::LastCallers);
   const PeriodTable& lp = periods_[period_of_[index(ListKind::LastCallers)]];
-  if (!last.on || day < lp.from || day > lp.to) return;
+  if (!last.on || day < lp.from || day > lp.to || (archived && !lp.all_time)) return;
   LastPlace probe;
   probe.day = day;
   probe.minute = minute_of(call.time);
@@ -223,6 +230,8 @@ std::string CallLists::period_text(ListKind kind) const {
   switch (l.period.kind) {
     case Period::All:
       return "ALL CALLS";
+    case Period::AllTime:
+      return "ALL TIME";
     case Period::Today:
       return "TODAY, " + to;
     case Period::Week:
@@ -263,7 +272,8 @@ std::vector<LastCall> CallLists::last_callers() const {
 
 CallRun::CallRun(const std::string& path, const textrt::FileMaker& files,
                  const CallSettings* settings, int32_t today)
-    : reader([this](const CallRecord& call) { take(call); }), lines_path(path) {
+    : reader([this](const CallRecord& call) { take(call); }, CallReader::kScanBatch),
+      lines_path(path) {
   if (!lines_path.empty()) lines_error = lines.open(lines_path, files);
   if (settings != nullptr && settings->any_list()) lists.emplace(*settings, today);
 }
@@ -275,6 +285,7 @@ void CallRun::take(const CallRecord& call) {
     lines.used(static_cast<std::size_t>(write_call_json(call, at) - at));
   }
   if (lists) lists->add(call);
+  if (history != nullptr) history->add(call);
 }
 
 }  // namespace norvane

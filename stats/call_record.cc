@@ -199,7 +199,7 @@ void CallReader::finish(CallEnding ending) {
   batch_[completed_].ending = ending;
   open_ = false;
   ++completed_;
-  if (completed_ == kCallBatch) hand_over();
+  if (completed_ == batch_limit_) hand_over();
 }
 
 void CallReader::read_line(std::string_view line) {

@@ -66,15 +66,16 @@ std::string date_of_day(int32_t day);
 
 // Reads one log at a time, line by line, and hands every call it completes to
 // the sink, in log order. The record handed over is valid only during the
-// call of the sink. Completed calls are handed over in batches of
-// kCallBatch, so that the sink's code runs call after call instead of
-// between the lines of the scan; end_log and hand_over pass on the rest.
+// call of the sink. With a batch above 1, completed calls are handed over
+// that many at a time, so that the sink's code runs call after call instead
+// of between the lines of the scan; end_log and hand_over pass on the rest.
 // Nothing is allocated per line once the storage of the longest calls is
 // there.
 class CallReader {
  public:
   using Sink = std::function<void(const CallRecord&)>;
-  explicit CallReader(Sink sink) : sink_(std::move(sink)) {}
+  explicit CallReader(Sink sink, std::size_t batch = 1)
+      : sink_(std::move(sink)), batch_limit_(batch < 1 ? 1 : batch) {}
 
   // Starts the log of `node`: a logon line without "(n)" belongs to it.
   void start_log(int node);
@@ -87,7 +88,10 @@ class CallReader {
   // open stays open.
   void hand_over();
 
-  static constexpr std::size_t kCallBatch = 32;
+  // The batch of the scan's reader.
+  static constexpr std::size_t kScanBatch = 32;
+  // Whether a call has begun and not yet ended.
+  bool call_open() const { return open_; }
 
  private:
   void finish(CallEnding ending);
@@ -97,6 +101,7 @@ class CallReader {
   Sink sink_;
   std::vector<CallRecord> batch_;  // the completed calls, then the open one
   std::size_t completed_ = 0;      // calls of batch_ completed, not yet handed over
+  std::size_t batch_limit_ = 1;
   bool open_ = false;
   bool door_pending_ = false;  // a door opened and not yet returned from
   int log_node_ = 0;
