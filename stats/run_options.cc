@@ -8,7 +8,8 @@ namespace norvane {
 
 namespace {
 
-constexpr char kUsage[] = "Usage: norvane [--json FILE] [--html DIR] [--png DIR] CONFIGFILE\n";
+constexpr char kUsage[] =
+    "Usage: norvane [--json FILE] [--html DIR] [--png DIR] [--board NAME] CONFIGFILE\n";
 
 bool is_option(const std::string& argument) { return argument.starts_with("--"); }
 
@@ -23,6 +24,7 @@ constexpr OutputOption kOutputOptions[] = {
     {"--json", &RunOutputs::json_file, "a file name"},
     {"--html", &RunOutputs::html_dir, "a folder name"},
     {"--png", &RunOutputs::png_dir, "a folder name"},
+    {"--board", &RunOutputs::board_name, "the board's name"},
 };
 
 }  // namespace

@@ -71,6 +71,9 @@ struct ScanState {
   Single date_found = 0;
   Text first_log_date;
   Text report_date;
+  // Written by note_call_date: the latest date of a dated line (logon,
+  // logoff) of any node as yyyymmdd, years 80..99 in the 1900s; 0 for none.
+  int last_call_day = 0;
   // Written by classify_line; tally_transfer forces speed_class to 9600 and
   // clears it.
   Single hour_pending = 0;
@@ -139,6 +142,12 @@ struct BulletinState {
   std::vector<WrittenBulletin> written;
 };
 
+// A failure logged to DOORS.ERR: its code and the log line it came with.
+struct LoggedError {
+  int code = 0;
+  Text log_line;
+};
+
 // Everything one run holds.
 struct StatsRun {
   explicit StatsRun(textrt::Runtime& runtime) : rt(runtime) {}
@@ -156,6 +165,9 @@ struct StatsRun {
   Single errors_counted = 0;
   // Written by open_error_file: DOORS.ERR created, from now on failures are logged.
   bool error_file_open = false;
+  // Written by report_error: each failure as logged, at most one per counted
+  // failure, for --json.
+  std::vector<LoggedError> logged_errors;
 };
 
 // Exit status after the abort at the 40th failure.
