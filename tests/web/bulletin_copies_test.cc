@@ -99,10 +99,21 @@ TEST_F(BulletinCopies, PageIsSelfContainedWithTheFirstTextAsTitle) {
   const std::string html = read(root_ / "h/XFERG.html");
   EXPECT_NE(html.find("<title>&lt;Top&gt; &amp; more</title>"), std::string::npos);
   EXPECT_NE(html.find("<meta charset=\"utf-8\">"), std::string::npos);
-  // Nothing is fetched: no script, no linked style sheet or font, no URL.
-  for (const char* outside : {"<script", "<link", "@import", "url(", "http:", "https:", "src="}) {
+  // Nothing is fetched: no script, no linked style sheet or font, no URL
+  // but the font's own data.
+  for (const char* outside : {"<script", "<link", "@import", "http:", "https:", "src="}) {
     EXPECT_EQ(html.find(outside), std::string::npos) << outside;
   }
+  const std::size_t font = html.find("url(data:font/woff;base64,");
+  EXPECT_NE(font, std::string::npos);
+  EXPECT_EQ(html.find("url("), font);
+  EXPECT_EQ(html.find("url(", font + 1), std::string::npos);
+  EXPECT_NE(html.find("<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">"),
+            std::string::npos);
+  // The title is the heading too; the only page links to the index alone.
+  EXPECT_NE(html.find("<h1>&lt;Top&gt; &amp; more</h1>"), std::string::npos);
+  EXPECT_NE(html.find("<nav><a href=\"index.html\" rel=\"index\">Index</a></nav>"),
+            std::string::npos);
   // Three rows of 80 cells; the empty first row is blanks.
   const std::string pre = text_of(html.substr(html.find("<pre")));
   EXPECT_NE(pre.find("\n" + std::string(80, ' ') + "\n" + std::string(23, ' ') +
@@ -126,10 +137,10 @@ TEST_F(BulletinCopies, IndexListsThePagesInOrderWithTheRunDate) {
             "");
   const std::string index = read(root_ / "h/index.html");
   EXPECT_NE(index.find("<title>Board statistics of 12-22-2026</title>"), std::string::npos);
-  const std::size_t first =
-      index.find("<li><a href=\"STATSG.html\">STATSG</a>: STATISTICS FROM 1 TO 2</li>");
-  const std::size_t second =
-      index.find("<li><a href=\"MY%20BLT%261.html\">MY BLT&amp;1</a>: Calls</li>");
+  const std::size_t first = index.find(
+      "<li><a href=\"STATSG.html\">STATISTICS FROM 1 TO 2</a><br>STATSG, the ANSI copy</li>");
+  const std::size_t second = index.find(
+      "<li><a href=\"MY%20BLT%261.html\">Calls</a><br>MY BLT&amp;1, the ANSI copy</li>");
   EXPECT_NE(first, std::string::npos) << index;
   EXPECT_NE(second, std::string::npos) << index;
   EXPECT_LT(first, second);
@@ -180,8 +191,8 @@ TEST_F(BulletinCopies, CollidingNamesGetNamesOfTheirOwn) {
   for (const auto& p : pages) {
     EXPECT_NE(text_of(read(dir / p.file)).find(p.text), std::string::npos) << p.file;
     const std::string name = std::string(p.file).substr(0, std::string(p.file).size() - 5);
-    const std::string entry =
-        "<li><a href=\"" + std::string(p.file) + "\">" + name + "</a>: " + p.text + "</li>";
+    const std::string entry = "<li><a href=\"" + std::string(p.file) + "\">" + p.text +
+                              "</a><br>" + name + ", the ANSI copy</li>";
     const std::size_t at = index.find(entry);
     EXPECT_NE(at, std::string::npos) << entry << "\n" << index;
     EXPECT_GT(at, last) << entry;

@@ -39,6 +39,9 @@ def rectangles(rows):
 
 def main(glyphs_file, out):
     glyphs = {".notdef": TTGlyphPen(None).glyph()}
+    # The left side bearing is the outline's left edge: a rasterizer moves
+    # an outline whose bearing says otherwise.
+    bearings = {".notdef": 0}
     cmap = {}
     order = [".notdef"]
     for line in open(glyphs_file):
@@ -46,7 +49,9 @@ def main(glyphs_file, out):
         rows = [int(bitmap[i:i + 2], 16) for i in range(0, 32, 2)]
         name = "cp%s" % byte
         pen = TTGlyphPen(None)
-        for x0, y0, x1, y1 in rectangles(rows):
+        rects = rectangles(rows)
+        bearings[name] = min((r[0] for r in rects), default=0) * UNIT
+        for x0, y0, x1, y1 in rects:
             # Clockwise, y up: left side up, top right, right side down.
             left, right = x0 * UNIT, x1 * UNIT
             top, bottom = ASCENT - y0 * UNIT, ASCENT - y1 * UNIT
@@ -62,7 +67,7 @@ def main(glyphs_file, out):
     fb.setupGlyphOrder(order)
     fb.setupCharacterMap(cmap)
     fb.setupGlyf(glyphs)
-    fb.setupHorizontalMetrics({n: (8 * UNIT, 0) for n in order})
+    fb.setupHorizontalMetrics({n: (8 * UNIT, bearings[n]) for n in order})
     fb.setupHorizontalHeader(ascent=ASCENT, descent=-DESCENT, lineGap=0)
     fb.setupNameTable({"familyName": "Norvane VGA", "styleName": "Regular"})
     fb.setupOS2(sTypoAscender=ASCENT, sTypoDescender=-DESCENT, sTypoLineGap=0,
