@@ -25,7 +25,8 @@ constexpr std::size_t kScreenRows = 25;
 // is narrower than 640 pixels and its margins, the font, and with it the
 // whole grid, shrinks to the width. Everything else is in the sizes of
 // whole pixels, so the screen starts on a whole pixel and draws sharp.
-constexpr char kStyleFont[] = "@font-face{font-family:\"Norvane VGA\";src:url(data:font/woff;base64,";
+constexpr char kStyleFont[] =
+    "@font-face{font-family:\"Norvane VGA\";src:url(data:font/woff;base64,";
 constexpr char kStyleFrame[] =
     ") format(\"woff\")}\n"
     "html{-webkit-text-size-adjust:100%;text-size-adjust:100%}\n"

@@ -175,8 +175,8 @@ std::string iso_timestamp(const textrt::ClockReading& r) {
   const char sign = offset < 0 ? '-' : '+';
   const long minutes = std::labs(offset) / 60;
   char out[40];
-  std::snprintf(out, sizeof out, "%04d-%02d-%02dT%02d:%02d:%02d%c%02ld:%02ld", r.year, r.month, r.day,
-                r.hour, r.minute, r.second, sign, minutes / 60, minutes % 60);
+  std::snprintf(out, sizeof out, "%04d-%02d-%02dT%02d:%02d:%02d%c%02ld:%02ld", r.year, r.month,
+                r.day, r.hour, r.minute, r.second, sign, minutes / 60, minutes % 60);
   return out;
 }
 

@@ -14,9 +14,9 @@ namespace norvane {
 
 // Host names given on the command line; an empty one is not asked for.
 struct RunOutputs {
-  std::string json_file;  // --json FILE
-  std::string html_dir;   // --html DIR
-  std::string png_dir;    // --png DIR
+  std::string json_file;   // --json FILE
+  std::string html_dir;    // --html DIR
+  std::string png_dir;     // --png DIR
   std::string board_name;  // --board NAME, shown on the index
 };
 

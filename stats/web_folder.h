@@ -43,9 +43,8 @@ class WebFolder {
  private:
   const textrt::FileMaker& maker_;
   std::string dir_;
-  std::string fresh_;  // empty when the files go into DIR itself
+  std::string fresh_;              // empty when the files go into DIR itself
   std::vector<std::string> ours_;  // the set's files, as finish found them
-
 };
 
 }  // namespace norvane

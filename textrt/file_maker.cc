@@ -114,9 +114,8 @@ int FileMaker::swap_in(const std::string& from, const std::string& to, bool& rep
   }
   if (errno == ENOENT) {
     // Nothing at `to` (or `from` is gone, which the rename reports again).
-    return ::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0
-               ? 0
-               : errno;
+    return ::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0 ? 0
+                                                                                            : errno;
   }
   if (errno != EINVAL && errno != ENOSYS) return errno;
   // No exchange here: the old one goes aside under a name of its own first,

@@ -77,8 +77,10 @@ TEST_P(BadCommandLineTest, NamesTheProblemAndTouchesNothing) {
   EXPECT_EQ(parse_command_line(c.arguments, line), c.problem);
 
   EXPECT_EQ(run_command(c.arguments), 2);
-  EXPECT_EQ(messages_, std::string("norvane: ") + c.problem +
-                           "\nUsage: norvane [--json FILE] [--html DIR] [--png DIR] [--board NAME] CONFIGFILE\n");
+  EXPECT_EQ(
+      messages_,
+      std::string("norvane: ") + c.problem +
+          "\nUsage: norvane [--json FILE] [--html DIR] [--png DIR] [--board NAME] CONFIGFILE\n");
   EXPECT_EQ(shown_, "");
   EXPECT_EQ(read("DOORS.ERR"), "kept");
   EXPECT_EQ(read("B1.TXT"), "old listing");

@@ -151,10 +151,10 @@ TEST_F(RunOutputsTest, CopiesAreMadeOfEachAnsiBulletinWritten) {
     made.push_back(entry.path().filename().string());
   }
   std::sort(made.begin(), made.end());
-  const std::vector<std::string> set = {
-      "B1.ANS.html", "B1.ANS.png",  "B1.TXT.html", "B2.ANS.html", "B2.ANS.png",
-      "B2.TXT.html", "B3.ANS.html", "B3.ANS.png",  "B3.TXT.html", "B4.ANS.html",
-      "B4.ANS.png",  "B4.TXT.html", "index.html"};
+  const std::vector<std::string> set = {"B1.ANS.html", "B1.ANS.png",  "B1.TXT.html", "B2.ANS.html",
+                                        "B2.ANS.png",  "B2.TXT.html", "B3.ANS.html", "B3.ANS.png",
+                                        "B3.TXT.html", "B4.ANS.html", "B4.ANS.png",  "B4.TXT.html",
+                                        "index.html"};
   std::vector<std::string> with_list = set;
   with_list.insert(with_list.begin(), ".norvane-set");
   EXPECT_EQ(made, with_list);
@@ -333,8 +333,8 @@ TEST_F(RunOutputsTest, PlantedLinksAreNeverFollowed) {
   EXPECT_EQ(names, (std::vector<std::string>{
                        ".norvane-set", "B1.ANS.html", "B1.ANS.html.part", "B1.ANS.png",
                        "B1.TXT.html", "B2.ANS.html", "B2.ANS.png", "B2.TXT.html", "B3.ANS.html",
-                       "B3.ANS.png", "B3.ANS.png.part", "B3.TXT.html", "B4.ANS.html",
-                       "B4.ANS.png", "B4.TXT.html", "index.html", "index.html.part"}));
+                       "B3.ANS.png", "B3.ANS.png.part", "B3.TXT.html", "B4.ANS.html", "B4.ANS.png",
+                       "B4.TXT.html", "index.html", "index.html.part"}));
 }
 
 // A failure at each create, write, flush and rename of the pages, the
@@ -391,7 +391,9 @@ TEST_F(RunOutputsTest, FailureAtEveryStepKeepsThePreviousNightWhole) {
     EXPECT_EQ(failed.status, 4) << where;
     const bool in_json = failing_path == "../OUT/S.JSON";
     const bool in_pictures = failing_path.starts_with("../OUT/PICS");
-    const std::string output = in_json ? "../OUT/S.JSON" : in_pictures ? "../OUT/PICS" : "../OUT/WEB";
+    const std::string output = in_json       ? "../OUT/S.JSON"
+                               : in_pictures ? "../OUT/PICS"
+                                             : "../OUT/WEB";
     EXPECT_NE(messages_.find(output), std::string::npos) << where << messages_;
     EXPECT_NE(messages_.find(std::strerror(EIO)), std::string::npos) << where << messages_;
 

@@ -13,11 +13,11 @@
 #include <array>
 #include <cctype>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -468,8 +468,8 @@ TEST_F(ExampleBoardCopies, PagesShowTheBulletinsInAHeadlessBrowser) {
 }
 
 // Takes a screenshot of `page` at `width` pixels wide.
-PngImage screenshot(const fs::path& chromium, const fs::path& root, const fs::path& page,
-                    int width, int height) {
+PngImage screenshot(const fs::path& chromium, const fs::path& root, const fs::path& page, int width,
+                    int height) {
   const fs::path shot_path = root / (page.stem().string() + "-" + std::to_string(width) + ".png");
   PngImage shot;
   EXPECT_EQ(run_chromium(chromium, root, page,
@@ -568,8 +568,8 @@ TEST_F(ExampleBoardCopies, PagesMatchThePicturesCellByCell) {
       for (int y = 0; y < 16 && line_y < 0; ++y) {
         bool full = true;
         for (int x = 0; x < 8; ++x) {
-          full = full && shot.at(box.left + first * 8 + x, box.top + static_cast<int>(rule_row) * 16 +
-                                                                y) == kPalette[kWhite];
+          full = full && shot.at(box.left + first * 8 + x,
+                                 box.top + static_cast<int>(rule_row) * 16 + y) == kPalette[kWhite];
         }
         if (full) line_y = y;
       }
@@ -577,8 +577,9 @@ TEST_F(ExampleBoardCopies, PagesMatchThePicturesCellByCell) {
       for (int c = first; c <= last; ++c) {
         if (expected.rows[rule_row][static_cast<std::size_t>(c)].glyph != '_') continue;
         for (int x = 0; x < 8; ++x) {
-          EXPECT_EQ(shot.at(box.left + c * 8 + x, box.top + static_cast<int>(rule_row) * 16 + line_y),
-                    kPalette[kWhite])
+          EXPECT_EQ(
+              shot.at(box.left + c * 8 + x, box.top + static_cast<int>(rule_row) * 16 + line_y),
+              kPalette[kWhite])
               << "column " << c + 1;
         }
       }
@@ -683,11 +684,11 @@ TEST_F(ExampleBoardCopies, EveryLinkResolves) {
     const std::string plain = std::string(b.plain) + ".html";
     const auto& index_links = links["index.html"];
     for (const std::string& want : {ansi, plain, "../png/" + std::string(b.ansi) + ".png"}) {
-      EXPECT_NE(std::find(index_links.begin(), index_links.end(), want), index_links.end())
-          << want;
+      EXPECT_NE(std::find(index_links.begin(), index_links.end(), want), index_links.end()) << want;
     }
     const auto& page_links = links[ansi];
-    for (const std::string& want : {std::string("index.html"), "../png/" + std::string(b.ansi) + ".png"}) {
+    for (const std::string& want :
+         {std::string("index.html"), "../png/" + std::string(b.ansi) + ".png"}) {
       EXPECT_NE(std::find(page_links.begin(), page_links.end(), want), page_links.end())
           << ansi << " " << want;
     }
@@ -695,8 +696,8 @@ TEST_F(ExampleBoardCopies, EveryLinkResolves) {
   const auto& index_links = links["index.html"];
   EXPECT_NE(std::find(index_links.begin(), index_links.end(), "../stats.json"), index_links.end());
   // The pages in the run's order: each one's next leads to the one after it.
-  const std::vector<std::string> order = {"STATS.html",  "HOURS.html",  "DOORUSE.html",
-                                          "XFER.html",   "STATSG.html", "HOURSG.html",
+  const std::vector<std::string> order = {"STATS.html",    "HOURS.html",  "DOORUSE.html",
+                                          "XFER.html",     "STATSG.html", "HOURSG.html",
                                           "DOORUSEG.html", "XFERG.html"};
   for (std::size_t i = 0; i + 1 < order.size(); ++i) {
     const std::string dom = read_file(*root_ / (order[i] + ".dom"));
@@ -729,15 +730,15 @@ TEST_F(ExampleBoardCopies, FailedNightLeavesThePreviousSetWhole) {
 
   int creates = 0;
   textrt::RuntimeOptions options;
-  options.arguments = {"--json", "../stats.json", "--html", "../html", "--png", "../png",
-                       "NORVANE.CFG"};
+  options.arguments = {"--json", "../stats.json", "--html",     "../html",
+                       "--png",  "../png",        "NORVANE.CFG"};
   options.module_name = "NORVANE ";
   options.terminal = false;
   options.real_pauses = false;
   options.output = [](std::string_view) {};
   options.file_fault = [&](textrt::FileStep step, const std::string& path) {
     return step == textrt::FileStep::Create && path.ends_with(".html") && ++creates == 3 ? ENOSPC
-                                                                                          : 0;
+                                                                                         : 0;
   };
   char* bytes = nullptr;
   std::size_t size = 0;

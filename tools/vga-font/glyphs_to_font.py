@@ -73,6 +73,9 @@ def main(glyphs_file, out):
     fb.setupOS2(sTypoAscender=ASCENT, sTypoDescender=-DESCENT, sTypoLineGap=0,
                 usWinAscent=ASCENT, usWinDescent=DESCENT, fsSelection=0x40)
     fb.setupPost(isFixedPitch=1)
+    # A fixed date, so that the same glyphs always give the same bytes.
+    fb.font.recalcTimestamp = False
+    fb.font["head"].created = fb.font["head"].modified = 3849984000  # 2026-01-01
     fb.font.flavor = "woff"
     fb.save(out)
 
