@@ -3,10 +3,9 @@
 #include <array>
 
 #include "stats/bar_graph.h"
+#include "stats/bulletin_kinds.h"
 #include "stats/bulletin_progress.h"
-#include "stats/graph_bulletins.h"
 #include "stats/listing_rows.h"
-#include "stats/transfer_summary.h"
 #include "textrt/statements.h"
 
 namespace norvane {
@@ -37,6 +36,8 @@ bool any_scaled_count_above(const CallTotals& t, Single limit) {
   }
   return false;
 }
+
+}  // namespace
 
 void write_listing_body(StatsRun& run) {
   textrt::Runtime& rt = run.rt;
@@ -70,8 +71,6 @@ void write_listing_body(StatsRun& run) {
     }
   }
 }
-
-}  // namespace
 
 void set_plain_style(StatsRun& run) {
   BulletinStyle& s = run.bulletin.style;
@@ -113,18 +112,7 @@ void write_bulletin(StatsRun& run, BulletinKind kind, const Text& file_name) {
     run.rt.open_file(file_name, kBulletinFile, textrt::FileMode::Output);
     b.written.push_back({kind, b.copy, file_name});
   });
-  switch (kind) {
-    case Listing:
-      write_listing_body(run);
-      break;
-    case HourGraph:
-    case DoorGraph:
-      write_graph_body(run);
-      break;
-    case TransferSummary:
-      write_transfer_summary(run);
-      break;
-  }
+  bulletin_kind_row(kind).body(run);
   st.write_file(kBulletinFile, b.style.white, " Statistics by Norvane V1.00", b.style.reset,
                 line_end);
   st.close_file({kBulletinFile});

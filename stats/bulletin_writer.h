@@ -14,6 +14,9 @@ void set_plain_style(StatsRun& run);
 // graph's second column.
 void set_ansi_style(StatsRun& run);
 
+// The statistics listing's body (kind 1).
+void write_listing_body(StatsRun& run);
+
 // Writes bulletin `kind` to `file_name` with the style now set
 // in `run.bulletin.style`, showing its progress on the status screen. Failures
 // go to the run's error trap, step by step.

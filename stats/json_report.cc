@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <climits>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -12,6 +13,8 @@
 #include <string_view>
 #include <vector>
 
+#include "stats/bulletin_kinds.h"
+#include "stats/call_lists.h"
 #include "stats/help_text.h"
 #include "stats/listing_rows.h"
 #include "stats/output_files.h"
@@ -73,14 +76,53 @@ constexpr RateClass kRateClasses[] = {
      &RateStats::avg_14400},
 };
 
-// BulletinKind 1..4 by name.
-constexpr const char* kKindNames[] = {"listing", "hour_graph", "door_graph", "transfer_summary"};
-
 template <std::size_t N>
 Json numbers(const std::array<Single, N>& values) {
   Json list = Json::array();
   for (Single v : values) list.push_back(number(v));
   return list;
+}
+
+// A date of a period's bounds, null for the open end of ALL.
+Json period_bound(int32_t day) {
+  if (day == INT32_MIN || day == INT32_MAX) return nullptr;
+  return date_of_day(day);
+}
+
+// Each call list that is on, by its kind's name: its period and its rows.
+Json call_lists(const CallLists& lists) {
+  Json doc = Json::object();
+  for (std::size_t k = 0; k < kListKinds; ++k) {
+    const auto kind = static_cast<ListKind>(k);
+    const ListSetting& setting = lists.setting(kind);
+    if (!setting.on) continue;
+    Json list = Json::object();
+    list["period"] = lists.period_text(kind);
+    list["from"] = period_bound(lists.first_day(kind));
+    list["to"] = period_bound(lists.last_day(kind));
+    list["count"] = setting.count;
+    list["any_call"] = lists.any_call(kind);
+    Json rows = Json::array();
+    if (kind == ListKind::LastCallers) {
+      for (const LastCall& c : lists.last_callers()) {
+        rows.push_back(Json{{"date", text(c.date)},
+                            {"time", text(c.time)},
+                            {"node", c.node},
+                            {"name", text(c.name)},
+                            {"speed", text(c.speed)},
+                            {"city", text(c.city)},
+                            {"flags", c.flags}});
+      }
+    } else {
+      for (const ListRow& r : lists.top(kind)) {
+        rows.push_back(Json{{"name", text(r.name)}, {"value", r.value}, {"beside", r.beside}});
+      }
+    }
+    list["rows"] = std::move(rows);
+    const BulletinKind bulletin = static_cast<BulletinKind>(TopCallers + static_cast<int>(k));
+    doc[std::string(bulletin_kind_row(bulletin).name)] = std::move(list);
+  }
+  return doc;
 }
 
 }  // namespace
@@ -128,11 +170,12 @@ std::string json_report(const StatsRun& run, int exit_status, const JsonContext&
 
   Json bulletins = Json::array();
   for (const WrittenBulletin& b : run.bulletin.written) {
-    bulletins.push_back(Json{{"kind", kKindNames[b.kind - 1]},
+    bulletins.push_back(Json{{"kind", std::string(bulletin_kind_row(b.kind).name)},
                              {"copy", b.copy == 0 ? "plain" : "ansi"},
                              {"path", text(b.path)}});
   }
   doc["bulletins"] = std::move(bulletins);
+  if (run.calls != nullptr && run.calls->lists) doc["call_lists"] = call_lists(*run.calls->lists);
 
   if (!context.generated_at.empty()) doc["generated_at"] = context.generated_at;
   const int day = run.scan.last_call_day;

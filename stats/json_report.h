@@ -1,6 +1,7 @@
 // Every count of a finished run as one JSON document, for other programs to
 // read: the listing's dates and counts, the hours, the doors, the transfer
-// classes, the nodes, the errors, the exit status and the bulletins written.
+// classes, the nodes, the errors, the exit status and the bulletins written;
+// with the call lists on, the lists too (`call_lists`).
 // The keys are listed in the manual page; `format` changes when they do.
 #pragma once
 

@@ -7,6 +7,7 @@
 #include <iterator>
 #include <utility>
 
+#include "stats/call_lists.h"
 #include "stats/door_tally.h"
 #include "stats/hour_tally.h"
 #include "stats/status_screen.h"
@@ -229,19 +230,6 @@ uint32_t markers_at(std::string_view line, std::size_t i) {
   return 0;
 }
 
-// The length of `line` without its trailing blanks, which no marker starts
-// in. Log records are padded with blanks, eight at a time are skipped.
-std::size_t content_end(std::string_view line) {
-  constexpr uint64_t kEightBlanks = 0x2020202020202020;
-  std::size_t end = line.size();
-  for (uint64_t word; end >= 8; end -= 8) {
-    std::memcpy(&word, line.data() + end - 8, 8);
-    if (word != kEightBlanks) break;
-  }
-  while (end > 0 && line[end - 1] == ' ') --end;
-  return end;
-}
-
 // Rows 1 to 3: one speed counter, a call (shown with the log being read),
 // and the hour tally to come.
 void speed_line(StatsRun& run, Single& counter, Single speed_class) {
@@ -387,6 +375,37 @@ void classify_line(StatsRun& run) {
   }
 }
 
+namespace {
+
+// One node's log from its first line to its end. With `kCalls` every line
+// read also goes to the call reader; the choice is made once per log, so the
+// plain scan has no cost for it.
+template <bool kCalls>
+void scan_log(StatsRun& run, textrt::Statements& st) {
+  ScanState& s = run.scan;
+  do {
+    if constexpr (kCalls) {
+      // One step, as the plain read is: a line the read did not replace is
+      // not read again by the call reader.
+      bool read = false;
+      st.step([&] {
+        run.rt.read_line(kInputFile, s.log_line);
+        read = true;
+      });
+      if (read) run.calls->reader.read_line(s.log_line);
+    } else {
+      st.read_line(kInputFile, s.log_line);
+    }
+    s.lines_read += 1;
+    show_lines_read(run);
+    date_step(run);
+    note_call_date(s);
+    if (s.log_line.find("Sorry,") == Text::npos) classify_line(run);
+  } while (!st.at_end(kInputFile));
+}
+
+}  // namespace
+
 void scan_node_logs(StatsRun& run) {
   textrt::Statements st(run.rt);
   ScanState& s = run.scan;
@@ -395,14 +414,13 @@ void scan_node_logs(StatsRun& run) {
     s.log_line = node_log;
     if (s.log_line == "NONE") continue;
     st.open_file(node_log, kInputFile, FileMode::Input);
-    do {
-      st.read_line(kInputFile, s.log_line);
-      s.lines_read += 1;
-      show_lines_read(run);
-      date_step(run);
-      note_call_date(s);
-      if (s.log_line.find("Sorry,") == Text::npos) classify_line(run);
-    } while (!st.at_end(kInputFile));
+    if (run.calls != nullptr) {
+      run.calls->reader.start_log(static_cast<int>(s.current_node));
+      scan_log<true>(run, st);
+      run.calls->reader.end_log();
+    } else {
+      scan_log<false>(run, st);
+    }
     st.close_file({kInputFile});
   }
 }

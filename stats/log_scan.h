@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
 #include "stats/run_state.h"
@@ -90,6 +91,19 @@ inline constexpr Speed kSpeeds[] = {
 // True when the fast filter of find_markers flags a position whose bytes are
 // `first` and `second`: the first two bytes of a marker, or "(" and a digit.
 bool filter_flags(char first, char second);
+
+// The length of `line` without its trailing blanks, which no marker starts
+// in. Log records are padded with blanks; eight at a time are skipped.
+inline std::size_t content_end(std::string_view line) {
+  constexpr uint64_t kEightBlanks = 0x2020202020202020;
+  std::size_t end = line.size();
+  for (uint64_t word; end >= 8; end -= 8) {
+    std::memcpy(&word, line.data() + end - 8, 8);
+    if (word != kEightBlanks) break;
+  }
+  while (end > 0 && line[end - 1] == ' ') --end;
+  return end;
+}
 
 // Every marker that occurs anywhere in `line`, exact case, in one pass.
 uint32_t find_markers(std::string_view line);

@@ -1,11 +1,11 @@
 // The pictures: each ANSI bulletin rendered by libansilove in its code page
 // 437 font, 80 columns of 8x16 cells.
-#include <ansilove.h>
 #include <sys/mman.h>
 
 #include <cstring>
 
 #include "stats/ansi_screen.h"
+#include "stats/ansilove_library.h"
 #include "stats/bulletin_copies.h"
 #include "stats/output_files.h"
 
@@ -42,6 +42,9 @@ std::string renderer_input(std::string_view bulletin) {
 // reason.
 std::string render_png(const std::string& input, std::string& png) {
   if (input.empty()) return "nothing to draw";
+  std::string unavailable;
+  const Ansilove* ansilove = load_ansilove(&unavailable);
+  if (ansilove == nullptr) return unavailable;
   // libansilove takes its input as a mapping of its own and unmaps it when
   // cleaned up, so the bytes go into an anonymous mapping.
   void* map =
@@ -51,7 +54,7 @@ std::string render_png(const std::string& input, std::string& png) {
 
   ansilove_ctx ctx;
   ansilove_options options;
-  if (ansilove_init(&ctx, &options) != 0) {
+  if (ansilove->init(&ctx, &options) != 0) {
     ::munmap(map, input.size());
     return "cannot start libansilove";
   }
@@ -63,13 +66,13 @@ std::string render_png(const std::string& input, std::string& png) {
   options.font = ANSILOVE_FONT_CP437;
 
   std::string error;
-  if (ansilove_ansi(&ctx, &options) != 0) {
-    error = ansilove_error(&ctx);
+  if (ansilove->ansi(&ctx, &options) != 0) {
+    error = ansilove->error(&ctx);
   } else {
     png.assign(reinterpret_cast<const char*>(ctx.png.buffer),
                static_cast<std::size_t>(ctx.png.length));
   }
-  ansilove_clean(&ctx);
+  ansilove->clean(&ctx);
   return error;
 }
 

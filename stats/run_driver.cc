@@ -1,6 +1,10 @@
 #include "stats/run_driver.h"
 
+#include <optional>
+
+#include "stats/bulletin_kinds.h"
 #include "stats/bulletin_writer.h"
+#include "stats/call_lists.h"
 #include "stats/log_scan.h"
 #include "stats/status_screen.h"
 #include "textrt/statements.h"
@@ -15,24 +19,28 @@ namespace {
 constexpr std::string_view kErrorFileName = "DOORS.ERR";
 constexpr std::string_view kSeparator = "*********************** ERRORS BELOW ****************";
 
-// One pass over the bulletins in the style now set: kinds 1 to 3, and kind 4
-// when transfer rates were seen. `style` 0 takes the plain names, 1 the ANSI.
+// One pass over the bulletins in the style now set, in the order of their
+// kinds: 1 to 3, 4 when transfer rates were seen, then the call bulletins
+// asked for. `style` 0 takes the plain names, 1 the ANSI.
 void write_bulletins(StatsRun& run, int style) {
-  const auto& paths = run.config.bulletin_path;
   run.bulletin.copy = style;
-  write_bulletin(run, Listing, paths[Listing - 1][style]);
-  write_bulletin(run, HourGraph, paths[HourGraph - 1][style]);
-  write_bulletin(run, DoorGraph, paths[DoorGraph - 1][style]);
-  if (run.transfers.transfer_seen == 1) {
-    write_bulletin(run, TransferSummary, paths[TransferSummary - 1][style]);
+  for (const BulletinKindRow& row : kBulletinKinds) {
+    if (row.wanted(run)) write_bulletin(run, row.kind, row.path(run, style));
   }
 }
 
 }  // namespace
 
-int run_norvane(textrt::RuntimeOptions options, const RunOutputs& outputs, std::FILE* messages) {
+int run_norvane(textrt::RuntimeOptions options, const RunOutputs& outputs, std::FILE* messages,
+                const CallSettings* settings) {
   textrt::Runtime rt(std::move(options));
   StatsRun run(rt);
+  std::optional<CallRun> calls;
+  if (!outputs.calls_file.empty() || (settings != nullptr && settings->any_list())) {
+    calls.emplace(outputs.calls_file, rt.file_maker(), settings,
+                  day_number(textrt::short_date(rt.today_text())));
+    run.calls = &*calls;
+  }
   const int status = rt.run([&] { run_statistics(run); });
   return write_run_outputs(run, status, outputs, messages);
 }

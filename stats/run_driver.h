@@ -4,6 +4,7 @@
 
 #include <cstdio>
 
+#include "stats/call_settings.h"
 #include "stats/run_outputs.h"
 #include "stats/run_state.h"
 
@@ -13,8 +14,10 @@ namespace norvane {
 // returns the exit status: 0 after a normal end or the usage text, 1 after
 // the abort at the 40th failure, 2 after a fatal error report. Then writes the
 // requested `outputs`, which can turn a 0 into 4 (write_run_outputs).
+// With `outputs.calls_file` or lists in `settings`, the scan also reads the
+// logs call by call (stats/call_lists.h).
 int run_norvane(textrt::RuntimeOptions options, const RunOutputs& outputs = {},
-                std::FILE* messages = stderr);
+                std::FILE* messages = stderr, const CallSettings* settings = nullptr);
 
 // The whole run; every way out of it ends the run through `end_run`, or
 // through the fatal error report for a failure inside the trap.

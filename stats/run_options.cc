@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "stats/ansilove_library.h"
+#include "stats/call_settings.h"
 #include "stats/run_driver.h"
 
 namespace norvane {
@@ -9,7 +11,8 @@ namespace norvane {
 namespace {
 
 constexpr char kUsage[] =
-    "Usage: norvane [--json FILE] [--html DIR] [--png DIR] [--board NAME] CONFIGFILE\n";
+    "Usage: norvane [--json FILE] [--html DIR] [--png DIR] [--calls FILE] [--lists FILE] "
+    "[--board NAME] CONFIGFILE\n";
 
 bool is_option(const std::string& argument) { return argument.starts_with("--"); }
 
@@ -24,6 +27,8 @@ constexpr OutputOption kOutputOptions[] = {
     {"--json", &RunOutputs::json_file, "a file name"},
     {"--html", &RunOutputs::html_dir, "a folder name"},
     {"--png", &RunOutputs::png_dir, "a folder name"},
+    {"--calls", &RunOutputs::calls_file, "a file name"},
+    {"--lists", &RunOutputs::lists_file, "a file name"},
     {"--board", &RunOutputs::board_name, "the board's name"},
 };
 
@@ -59,6 +64,9 @@ std::string parse_command_line(const std::vector<std::string>& arguments, Comman
     if (is_option(extra)) return extra + " after the configuration file's name";
     return "two configuration names: " + arguments[i] + " and " + extra;
   }
+  if (!line.outputs.calls_file.empty() && line.outputs.calls_file == line.outputs.json_file) {
+    return "--calls and --json name the same file";
+  }
   line.run_arguments = {arguments[i]};
   return "";
 }
@@ -71,8 +79,27 @@ int run_command_line(textrt::RuntimeOptions options, std::FILE* messages) {
     std::fflush(messages);
     return kExitBadCommandLine;
   }
+  // Pictures need libansilove: without it --png is refused before any file
+  // is read or written.
+  if (!line.outputs.png_dir.empty() && load_ansilove(&problem) == nullptr) {
+    std::fprintf(messages, "norvane: --png: %s\n%s", problem.c_str(), kUsage);
+    std::fflush(messages);
+    return kExitBadCommandLine;
+  }
+  CallSettings settings;
+  if (!line.outputs.lists_file.empty()) {
+    const textrt::EnvLookup env =
+        options.environment ? options.environment : textrt::process_environment();
+    problem = read_call_settings(line.outputs.lists_file, env, settings);
+    if (!problem.empty()) {
+      std::fprintf(messages, "norvane: --lists %s\n%s", problem.c_str(), kUsage);
+      std::fflush(messages);
+      return kExitBadCommandLine;
+    }
+  }
   options.arguments = std::move(line.run_arguments);
-  return run_norvane(std::move(options), line.outputs, messages);
+  return run_norvane(std::move(options), line.outputs, messages,
+                     line.outputs.lists_file.empty() ? nullptr : &settings);
 }
 
 }  // namespace norvane

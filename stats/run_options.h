@@ -21,15 +21,19 @@ inline constexpr int kExitBadCommandLine = 2;
 
 // Splits the arguments into options and the run's own. Without an argument
 // that begins with "--" every argument is the run's, as always. Otherwise the
-// options (--json FILE, --html DIR, --png DIR, --board NAME, each at most once) come first
+// options (--json FILE, --html DIR, --png DIR, --calls FILE, --lists FILE,
+// --board NAME, each at most once) come first
 // and exactly one configuration name follows. Returns an empty text, or the
 // problem: an option without its argument, an unknown option, no or two
-// configuration names, an option after the name.
+// configuration names, an option after the name, --calls and --json naming
+// the same file.
 std::string parse_command_line(const std::vector<std::string>& arguments, CommandLine& line);
 
 // The program once --help and --version are handled: parses
 // `options.arguments`; on bad input writes the problem and the usage line to
-// `messages` and returns 2 before any file is read or written. Otherwise runs
+// `messages` and returns 2 before any file is read or written; so also for a
+// --lists file that cannot be read or holds a bad setting, the problem
+// naming the file and the line. Otherwise runs
 // the statistics on the run's arguments and writes the requested outputs.
 int run_command_line(textrt::RuntimeOptions options, std::FILE* messages);
 

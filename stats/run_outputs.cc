@@ -4,6 +4,8 @@
 #include <memory>
 #include <string_view>
 
+#include "stats/bulletin_kinds.h"
+#include "stats/call_lists.h"
 #include "stats/json_report.h"
 #include "stats/output_files.h"
 #include "stats/web_folder.h"
@@ -25,6 +27,7 @@ std::string last_part(std::string_view name) {
 std::vector<AnsiBulletin> bulletins_written(const StatsRun& run) {
   std::vector<AnsiBulletin> bulletins;
   for (const WrittenBulletin& b : run.bulletin.written) {
+    if (!bulletin_kind_row(b.kind).web_copies) continue;
     try {
       bulletins.push_back(
           {textrt::resolve_path(b.path, run.rt.environment()), last_part(b.path), b.copy != 1});
@@ -84,6 +87,8 @@ std::vector<PlannedFile> planned_files(const std::vector<AnsiBulletin>& pages,
     for (const std::string& name : copy_names(pictures))
       plan("--png " + outputs.png_dir, outputs.png_dir, name, ".png");
   }
+  if (!outputs.calls_file.empty())
+    planned.push_back({"--calls " + outputs.calls_file, outputs.calls_file});
   if (!outputs.json_file.empty())
     planned.push_back({"--json " + outputs.json_file, outputs.json_file});
   return planned;
@@ -223,13 +228,26 @@ int write_run_outputs(const StatsRun& run, int status, const RunOutputs& outputs
     }
     failed = !write_web_set(run, outputs, pages, pictures, set, context.outputs, messages);
   }
+  auto check = [&](const std::string& what, const std::string& reason) {
+    if (reason.empty()) return true;
+    std::fprintf(messages, "norvane: %s: %s\n", what.c_str(), reason.c_str());
+    std::fflush(messages);
+    failed = true;
+    return false;
+  };
+  if (run.calls != nullptr && !run.calls->lines_path.empty()) {
+    CallRun& calls = *run.calls;
+    const bool written = check("--calls " + calls.lines_path, calls.lines_error.empty()
+                                                                  ? calls.lines.commit()
+                                                                  : calls.lines_error);
+    context.outputs.push_back({"--calls",
+                               calls.lines_path,
+                               {std::filesystem::path(calls.lines_path).filename().string()},
+                               written});
+  }
   if (!outputs.json_file.empty()) {
-    const std::string error = write_json_report(run, status, outputs.json_file, context);
-    if (!error.empty()) {
-      std::fprintf(messages, "norvane: --json %s: %s\n", outputs.json_file.c_str(), error.c_str());
-      std::fflush(messages);
-      failed = true;
-    }
+    check("--json " + outputs.json_file,
+          write_json_report(run, status, outputs.json_file, context));
   }
   return failed && status == textrt::kExitNormal ? kExitOutputFailed : status;
 }

@@ -17,6 +17,8 @@ struct RunOutputs {
   std::string json_file;   // --json FILE
   std::string html_dir;    // --html DIR
   std::string png_dir;     // --png DIR
+  std::string calls_file;  // --calls FILE
+  std::string lists_file;  // --lists FILE, a DOS name: the call lists' settings
   std::string board_name;  // --board NAME, shown on the index
 };
 
@@ -36,9 +38,10 @@ std::vector<AnsiBulletin> ansi_bulletins_written(const StatsRun& run);
 
 // Writes the requested outputs of a run that ended with `status`: the pages
 // and the pictures as one set (stats/web_folder.h: each folder filled beside
-// its place, then all put in place, or none when any file failed), and last
+// its place, then all put in place, or none when any file failed), the calls
+// (streamed beside their place during the run, put in place now), and last
 // the JSON, which may go into a folder the others created, whose arrival
-// tells that they are done and which records whether they were written. First every file they
+// tells that they are done and which records whether they were. First every file they
 // are to write is checked: none may be a file the run read or wrote (the
 // configuration, the door list, a log, a bulletin, DOORS.ERR), by device and
 // inode, nor one that another output writes, by path; otherwise each such

@@ -104,7 +104,20 @@ struct TransferState {
   Single rate = 0;
 };
 
-enum BulletinKind { Listing = 1, HourGraph = 2, DoorGraph = 3, TransferSummary = 4 };
+// The eight bulletins of every run are kinds 1 to 4; the call bulletins,
+// written only when the call lists' settings ask for them, follow.
+enum BulletinKind {
+  Listing = 1,
+  HourGraph = 2,
+  DoorGraph = 3,
+  TransferSummary = 4,
+  TopCallers = 5,
+  TopMinutes = 6,
+  TopDownloaders = 7,
+  TopUploaders = 8,
+  TopDoorPlayers = 9,
+  LastCallers = 10,
+};
 
 // The ten control texts that make a bulletin plain or ANSI.
 struct BulletinStyle {
@@ -142,6 +155,8 @@ struct BulletinState {
   std::vector<WrittenBulletin> written;
 };
 
+struct CallRun;  // stats/call_lists.h
+
 // A failure logged to DOORS.ERR: its code and the log line it came with.
 struct LoggedError {
   int code = 0;
@@ -168,6 +183,9 @@ struct StatsRun {
   // Written by report_error: each failure as logged, at most one per counted
   // failure, for --json.
   std::vector<LoggedError> logged_errors;
+  // The calls read call by call, for --calls and the call bulletins; null
+  // when neither is asked for.
+  CallRun* calls = nullptr;
 };
 
 // Exit status after the abort at the 40th failure.

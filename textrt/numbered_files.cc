@@ -21,7 +21,7 @@ namespace textrt {
 
 namespace {
 
-constexpr std::size_t kBufferSize = 64 * 1024;
+constexpr std::size_t kBufferSize = 256 * 1024;
 constexpr unsigned char kCtrlZ = 26;
 
 // The bytes that end a line or are not copied as they stand.

@@ -33,6 +33,10 @@ depends=$(dpkg-deb -f "$deb" Depends)
 for library in libc6 libstdc++6 libzip; do
   [[ $depends == *"$library"* ]] || fail "Depends lacks $library: $depends"
 done
+# The pictures' library is loaded for --png only: recommended, not required.
+recommends=$(dpkg-deb -f "$deb" Recommends)
+[[ $recommends == *libansilove1* ]] || fail "Recommends lacks libansilove1: $recommends"
+[[ $depends != *libansilove* ]] || fail "Depends names libansilove: $depends"
 
 # Unpacked, the programs run and name the versions their manual pages carry.
 pkg="$T/root"

@@ -27,6 +27,7 @@ TEST(CommandLine, TakesOptionsThenTheArchiveThenTheFiles) {
       {{"-m", "--", "-X.ZIP", "1221-10.35"}, true, "-X.ZIP", {"1221-10.35"}},
       {{"--", "-m", "--help"}, false, "-m", {"--help"}},
       {{"-m", "--", "A.ZIP", "--", "-F"}, true, "A.ZIP", {"--", "-F"}},
+      {{"--threads=3", "-m", "A.ZIP", "F"}, true, "A.ZIP", {"F"}},
   };
   for (const auto& c : cases) {
     PkzipRequest request;
@@ -34,6 +35,23 @@ TEST(CommandLine, TakesOptionsThenTheArchiveThenTheFiles) {
     EXPECT_EQ(request.move, c.move) << c.arguments[0];
     EXPECT_EQ(request.archive, c.archive);
     EXPECT_EQ(request.files, c.files);
+  }
+}
+
+TEST(CommandLine, ThreadsOptionSetsTheNumberOfThreads) {
+  const struct {
+    Args arguments;
+    int threads;
+  } cases[] = {
+      {{"A.ZIP", "F"}, 0},  // one per processor
+      {{"--threads=1", "A.ZIP", "F"}, 1},
+      {{"-m", "--threads=64", "A.ZIP", "F"}, 64},
+      {{"--threads=2", "--threads=5", "A.ZIP", "F"}, 5},
+  };
+  for (const auto& c : cases) {
+    PkzipRequest request;
+    EXPECT_EQ(parse_command_line(c.arguments, request), "") << c.arguments[0];
+    EXPECT_EQ(request.threads, c.threads) << c.arguments[0];
   }
 }
 
@@ -50,6 +68,11 @@ TEST(CommandLine, NamesWhatIsWrong) {
       {{"-m", "A.ZIP"}, "no file named to add to A.ZIP"},
       {{"-m", "--"}, "no archive named"},
       {{"--", "-X.ZIP"}, "no file named to add to -X.ZIP"},
+      {{"--threads=0", "A.ZIP", "F"}, "--threads takes a number from 1 to 64"},
+      {{"--threads=65", "A.ZIP", "F"}, "--threads takes a number from 1 to 64"},
+      {{"--threads=", "A.ZIP", "F"}, "--threads takes a number from 1 to 64"},
+      {{"--threads=2x", "A.ZIP", "F"}, "--threads takes a number from 1 to 64"},
+      {{"--threads", "A.ZIP", "F"}, "unknown option --threads"},
   };
   for (const auto& c : cases) {
     PkzipRequest request;

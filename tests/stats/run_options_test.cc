@@ -26,6 +26,8 @@ TEST_P(ParseCommandLineTest, SplitsOptionsFromTheRunsArguments) {
   EXPECT_EQ(line.outputs.json_file, c.outputs.json_file);
   EXPECT_EQ(line.outputs.html_dir, c.outputs.html_dir);
   EXPECT_EQ(line.outputs.png_dir, c.outputs.png_dir);
+  EXPECT_EQ(line.outputs.calls_file, c.outputs.calls_file);
+  EXPECT_EQ(line.outputs.lists_file, c.outputs.lists_file);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -36,23 +38,30 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"OneName", {"NORVANE.CFG"}, {"NORVANE.CFG"}, {}},
         ParseCase{"NameInTwoWords", {"MY", "CFG"}, {"MY", "CFG"}, {}},
         ParseCase{"SingleDashIsAName", {"-x"}, {"-x"}, {}},
-        ParseCase{"Json", {"--json", "out/s.json", "CFG"}, {"CFG"}, {"out/s.json", "", "", ""}},
+        ParseCase{"Json",
+                  {"--json", "out/s.json", "CFG"},
+                  {"CFG"},
+                  {"out/s.json", "", "", "", "", ""}},
         ParseCase{"AllThree",
                   {"--json", "s.json", "--html", "web", "--png", "pics", "CFG"},
                   {"CFG"},
-                  {"s.json", "web", "pics", ""}},
+                  {"s.json", "web", "pics", "", "", ""}},
         ParseCase{"AnyOrder",
                   {"--png", "pics", "--json", "s.json", "--html", "web", "CFG"},
                   {"CFG"},
-                  {"s.json", "web", "pics", ""}},
-        ParseCase{"BoardName",
-                  {"--board", "The Norvane BBS", "--html", "web", "CFG"},
-                  {"CFG"},
-                  {"", "web", "", "The Norvane BBS"}},
+                  {"s.json", "web", "pics", "", "", ""}},
         ParseCase{"SameFolderTwice",
                   {"--html", "web", "--png", "web", "MY CFG"},
                   {"MY CFG"},
-                  {"", "web", "web", ""}}),
+                  {"", "web", "web", "", "", ""}},
+        ParseCase{"CallsAndLists",
+                  {"--lists", "C:LISTS.CFG", "--calls", "calls.jsonl", "CFG"},
+                  {"CFG"},
+                  {"", "", "", "calls.jsonl", "C:LISTS.CFG", ""}},
+        ParseCase{"BoardName",
+                  {"--board", "The Norvane BBS", "--html", "web", "CFG"},
+                  {"CFG"},
+                  {"", "web", "", "", "", "The Norvane BBS"}}),
     [](const auto& test) { return std::string(test.param.name); });
 
 struct BadCase {
@@ -77,10 +86,9 @@ TEST_P(BadCommandLineTest, NamesTheProblemAndTouchesNothing) {
   EXPECT_EQ(parse_command_line(c.arguments, line), c.problem);
 
   EXPECT_EQ(run_command(c.arguments), 2);
-  EXPECT_EQ(
-      messages_,
-      std::string("norvane: ") + c.problem +
-          "\nUsage: norvane [--json FILE] [--html DIR] [--png DIR] [--board NAME] CONFIGFILE\n");
+  EXPECT_EQ(messages_, std::string("norvane: ") + c.problem +
+                           "\nUsage: norvane [--json FILE] [--html DIR] [--png DIR] [--calls FILE] "
+                           "[--lists FILE] [--board NAME] CONFIGFILE\n");
   EXPECT_EQ(shown_, "");
   EXPECT_EQ(read("DOORS.ERR"), "kept");
   EXPECT_EQ(read("B1.TXT"), "old listing");
@@ -112,7 +120,13 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"BlankName", {"--html", "WEB", "  "}, "no configuration file named"},
         BadCase{"OptionTwice",
                 {"--json", "OUT.JSON", "--json", "B.JSON", "CFG.TXT"},
-                "--json given twice"}),
+                "--json given twice"},
+        BadCase{"CallsWithoutFile",
+                {"--calls", "--json", "OUT.JSON", "CFG.TXT"},
+                "--calls needs a file name"},
+        BadCase{"CallsOverJson",
+                {"--json", "OUT.JSON", "--calls", "OUT.JSON", "CFG.TXT"},
+                "--calls and --json name the same file"}),
     [](const auto& test) { return std::string(test.param.name); });
 
 }  // namespace

@@ -11,14 +11,11 @@
 #include <vector>
 
 #include "textrt/error.h"
+#include "tools/pkzip/parallel_deflate.h"
 
 namespace pkzip {
 
 namespace {
-
-// zip's own default level: libzip's default (0) means its best compression,
-// which takes four times as long for a few per cent on callers logs.
-constexpr zip_uint32_t kDeflateLevel = 6;
 
 struct Member {
   std::string given;  // as on the command line
@@ -155,6 +152,7 @@ int update_archive(const PkzipRequest& request, const textrt::EnvLookup& env, st
   if (!resolve(request.archive, env, archive_host, err)) return kExitUnchanged;
   std::vector<Member> members;
   if (!collect_members(request, env, archive_host, members, err)) return kExitUnchanged;
+  const int threads = request.threads > 0 ? request.threads : processors_available();
 
   int open_error = 0;
   zip_t* archive = zip_open(archive_host.c_str(), ZIP_CREATE, &open_error);
@@ -168,17 +166,19 @@ int update_archive(const PkzipRequest& request, const textrt::EnvLookup& env, st
   for (const Member& m : members) {
     const Earlier earlier = keep_earlier_entry(archive, m);
     if (earlier == Earlier::SameBytes) continue;
-    zip_source_t* source =
-        earlier == Earlier::Failed ? nullptr : zip_source_file(archive, m.host.c_str(), 0, -1);
+    // Deflated here, on every processor; libzip stores the stream as it comes.
+    std::string problem;
+    zip_source_t* source = earlier == Earlier::Failed
+                               ? nullptr
+                               : parallel_deflate_source(archive, m.host, threads, problem);
     zip_int64_t index = -1;
     if (source != nullptr) {
       index = zip_file_add(archive, m.entry.c_str(), source, ZIP_FL_ENC_GUESS);
       if (index < 0) zip_source_free(source);
     }
-    if (index < 0 || zip_set_file_compression(archive, static_cast<zip_uint64_t>(index),
-                                              ZIP_CM_DEFLATE, kDeflateLevel) != 0) {
-      report(err,
-             "cannot add " + m.given + " to " + request.archive + ": " + zip_strerror(archive));
+    if (index < 0) {
+      report(err, "cannot add " + m.given + " to " + request.archive + ": " +
+                      (problem.empty() ? zip_strerror(archive) : problem));
       zip_discard(archive);
       return kExitUnchanged;
     }

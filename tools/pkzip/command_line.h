@@ -1,4 +1,4 @@
-// PKZIP's command line: PKZIP [-m] [--] ARCHIVE FILE...
+// PKZIP's command line: PKZIP [-m] [--threads=N] [--] ARCHIVE FILE...
 #pragma once
 
 #include <string>
@@ -8,6 +8,7 @@ namespace pkzip {
 
 struct PkzipRequest {
   bool move = false;  // -m: delete each file once the archive is written
+  int threads = 0;    // --threads=N: deflate on N threads; 0: one per processor
   std::string archive;
   std::vector<std::string> files;
 };

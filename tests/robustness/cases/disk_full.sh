@@ -2,13 +2,13 @@
 # is written: the run ends by the path for error 61 and nothing that existed
 # before is damaged.
 
-# Minutes lines of 3000 bytes before any call: each logs two failures
-# (division by zero) with the whole line, so DOORS.ERR outgrows any buffer long
-# before the 40th failure.
+# Minutes lines of 9000 bytes before any call: each logs two failures
+# (division by zero) with the whole line, so DOORS.ERR outgrows its 256 KiB
+# buffer well before the 40th failure.
 norvane_doors_err_full() {
   config 10 LOG1 NONE NONE DOORS.LST TW2002
   crlf "MAIL,x" >DOORS.LST
-  awk 'BEGIN { for (i = 0; i < 20; i++) printf "      Minutes Used: 5%2979s\r\n", "" }' >LOG1
+  awk 'BEGIN { for (i = 0; i < 20; i++) printf "      Minutes Used: 5%8979s\r\n", "" }' >LOG1
   cp CFG.TXT _cfg.before
   cp DOORS.LST _doors.before
   cp LOG1 _log.before

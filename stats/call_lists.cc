@@ -1,0 +1,232 @@
+#include "stats/call_lists.h"
+
+#include <algorithm>
+#include <climits>
+
+#include "stats/call_lines.h"
+#include "textrt/text.h"
+
+namespace norvane {
+
+namespace {
+
+// The value a top list ranks by, and the one shown beside it.
+struct TopMeasure {
+  uint32_t CallerTally::*value;
+  uint32_t CallerTally::*beside;
+};
+
+constexpr TopMeasure kMeasures[] = {
+    {&CallerTally::calls, &CallerTally::minutes},       // TopCallers
+    {&CallerTally::minutes, &CallerTally::calls},       // TopMinutes
+    {&CallerTally::downloads, &CallerTally::calls},     // TopDownloaders
+    {&CallerTally::uploads, &CallerTally::calls},       // TopUploaders
+    {&CallerTally::doors, &CallerTally::door_minutes},  // TopDoors
+};
+
+uint32_t add_capped(uint32_t a, int64_t b) {
+  if (b <= 0) return a;
+  const uint64_t sum = uint64_t{a} + static_cast<uint64_t>(b);
+  return sum > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(sum);
+}
+
+// Newer calls compare greater: by day, minute, then the order read.
+bool older(const LastCall& a, const LastCall& b) {
+  if (a.day != b.day) return a.day < b.day;
+  if (a.minute != b.minute) return a.minute < b.minute;
+  return a.order < b.order;
+}
+
+// The heap keeps the oldest of the kept calls on top.
+bool newer(const LastCall& a, const LastCall& b) { return older(b, a); }
+
+int32_t minute_of(std::string_view hh_mm) {
+  if (hh_mm.size() != 5 || !textrt::is_digit(hh_mm[0]) || !textrt::is_digit(hh_mm[1]) ||
+      !textrt::is_digit(hh_mm[3]) || !textrt::is_digit(hh_mm[4])) {
+    return 0;
+  }
+  return ((hh_mm[0] - '0') * 10 + (hh_mm[1] - '0')) * 60 + (hh_mm[3] - '0') * 10 + (hh_mm[4] - '0');
+}
+
+}  // namespace
+
+std::string call_flags(const CallRecord& c) {
+  std::string flags = kNoFlags;
+  const bool did[] = {c.new_user,
+                      c.downloads > 0,
+                      c.uploads > 0,
+                      c.messages > 0,
+                      !c.doors.empty(),
+                      c.paged,
+                      c.ending != CallEnding::Normal};
+  for (std::size_t i = 0; i < flags.size(); ++i) {
+    if (did[i]) flags[i] = kFlagLetters[i];
+  }
+  return flags;
+}
+
+CallLists::CallLists(const CallSettings& settings, int32_t today) : settings_(settings) {
+  for (std::size_t k = 0; k < kListKinds; ++k) {
+    const ListSetting& l = settings_.lists[k];
+    PeriodTable p;
+    switch (l.period.kind) {
+      case Period::All:
+        break;
+      case Period::Today:
+        p.from = p.to = today;
+        break;
+      case Period::Week:
+        p.from = today - 6;
+        p.to = today;
+        break;
+      case Period::Month: {
+        const std::string date = date_of_day(today);
+        p.from = day_number(date.substr(0, 3) + "01" + date.substr(5));
+        p.to = today;
+        break;
+      }
+      case Period::Range:
+        p.from = l.period.from;
+        p.to = l.period.to;
+        break;
+    }
+    std::size_t t = 0;
+    while (t < periods_.size() && (periods_[t].from != p.from || periods_[t].to != p.to)) ++t;
+    if (t == periods_.size()) {
+      periods_.push_back(p);
+      period_used_.push_back(false);
+    }
+    period_of_[k] = t;
+    // The last callers need no tallies, only the period's bounds.
+    if (l.on && static_cast<ListKind>(k) != ListKind::LastCallers) period_used_[t] = true;
+  }
+}
+
+uint32_t CallLists::caller_number(const std::string& name) {
+  const auto [it, added] = names_.try_emplace(name, static_cast<uint32_t>(name_of_.size()));
+  if (added) name_of_.push_back(&it->first);
+  return it->second;
+}
+
+void CallLists::add(const CallRecord& call) {
+  ++calls_read_;
+  if (!settings_.excluded.empty()) {
+    folded_.assign(call.name);
+    for (char& c : folded_) c = textrt::fold(c);
+    if (std::find(settings_.excluded.begin(), settings_.excluded.end(), folded_) !=
+        settings_.excluded.end()) {
+      return;
+    }
+  }
+  const int32_t day = day_number(call.date);
+  bool tallied = false;
+  uint32_t number = 0;
+  for (std::size_t t = 0; t < periods_.size(); ++t) {
+    PeriodTable& p = periods_[t];
+    if (day < p.from || day > p.to) continue;
+    p.any_call = true;
+    if (!period_used_[t]) continue;
+    if (!tallied) {
+      number = caller_number(call.name);
+      tallied = true;
+    }
+    if (p.tallies.size() <= number) p.tallies.resize(name_of_.size());
+    CallerTally& c = p.tallies[number];
+    c.calls = add_capped(c.calls, 1);
+    c.minutes = add_capped(c.minutes, call.minutes);
+    c.downloads = add_capped(c.downloads, call.downloads);
+    c.uploads = add_capped(c.uploads, call.uploads);
+    c.doors = add_capped(c.doors, static_cast<int64_t>(call.doors.size()));
+    for (const DoorVisit& d : call.doors) c.door_minutes = add_capped(c.door_minutes, d.minutes);
+  }
+  const ListSetting& last = setting(ListKind::LastCallers);
+  const PeriodTable& lp = periods_[period_of_[index(ListKind::LastCallers)]];
+  if (!last.on || day < lp.from || day > lp.to) return;
+  LastCall probe;
+  probe.day = day;
+  probe.minute = minute_of(call.time);
+  probe.order = calls_read_;
+  const auto limit = static_cast<std::size_t>(last.count);
+  if (last_.size() == limit) {
+    if (!older(last_.front(), probe)) return;
+    // The oldest call makes room; its storage is filled with the new one.
+    std::pop_heap(last_.begin(), last_.end(), newer);
+  } else {
+    last_.emplace_back();
+  }
+  LastCall& entry = last_.back();
+  entry.day = probe.day;
+  entry.minute = probe.minute;
+  entry.order = probe.order;
+  entry.node = call.node;
+  entry.date = call.date;
+  entry.time = call.time;
+  entry.name = call.name;
+  entry.speed = call.speed;
+  entry.city = call.city;
+  entry.flags = call_flags(call);
+  std::push_heap(last_.begin(), last_.end(), newer);
+}
+
+std::string CallLists::period_text(ListKind kind) const {
+  const ListSetting& l = setting(kind);
+  const std::string from = date_of_day(first_day(kind));
+  const std::string to = date_of_day(last_day(kind));
+  switch (l.period.kind) {
+    case Period::All:
+      return "ALL CALLS";
+    case Period::Today:
+      return "TODAY, " + to;
+    case Period::Week:
+      return "LAST 7 DAYS, " + from + " TO " + to;
+    case Period::Month:
+      return "THIS MONTH, " + from + " TO " + to;
+    case Period::Range:
+      break;
+  }
+  return from + " TO " + to;
+}
+
+std::vector<ListRow> CallLists::top(ListKind kind) const {
+  std::vector<ListRow> rows;
+  if (kind == ListKind::LastCallers) return rows;
+  const TopMeasure& m = kMeasures[index(kind)];
+  const PeriodTable& p = periods_[period_of_[index(kind)]];
+  for (std::size_t n = 0; n < p.tallies.size(); ++n) {
+    const CallerTally& c = p.tallies[n];
+    if (c.*m.value > 0) rows.push_back({*name_of_[n], c.*m.value, c.*m.beside});
+  }
+  const auto by_rank = [](const ListRow& a, const ListRow& b) {
+    if (a.value != b.value) return a.value > b.value;
+    return a.name < b.name;
+  };
+  const std::size_t keep = std::min(rows.size(), static_cast<std::size_t>(setting(kind).count));
+  std::partial_sort(rows.begin(), rows.begin() + static_cast<std::ptrdiff_t>(keep), rows.end(),
+                    by_rank);
+  rows.resize(keep);
+  return rows;
+}
+
+std::vector<LastCall> CallLists::last_callers() const {
+  std::vector<LastCall> calls = last_;
+  std::sort(calls.begin(), calls.end(), older);
+  return calls;
+}
+
+CallRun::CallRun(const std::string& path, const textrt::FileMaker& files,
+                 const CallSettings* settings, int32_t today)
+    : reader([this](const CallRecord& call) { take(call); }), lines_path(path) {
+  if (!lines_path.empty()) lines_error = lines.open(lines_path, files);
+  if (settings != nullptr && settings->any_list()) lists.emplace(*settings, today);
+}
+
+void CallRun::take(const CallRecord& call) {
+  ++calls;
+  if (!lines_path.empty()) {
+    char* const at = lines.room(call_json_bound(call));
+    lines.used(static_cast<std::size_t>(write_call_json(call, at) - at));
+  }
+  if (lists) lists->add(call);
+}
+
+}  // namespace norvane

@@ -1,0 +1,334 @@
+#include "stats/call_record.h"
+
+#include <climits>
+
+#include "stats/log_scan.h"
+#include "textrt/text.h"
+
+namespace norvane {
+
+using textrt::is_digit;
+
+namespace {
+
+std::string_view trim_left(std::string_view t) {
+  const std::size_t first = t.find_first_not_of(' ');
+  return first == std::string_view::npos ? std::string_view() : t.substr(first);
+}
+
+std::string_view trim_right(std::string_view t) {
+  const std::size_t last = t.find_last_not_of(' ');
+  return last == std::string_view::npos ? std::string_view() : t.substr(0, last + 1);
+}
+
+std::string_view trim(std::string_view t) { return trim_right(trim_left(t)); }
+
+bool digits_at(std::string_view t, std::size_t at, std::size_t n) {
+  if (t.size() < at + n) return false;
+  for (std::size_t k = at; k < at + n; ++k) {
+    if (!is_digit(t[k])) return false;
+  }
+  return true;
+}
+
+int two_digits(std::string_view t, std::size_t at) {
+  return (t[at] - '0') * 10 + (t[at + 1] - '0');
+}
+
+// "MM-DD-YY (HH:MM)" at the start of a line: a logon or logoff line.
+bool is_dated(std::string_view line) {
+  return line.size() >= 16 && digits_at(line, 0, 2) && line[2] == '-' && digits_at(line, 3, 2) &&
+         line[5] == '-' && digits_at(line, 6, 2) && line[8] == ' ' && line[9] == '(' &&
+         digits_at(line, 10, 2) && line[12] == ':' && digits_at(line, 13, 2) && line[15] == ')';
+}
+
+// The minute of the day of "HH:MM" at `at`, or -1.
+int32_t clock_minute(std::string_view t, std::size_t at) {
+  if (!digits_at(t, at, 2) || t.size() < at + 5 || t[at + 2] != ':' || !digits_at(t, at + 3, 2)) {
+    return -1;
+  }
+  const int hour = two_digits(t, at);
+  const int minute = two_digits(t, at + 3);
+  return hour < 24 && minute < 60 ? hour * 60 + minute : -1;
+}
+
+// The time of " at HH:MM" in an event text, else the line's own time stamp.
+int32_t event_minute(std::string_view text, int32_t stamp) {
+  const std::size_t at = text.find(" at ");
+  if (at == std::string_view::npos) return stamp;
+  const int32_t minute = clock_minute(text, at + 4);
+  return minute >= 0 ? minute : stamp;
+}
+
+// The whole number of the digits at the start of `t` (blanks before them
+// skipped), or -1 when there are none. Stays within int32_t.
+int32_t leading_number(std::string_view t) {
+  t = trim_left(t);
+  int64_t value = -1;
+  for (char c : t) {
+    if (!is_digit(c)) break;
+    value = (value < 0 ? 0 : value) * 10 + (c - '0');
+    if (value > INT32_MAX) return INT32_MAX;
+  }
+  return static_cast<int32_t>(value);
+}
+
+// The end of a connect speed in parentheses at body[p] == '(': digits with an
+// optional "E", or "Local"; the position of its ")" or npos.
+std::size_t speed_end(std::string_view body, std::size_t p) {
+  std::size_t k = p + 1;
+  if (body.substr(k).starts_with("Local)")) return k + 5;
+  const std::size_t first_digit = k;
+  while (k < body.size() && is_digit(body[k])) ++k;
+  if (k == first_digit) return std::string_view::npos;
+  if (k < body.size() && body[k] == 'E') ++k;
+  return k < body.size() && body[k] == ')' ? k : std::string_view::npos;
+}
+
+int64_t days_from_civil(int64_t y, unsigned m, unsigned d) {
+  y -= m <= 2;
+  const int64_t era = (y >= 0 ? y : y - 399) / 400;
+  const auto yoe = static_cast<unsigned>(y - era * 400);
+  const unsigned doy = (153 * (m > 2 ? m - 3 : m + 9) + 2) / 5 + d - 1;
+  const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+  return era * 146097 + static_cast<int64_t>(doe) - 719468;
+}
+
+}  // namespace
+
+void CallRecord::clear() {
+  node = 0;
+  date.clear();
+  time.clear();
+  name.clear();
+  city.clear();
+  speed.clear();
+  graphics = -1;
+  minutes = -1;
+  doors.clear();
+  files.clear();
+  downloads = uploads = messages = comments = bulletins = 0;
+  paged = chat = new_user = false;
+  ending = CallEnding::NotClosed;
+  end_date.clear();
+  end_time.clear();
+}
+
+int32_t day_number(std::string_view d) {
+  if (d.size() != 8 || !digits_at(d, 0, 2) || d[2] != '-' || !digits_at(d, 3, 2) || d[5] != '-' ||
+      !digits_at(d, 6, 2)) {
+    return INT32_MIN;
+  }
+  const int month = two_digits(d, 0);
+  const int day = two_digits(d, 3);
+  const int yy = two_digits(d, 6);
+  if (month < 1 || month > 12 || day < 1 || day > 31) return INT32_MIN;
+  const int year = yy >= 80 ? 1900 + yy : 2000 + yy;
+  return static_cast<int32_t>(
+      days_from_civil(year, static_cast<unsigned>(month), static_cast<unsigned>(day)));
+}
+
+std::string date_of_day(int32_t day) {
+  // The inverse of days_from_civil.
+  const int64_t z = int64_t{day} + 719468;
+  const int64_t era = (z >= 0 ? z : z - 146096) / 146097;
+  const auto doe = static_cast<unsigned>(z - era * 146097);
+  const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+  const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+  const unsigned mp = (5 * doy + 2) / 153;
+  const unsigned d = doy - (153 * mp + 2) / 5 + 1;
+  const unsigned m = mp < 10 ? mp + 3 : mp - 9;
+  const int64_t y = static_cast<int64_t>(yoe) + era * 400 + (m <= 2);
+  const auto yy = static_cast<unsigned>(((y % 100) + 100) % 100);
+  std::string text = "00-00-00";
+  text[0] = static_cast<char>('0' + m / 10);
+  text[1] = static_cast<char>('0' + m % 10);
+  text[3] = static_cast<char>('0' + d / 10);
+  text[4] = static_cast<char>('0' + d % 10);
+  text[6] = static_cast<char>('0' + yy / 10);
+  text[7] = static_cast<char>('0' + yy % 10);
+  return text;
+}
+
+void CallReader::start_log(int node) {
+  end_log();
+  log_node_ = node;
+}
+
+void CallReader::end_log() {
+  if (open_) finish(CallEnding::NotClosed);
+}
+
+void CallReader::finish(CallEnding ending) {
+  call_.ending = ending;
+  open_ = false;
+  sink_(call_);
+}
+
+void CallReader::read_line(std::string_view line) {
+  if (line.empty()) return;
+  if (line[0] == ' ') {
+    if (open_) event(line);
+  } else if (is_dated(line)) {
+    logon(line);
+  }
+}
+
+// A dated line: a line with a connect speed after the name starts a call, a
+// logoff line closes the open call; any other (a missed connection) is
+// passed over.
+void CallReader::logon(std::string_view line) {
+  std::string_view rest = line.substr(16);
+  int node = log_node_;
+  if (rest.size() >= 3 && rest[0] == ' ' && rest[1] == '(' && is_digit(rest[2])) {
+    std::size_t k = 2;
+    int32_t number = 0;
+    while (k < rest.size() && is_digit(rest[k]) && number < 100000) {
+      number = number * 10 + (rest[k] - '0');
+      ++k;
+    }
+    if (k < rest.size() && rest[k] == ')') {
+      node = number;
+      rest = rest.substr(k + 1);
+    }
+  }
+  const std::string_view body = trim(rest);
+  for (std::size_t p = body.find(" ("); p != std::string_view::npos; p = body.find(" (", p + 1)) {
+    const std::size_t end = speed_end(body, p + 1);
+    if (end == std::string_view::npos) continue;
+    if (open_) finish(CallEnding::NotClosed);
+    call_.clear();
+    open_ = true;
+    door_pending_ = false;
+    call_.node = node;
+    call_.date = line.substr(0, 8);
+    call_.time = line.substr(10, 5);
+    call_.name = trim_right(body.substr(0, p));
+    call_.speed = body.substr(p + 2, end - p - 2);
+    std::string_view after = body.substr(end + 1);
+    if (after.starts_with(" (G)")) {
+      call_.graphics = 1;
+      after.remove_prefix(4);
+    } else if (after.starts_with(" (N)")) {
+      call_.graphics = 0;
+      after.remove_prefix(4);
+    }
+    after = trim(after);
+    if (after.find("NEW USER") != std::string_view::npos) {
+      call_.new_user = true;
+      if (after == "* NEW USER *") after = {};
+    }
+    call_.city = after;
+    return;
+  }
+  // No connect speed: a logoff line, or a missed connection.
+  const bool normal = body.find("Off Normally") != std::string_view::npos;
+  if (normal || body.find("Off Abnormally") != std::string_view::npos) {
+    if (!open_) return;
+    call_.end_date = line.substr(0, 8);
+    call_.end_time = line.substr(10, 5);
+    finish(normal ? CallEnding::Normal : CallEnding::Abnormal);
+  }
+}
+
+// An indented line inside a call. Later versions of the board cut the text at
+// column 53 and end the line with the time as "HH:MM:SS".
+void CallReader::event(std::string_view line) {
+  const std::size_t first = line.find_first_not_of(' ');
+  if (first == std::string_view::npos) return;
+  // Most event lines ("=> CONNECT", "Caller Number") hold nothing a call keeps.
+  switch (line[first]) {
+    case 'C':
+      if (!line.substr(first).starts_with("Comment")) return;
+      break;
+    case '(':
+    case 'O':
+    case 'B':
+    case 'M':
+    case 'S':
+    case 'N':
+    case '*':
+      break;
+    default:
+      return;
+  }
+  std::string_view text = line.substr(0, content_end(line));
+  int32_t stamp = -1;
+  const std::size_t n = text.size();
+  if (n >= 9 && text[n - 9] == ' ' && text[n - 3] == ':' && digits_at(text, n - 2, 2)) {
+    stamp = clock_minute(text, n - 8);
+    if (stamp >= 0) text = text.substr(0, n - 9);
+  }
+  text = trim(text);
+  if (text.empty()) return;
+  CallRecord& c = call_;
+  switch (text[0]) {
+    case '(':
+      if (text.starts_with("(D) ") || text.starts_with("(U) ")) {
+        FileTransfer& f = c.files.emplace_back();
+        f.direction = text[1];
+        const std::string_view rest = trim_left(text.substr(4));
+        f.name = rest.substr(0, rest.find(' '));
+        if (const std::size_t u = text.find(" using ");
+            u != std::string_view::npos && u + 7 < text.size() && text[u + 7] != ' ') {
+          f.protocol = text[u + 7];
+        }
+        if (const std::size_t r = text.find("CPS="); r != std::string_view::npos) {
+          f.cps = leading_number(text.substr(r + 4));
+        }
+        f.completed = text.find("Completed") != std::string_view::npos;
+        if (f.completed) (f.direction == 'D' ? c.downloads : c.uploads) += 1;
+      }
+      break;
+    case 'O':
+      if (text.starts_with("Opened Door (") || text.starts_with("Opened DOOR (")) {
+        DoorVisit& d = c.doors.emplace_back();
+        const std::string_view rest = text.substr(13);
+        d.name = rest.substr(0, rest.find(')'));
+        d.opened_at = event_minute(text, stamp);
+        door_pending_ = true;
+      } else if (text.starts_with("Operator Paged")) {
+        c.paged = true;
+      }
+      break;
+    case 'B':
+      if (text.starts_with("Back from DOS")) {
+        // Closes the door opened last, once; its minutes when both times are known.
+        if (door_pending_) {
+          DoorVisit& d = c.doors.back();
+          const int32_t back = event_minute(text, stamp);
+          if (back >= 0 && d.opened_at >= 0) d.minutes = (back - d.opened_at + 1440) % 1440;
+          door_pending_ = false;
+        }
+      } else if (text.starts_with("Bulletin")) {
+        c.bulletins += 1;
+      }
+      break;
+    case 'M':
+      if (text.starts_with("Minutes Used")) {
+        const std::size_t colon = text.find(':');
+        if (colon != std::string_view::npos) {
+          const int32_t minutes = leading_number(text.substr(colon + 1));
+          if (minutes >= 0) c.minutes = minutes;
+        }
+      } else if (text.starts_with("Message Left")) {
+        c.messages += 1;
+      }
+      break;
+    case 'C':
+      if (text.starts_with("Comment")) c.comments += 1;
+      break;
+    case 'S':
+    case 'N':
+      if (text.starts_with("Sysop CHAT") || text.starts_with("Node CHAT ent")) c.chat = true;
+      if (text.starts_with("NEW USER")) c.new_user = true;
+      break;
+    case '*':
+      if (text.find("NEW USER") != std::string_view::npos) c.new_user = true;
+      break;
+    default:
+      break;
+  }
+}
+
+}  // namespace norvane

@@ -1,0 +1,110 @@
+#include "stats/part_file.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <random>
+
+namespace norvane {
+
+namespace {
+
+constexpr std::size_t kBlock = 1 << 18;
+constexpr int kNameTries = 16;
+
+// Six characters no other process can foresee.
+std::string unpredictable_part() {
+  static constexpr char kLetters[] =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  std::random_device random;
+  std::string part(6, 'x');
+  for (char& c : part) c = kLetters[random() % (sizeof kLetters - 1)];
+  return part;
+}
+
+}  // namespace
+
+PartFile::~PartFile() { abandon(); }
+
+std::string PartFile::open(const std::string& path, const textrt::FileMaker& files) {
+  abandon();
+  files_ = &files;
+  path_ = path;
+  error_ = 0;
+  for (int attempt = 1;; ++attempt) {
+    part_ = path + "." + unpredictable_part() + ".part";
+    const int error = files.create_new(part_, fd_);
+    if (error == 0) break;
+    fd_ = -1;
+    part_.clear();
+    if (error != EEXIST || attempt == kNameTries) return textrt::failure_reason(error);
+  }
+  capacity_ = 2 * kBlock;  // a block and the line that fills it
+  buffer_ = std::make_unique<char[]>(capacity_);
+  size_ = 0;
+  return "";
+}
+
+void PartFile::flush() {
+  if (error_ == 0 && size_ > 0) {
+    error_ = files_->write_all(fd_, std::string_view(buffer_.get(), size_), path_);
+  }
+  size_ = 0;
+}
+
+char* PartFile::room(std::size_t n) {
+  if (size_ + n > capacity_) {
+    if (fd_ >= 0) flush();
+    size_ = 0;
+    if (n > capacity_) {
+      capacity_ = n;
+      buffer_ = std::make_unique<char[]>(capacity_);
+    }
+  }
+  return buffer_.get() + size_;
+}
+
+void PartFile::used(std::size_t n) {
+  size_ += n;
+  if (fd_ < 0) {
+    size_ = 0;
+  } else if (size_ >= kBlock) {
+    flush();
+  }
+}
+
+void PartFile::write(std::string_view bytes) {
+  std::memcpy(room(bytes.size()), bytes.data(), bytes.size());
+  used(bytes.size());
+}
+
+std::string PartFile::commit() {
+  if (fd_ < 0) return textrt::failure_reason(EBADF);
+  flush();
+  int error = error_;
+  if (error == 0) error = files_->flush(fd_, path_);
+  if (error == 0 && ::fchmod(fd_, textrt::complete_file_mode()) != 0) error = errno;
+  if (::close(fd_) != 0 && error == 0) error = errno;
+  fd_ = -1;
+  if (error == 0 && files_->is_kept(path_)) error = textrt::kKeptFile;
+  if (error == 0) error = files_->rename(part_, path_);
+  if (error != 0) {
+    ::unlink(part_.c_str());
+    part_.clear();
+    return textrt::failure_reason(error);
+  }
+  part_.clear();
+  return "";
+}
+
+void PartFile::abandon() {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+  if (!part_.empty()) ::unlink(part_.c_str());
+  part_.clear();
+  size_ = 0;
+}
+
+}  // namespace norvane
