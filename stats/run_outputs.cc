@@ -237,9 +237,9 @@ int write_run_outputs(const StatsRun& run, int status, const RunOutputs& outputs
   };
   if (run.calls != nullptr && !run.calls->lines_path.empty()) {
     CallRun& calls = *run.calls;
-    const bool written = check("--calls " + calls.lines_path, calls.lines_error.empty()
-                                                                  ? calls.lines.commit()
-                                                                  : calls.lines_error);
+    const bool written =
+        check("--calls " + calls.lines_path,
+              calls.lines_error.empty() ? calls.lines.commit() : calls.lines_error);
     context.outputs.push_back({"--calls",
                                calls.lines_path,
                                {std::filesystem::path(calls.lines_path).filename().string()},
