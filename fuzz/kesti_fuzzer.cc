@@ -41,17 +41,14 @@ bool part_name(const std::string& name) {
 // The log's lines as the run time reads them; false when a line cannot be read.
 bool log_lines(std::vector<std::string>& lines) {
   textrt::Runtime rt(fuzzing::quiet_options({}, {1993, 12, 21, 10, 35, 0, 0}));
-  try {
-    rt.open_file(kLog, 1, textrt::FileMode::Input);
-    do {
-      textrt::Text line;
-      rt.read_line(1, line);
-      lines.push_back(line);
-    } while (!rt.at_end(1));
-  } catch (const textrt::RuntimeError&) {
-    return false;
-  }
-  return true;
+  return textrt::error_of([&] {
+           rt.open_file(kLog, 1, textrt::FileMode::Input);
+           do {
+             textrt::Text line;
+             rt.read_line(1, line);
+             lines.push_back(line);
+           } while (!rt.at_end(1));
+         }) == 0;
 }
 
 std::string joined(const std::vector<std::string>& lines, size_t from, size_t to) {

@@ -38,15 +38,15 @@ std::string folded(std::string_view name) {
 std::vector<std::string> configuration_lines() {
   textrt::Runtime rt(fuzzing::quiet_options({}, {1993, 12, 21, 10, 35, 0, 0}));
   std::vector<std::string> lines;
-  try {
+  // A read that fails ends the lines there.
+  textrt::error_of([&] {
     rt.open_file("CONFIG.TXT", 1, textrt::FileMode::Input);
     while (lines.size() < 14 && !rt.at_end(1)) {
       textrt::Text line;
       rt.read_line(1, line);
       lines.push_back(line);
     }
-  } catch (const textrt::RuntimeError&) {
-  }
+  });
   return lines;
 }
 

@@ -33,14 +33,7 @@ T take(const uint8_t* data, size_t size) {
   return value;
 }
 
-int error_of(auto&& operation) {
-  try {
-    operation();
-  } catch (const textrt::RuntimeError& e) {
-    return e.number;
-  }
-  return 0;
-}
+using textrt::error_of;
 
 bool ignored(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 bool digit(char c) { return c >= '0' && c <= '9'; }

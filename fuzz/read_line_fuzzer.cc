@@ -86,22 +86,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     bool end = rt.at_end(1);
     if (model.exact()) FUZZ_CHECK(end == model.at_end(), "at_end %d before read %zu", end, reads);
     textrt::Text line = "untouched";
-    int error = 0;
-    try {
-      rt.read_line(1, line);
-    } catch (const textrt::RuntimeError& e) {
-      error = e.number;
-    }
+    const int error = textrt::error_of([&] { rt.read_line(1, line); });
     if (error == 62) {
       FUZZ_CHECK(end, "read %zu failed with 62 while at_end was false", reads);
       FUZZ_CHECK(line == "untouched", "a failed read changed the line");
       FUZZ_CHECK(rt.at_end(1), "at_end false after 62");
-      try {
-        rt.read_line(1, line);
-        fuzzing::fail("reading again after 62 succeeded");
-      } catch (const textrt::RuntimeError& e) {
-        FUZZ_CHECK(e.number == 62, "reading again after 62 raised %d", e.number);
-      }
+      const int again = textrt::error_of([&] { rt.read_line(1, line); });
+      FUZZ_CHECK(again != 0, "reading again after 62 succeeded");
+      FUZZ_CHECK(again == 62, "reading again after 62 raised %d", again);
       if (model.exact()) FUZZ_CHECK(model.at_end(), "62 at read %zu before the data ended", reads);
       return 0;
     }

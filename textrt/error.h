@@ -13,6 +13,19 @@ struct RuntimeError {
 
 [[noreturn]] void raise_error(int number);
 
+// Runs `f` and returns the number of the run-time error it raised, 0 when it
+// raised none; no handler runs. For a routine that must put something right
+// before it raises the error again (raise_error), and for tests.
+template <class F>
+int error_of(F&& f) {
+  try {
+    f();
+  } catch (const RuntimeError& e) {
+    return e.number;
+  }
+  return 0;
+}
+
 // The fixed message text of an error number; "Unprintable error" for a number
 // without one.
 std::string_view error_message(int number);

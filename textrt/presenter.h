@@ -8,6 +8,7 @@
 // final screen goes out as text.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string_view>
@@ -27,9 +28,12 @@ class ScreenPresenter {
   virtual void early_item(std::string_view item) = 0;
   virtual void early_line_end() = 0;
 
-  // After console statements (the run time tells of every 64th one); cheap,
-  // draws only when a drawing is due.
+  // After console statements (the run time tells of every
+  // statements_per_notice()-th one); cheap, draws only when a drawing is due.
   virtual void changed(const Console& console) = 0;
+  // Often enough for frames about 30 times a second, without a call per
+  // statement; asked once, at the start.
+  virtual uint32_t statements_per_notice() const { return 64; }
   // False for a presenter whose changed() never draws: the run time then
   // leaves it out after every statement.
   virtual bool follows_changes() const { return true; }

@@ -3,6 +3,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <new>
@@ -47,16 +48,22 @@ Runtime::Runtime(RuntimeOptions options) : options_(std::move(options)) {
   if (!options_.environment) options_.environment = process_environment();
   if (!options_.error_output) options_.error_output = write_stderr;
   impl_ = std::make_unique<Impl>(options_.environment, options_.file_fault);
-  OutputSink sink = options_.output;
-  bool terminal = options_.terminal;
-  if (!sink) {
-    sink = write_stdout;
-    terminal = ::isatty(STDOUT_FILENO) == 1;
-    if (terminal) restore_terminal_on_signals();
+  if (options_.presenter) {
+    impl_->presenter = options_.presenter();
+  } else {
+    OutputSink sink = options_.output;
+    bool terminal = options_.terminal;
+    if (!sink) {
+      sink = write_stdout;
+      terminal = ::isatty(STDOUT_FILENO) == 1;
+      if (terminal) restore_terminal_on_signals();
+    }
+    impl_->presenter = terminal ? make_terminal_presenter(std::move(sink))
+                                : make_snapshot_presenter(std::move(sink));
   }
-  impl_->presenter = terminal ? make_terminal_presenter(std::move(sink))
-                              : make_snapshot_presenter(std::move(sink));
   presenter_follows_ = impl_->presenter->follows_changes();
+  statements_per_notice_ = std::max<uint32_t>(1, impl_->presenter->statements_per_notice());
+  statements_to_notice_ = statements_per_notice_;
 }
 
 Runtime::~Runtime() = default;
@@ -141,14 +148,6 @@ void Runtime::console_item(LineEnd) {
 
 void Runtime::notify_presenter() { impl_->presenter->changed(console_); }
 
-void Runtime::console_current() {
-  if (impl_->presenter->follows_changes()) notify_presenter();
-}
-
-void Runtime::hold_presenter(bool held) {
-  presenter_follows_ = !held && impl_->presenter->follows_changes();
-}
-
 void Runtime::clear_screen() {
   console_.clear_screen();
   impl_->presenter->changed(console_);
@@ -198,14 +197,6 @@ bool Runtime::at_end(double file_number) {
   return impl_->files.at_end(file_number_of(file_number));
 }
 
-std::string_view Runtime::unread_bytes(double file_number) {
-  return impl_->files.unread_bytes(file_number_of(file_number));
-}
-
-void Runtime::skip_bytes(double file_number, std::size_t n) {
-  impl_->files.skip_bytes(file_number_of(file_number), n);
-}
-
 void Runtime::close_file(std::initializer_list<double> file_numbers) {
   if (file_numbers.size() == 0) {
     impl_->files.close_all();
@@ -225,10 +216,6 @@ bool Runtime::is_run_file(const std::string& host_path) const {
 }
 
 const FileMaker& Runtime::file_maker() const { return impl_->maker; }
-
-OutputProgress Runtime::output_progress(double file_number) {
-  return impl_->files.output_progress(file_number_of(file_number));
-}
 
 // --- the host ---
 

@@ -36,6 +36,8 @@
 
 namespace textrt {
 
+class ScreenPresenter;  // presenter.h
+
 // Items of a write statement besides texts and Singles.
 struct LineEnd {};
 inline constexpr LineEnd line_end{};
@@ -86,7 +88,10 @@ struct RuntimeOptions {
   // Asked before each step of making a file (file_maker.h); tests make one
   // fail through it. Default: none fails.
   FileFault file_fault;
-  bool terminal = false;    // only with `output` set; default detects isatty(1)
+  bool terminal = false;  // only with `output` set; default detects isatty(1)
+  // Shows the console in place of `output` and `terminal`: for a test that
+  // watches every look at it.
+  std::function<std::unique_ptr<ScreenPresenter>()> presenter;
   bool real_pauses = true;  // false: pause() returns at once (tests)
 };
 
@@ -141,14 +146,6 @@ class Runtime {
   }
   void clear_screen();
   Console& console() { return console_; }
-  // Lets a following presenter look at the console now, as after a run of
-  // console statements; for a program that has just brought the console up
-  // to date after work that left it alone. Cheap when no frame is due.
-  void console_current();
-  // While held, a presenter looks only at console_current(), not after
-  // console statements: for a program whose console may show a state that a
-  // later failure takes back.
-  void hold_presenter(bool held);
 
   // --- files ---
   // One write statement to an output file. The channel is checked first (52
@@ -179,11 +176,6 @@ class Runtime {
   void read_line(double file_number, Text& line);
   // True when nothing but Ctrl-Z bytes is left. 52 not open, 54 output.
   bool at_end(double file_number);
-  // The unread bytes in the buffer of an input file and the mark that takes
-  // some of them as read, for a program that moves plain lines (plain_lines.h)
-  // in bulk; NumberedFiles::unread_bytes tells the rules.
-  std::string_view unread_bytes(double file_number);
-  void skip_bytes(double file_number, std::size_t n);
   // Writes out and closes the listed files; numbers not open are ignored. An
   // empty list closes every file.
   void close_file(std::initializer_list<double> file_numbers);
@@ -196,8 +188,6 @@ class Runtime {
   // Makes the files put in place beside the run's (file_maker.h): with the
   // file_fault option, and refusing to replace any file of the run.
   const FileMaker& file_maker() const;
-  // Of an output file: bytes that reached it and bytes in its buffer.
-  OutputProgress output_progress(double file_number);
   // Deletes every ordinary file matching the name (? and * in its last
   // part). 53 when none matches, 75 when one may not be deleted.
   void delete_files(std::string_view name);
@@ -238,11 +228,11 @@ class Runtime {
   void console_item(Integer i);
   void console_item(LineEnd);
   void early_item(std::string_view t);  // to the presenter, before the first clear
-  // A presenter that follows the console hears of every 64th statement: often
-  // enough for its frames, without a call per statement.
+  // A presenter that follows the console hears of every
+  // statements_per_notice_-th statement.
   void after_console_write() {
-    constexpr uint32_t kStatementsPerNotice = 64;
-    if (presenter_follows_ && ++console_statements_ % kStatementsPerNotice == 0) {
+    if (presenter_follows_ && --statements_to_notice_ == 0) {
+      statements_to_notice_ = statements_per_notice_;
       notify_presenter();
     }
   }
@@ -269,6 +259,7 @@ class Runtime {
 
   [[noreturn]] void fatal_report(int number);
 
+  friend class BulkAccess;  // bulk_access.h
   struct Impl;
   std::unique_ptr<Impl> impl_;
   RuntimeOptions options_;
@@ -276,9 +267,10 @@ class Runtime {
   std::function<void(int)> handler_;
   bool in_handler_ = false;
   int current_error_ = 0;
-  uint32_t steps_entered_ = 0;     // the fatal report's code address
-  bool presenter_follows_ = true;  // presenter->follows_changes()
-  uint32_t console_statements_ = 0;
+  uint32_t steps_entered_ = 0;          // the fatal report's code address
+  bool presenter_follows_ = true;       // presenter->follows_changes()
+  uint32_t statements_per_notice_ = 1;  // presenter->statements_per_notice()
+  uint32_t statements_to_notice_ = 1;   // counted down by console statements
 };
 
 }  // namespace textrt

@@ -51,6 +51,13 @@ Single day_number(Single year, Single month_offset, Single day) {
   return store(double{year} * 365 - 32850 + month_offset + day);
 }
 
+std::optional<Ending> decision(const TrimRun& run) {
+  if (run.save_flag == 1 && run.lines_read > kShortLogLines) return Ending::Trim;
+  if (run.save_flag == 1 && run.lines_read < kShortLogLines + 1) return Ending::AlreadyShort;
+  if (run.save_flag == 2) return Ending::NothingToDo;
+  return std::nullopt;
+}
+
 void judge_date_line(textrt::Runtime& rt, TrimRun& run) {
   textrt::Statements st(rt);
   st.set_cursor(5, 1);

@@ -2,6 +2,7 @@
 // day count: 365 days a year, no leap days, two-digit years.
 #pragma once
 
+#include <optional>
 #include <string_view>
 
 #include "textrt/runtime.h"
@@ -28,6 +29,9 @@ Single day_number(Single year, Single month_offset, Single day);
 // save_flag to 2 for a difference below one month, to 1 for exactly one
 // month. Nothing in it can raise.
 void count_days(TrimRun& run);
+
+// Where the scan stops after the date line just judged, if it does.
+std::optional<Ending> decision(const TrimRun& run);
 
 // Shows the date field on row 5, then count_days.
 void judge_date_line(textrt::Runtime& rt, TrimRun& run);

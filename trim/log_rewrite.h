@@ -35,10 +35,9 @@ std::vector<Text> archive_command_for(std::string_view zip_name,
 std::string not_archived_line(std::string_view archiver, const textrt::CommandEnd& end,
                               std::string_view part_path);
 
-// Writes copy_lines 1..copy_next-1 to the new log with the progress rows 6
-// and 7, and sets copy_next back to 1. With plain_spans the lines are
-// copy_bytes followed by `tail`, plain lines still in the log's buffer.
-void flush_copy_lines(textrt::Runtime& rt, TrimRun& run, std::string_view tail = {});
+// Writes the copy lines 1..copy_next-1 to the new log with the progress rows
+// 6 and 7, and sets copy_next back to 1.
+void flush_copy_lines(textrt::Runtime& rt, TrimRun& run);
 
 // Entered at the trim point: file 1 just after the trim-point line, file 4
 // holding every line up to it, current_line the trim-point line. Copies the

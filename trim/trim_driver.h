@@ -3,6 +3,8 @@
 #pragma once
 
 #include "textrt/runtime.h"
+#include "textrt/statements.h"
+#include "trim/shown_number.h"
 #include "trim/trim_run.h"
 
 namespace kesti {
@@ -17,9 +19,25 @@ inline constexpr int kExitNothingDone = 4;
 // line decides, and trims it or ends. Never returns; every ending ends the run.
 void kesti_program(textrt::Runtime& rt, TrimRun& run);
 
-// Writes held_lines 1..held_count to the archive-part file and empties the
-// table, with "File Status: W" on row 11.
+// Writes the held lines 1..held_count to the archive-part file and empties
+// the store, with "File Status: W" on row 11.
 void flush_held_lines(textrt::Runtime& rt, TrimRun& run);
+
+// "File Status: W" on row 11, as flush_held_lines writes it first.
+void show_writing(textrt::Statements& st);
+
+// The status rows 6 to 9 and "File Status: R" on row 11, as every undecided
+// pass of the scan writes them; the cursor ends on row 12.
+class StatusRows {
+ public:
+  void write(textrt::Statements& st, const TrimRun& run);
+
+ private:
+  ShownNumber today_days_;
+  ShownNumber log_days_;
+  ShownNumber days_back_;
+  ShownNumber save_flag_;
+};
 
 // The short wait before an ending and after an error message.
 void pause(textrt::Runtime& rt);

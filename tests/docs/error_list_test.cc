@@ -8,6 +8,7 @@
 #include <sstream>
 #include <string>
 
+#include "tests/support/case_names.h"
 #include "textrt/error.h"
 
 namespace {
@@ -83,6 +84,7 @@ TEST_P(ErrorList, EveryErrorIsListedWithItsMessage) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Pages, ErrorList, testing::Values("norvane.1", "kesti.1"));
+INSTANTIATE_TEST_SUITE_P(Pages, ErrorList, testing::Values("norvane.1", "kesti.1"),
+                         case_names::by([](const char* page) { return std::string(page); }));
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "stats/bar_graph.h"
+#include "tests/support/case_names.h"
 
 namespace norvane::testing {
 namespace {
@@ -32,7 +33,8 @@ INSTANTIATE_TEST_SUITE_P(
                       LengthCase{536870912, 20, 26843546},  // 2^29: a Single counter stalls here
                       LengthCase{1e9, 20, 50000000}, LengthCase{16777216, 40, 419431},
                       LengthCase{3.4028234663852886e38, 20, std::numeric_limits<uint64_t>::max()},
-                      LengthCase{10, 1e-30, std::numeric_limits<uint64_t>::max()}));
+                      LengthCase{10, 1e-30, std::numeric_limits<uint64_t>::max()}),
+    case_names::by([](const LengthCase& c) { return case_names::fields(c.value, "per", c.unit); }));
 
 }  // namespace
 }  // namespace norvane::testing

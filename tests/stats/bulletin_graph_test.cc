@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "tests/stats/bulletin_test_board.h"
+#include "tests/support/case_names.h"
 
 namespace norvane::testing {
 namespace {
@@ -129,7 +130,8 @@ INSTANTIATE_TEST_SUITE_P(
                                 {"MAIL  ", 1, " 1 "},
                                 {"BLACKJ", 20, " 40 "},
                                 {"QWK   ", 27, " 100 "}},
-                               2}));
+                               2}),
+    case_names::by([](const DoorCase& c) { return case_names::fields(c.names.size(), "doors"); }));
 
 struct ToggleCase {
   Single door_count;
@@ -162,7 +164,10 @@ TEST_P(ColourToggleTest, CarriesAcrossBulletins) {
 }
 
 INSTANTIATE_TEST_SUITE_P(DoorCounts, ColourToggleTest,
-                         ::testing::Values(ToggleCase{3, kRed, 0}, ToggleCase{2, kYellow, 0}));
+                         ::testing::Values(ToggleCase{3, kRed, 0}, ToggleCase{2, kYellow, 0}),
+                         case_names::by([](const ToggleCase& c) {
+                           return case_names::fields(c.door_count, "doors");
+                         }));
 
 struct ScaleCase {
   Single graph_scale;
@@ -183,11 +188,12 @@ TEST_P(GraphScaleTest, BarOfThreeCalls) {
   EXPECT_EQ(lines[8], " 6 No Calls");
 }
 
-INSTANTIATE_TEST_SUITE_P(Scales, GraphScaleTest,
-                         ::testing::Values(ScaleCase{10, 3}, ScaleCase{20, 2}, ScaleCase{29, 2},
-                                           ScaleCase{30, 1}, ScaleCase{7.5f, 4}, ScaleCase{1, 27},
-                                           ScaleCase{1e-30f, 27}, ScaleCase{0, 0},
-                                           ScaleCase{-5, 0}));
+INSTANTIATE_TEST_SUITE_P(
+    Scales, GraphScaleTest,
+    ::testing::Values(ScaleCase{10, 3}, ScaleCase{20, 2}, ScaleCase{29, 2}, ScaleCase{30, 1},
+                      ScaleCase{7.5f, 4}, ScaleCase{1, 27}, ScaleCase{1e-30f, 27}, ScaleCase{0, 0},
+                      ScaleCase{-5, 0}),
+    case_names::by([](const ScaleCase& c) { return case_names::fields("scale", c.graph_scale); }));
 
 }  // namespace
 }  // namespace norvane::testing

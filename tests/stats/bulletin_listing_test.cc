@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "tests/stats/bulletin_test_board.h"
+#include "tests/support/case_names.h"
 
 namespace norvane::testing {
 namespace {
@@ -141,7 +142,10 @@ INSTANTIATE_TEST_SUITE_P(
                       ScaleCase{&CallTotals::abnormal_logoffs, 5000, false, 14, 250},
                       ScaleCase{&CallTotals::comments_left, 5000, false, 15, 250},
                       ScaleCase{&CallTotals::new_users, 5000, false, 16, 250},
-                      ScaleCase{&CallTotals::node_chats, 5000, false, 17, 250}));
+                      ScaleCase{&CallTotals::node_chats, 5000, false, 17, 250}),
+    case_names::by([](const ScaleCase& c) {
+      return case_names::fields("row", c.row, "value", c.value);
+    }));
 
 struct BarCase {
   Single value;
@@ -165,14 +169,14 @@ TEST_P(ListingBarTest, BarHasOneCharacterPerUnitStarted) {
   EXPECT_EQ(doubled[8], "9600+ Baud Calls " + bars(c.doubled) + c.count);
 }
 
-INSTANTIATE_TEST_SUITE_P(Values, ListingBarTest,
-                         ::testing::Values(BarCase{0, 0, 0, " 0 "}, BarCase{1, 1, 1, " 1 "},
-                                           BarCase{20, 1, 1, " 20 "}, BarCase{21, 2, 1, " 21 "},
-                                           BarCase{40, 2, 1, " 40 "}, BarCase{41, 3, 2, " 41 "},
-                                           BarCase{100, 5, 3, " 100 "}, BarCase{101, 6, 3, " 101 "},
-                                           BarCase{1100, 55, 28, " 1100 "},
-                                           BarCase{1101, 56, 28, " 1101 "},
-                                           BarCase{10000, 500, 250, " 10000 "}));
+INSTANTIATE_TEST_SUITE_P(
+    Values, ListingBarTest,
+    ::testing::Values(BarCase{0, 0, 0, " 0 "}, BarCase{1, 1, 1, " 1 "}, BarCase{20, 1, 1, " 20 "},
+                      BarCase{21, 2, 1, " 21 "}, BarCase{40, 2, 1, " 40 "},
+                      BarCase{41, 3, 2, " 41 "}, BarCase{100, 5, 3, " 100 "},
+                      BarCase{101, 6, 3, " 101 "}, BarCase{1100, 55, 28, " 1100 "},
+                      BarCase{1101, 56, 28, " 1101 "}, BarCase{10000, 500, 250, " 10000 "}),
+    case_names::by([](const BarCase& c) { return case_names::fields("value", c.value); }));
 
 TEST_F(ListingTest, DoubledScaleStaysForTheRestOfTheRun) {
   run_.totals.total_calls = 1101;

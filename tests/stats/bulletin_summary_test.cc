@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "tests/stats/bulletin_test_board.h"
+#include "tests/support/case_names.h"
 
 namespace norvane::testing {
 namespace {
@@ -89,7 +90,10 @@ INSTANTIATE_TEST_SUITE_P(
                       NodeCase{{3, 4, 0},
                                kHead + kIndent + "   Node #1-  3" + kCrLf + kIndent +
                                    "   Node #2-  4" + kCrLf},
-                      NodeCase{{0, 4, 4}, ""}, NodeCase{{0, 0, 0}, ""}));
+                      NodeCase{{0, 4, 4}, ""}, NodeCase{{0, 0, 0}, ""}),
+    case_names::by([](const NodeCase& c) {
+      return case_names::fields(c.calls[0], c.calls[1], c.calls[2]);
+    }));
 
 }  // namespace
 }  // namespace norvane::testing

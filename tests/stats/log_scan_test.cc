@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "scan_board.h"
+#include "tests/support/case_names.h"
 
 namespace norvane::testing {
 namespace {
@@ -55,7 +56,8 @@ INSTANTIATE_TEST_SUITE_P(
         MarkerCase{"x using X", 0}, MarkerCase{"using Z", 0}, MarkerCase{"x using ", 0},
         MarkerCase{"Node CHAT entered at 12:00", kMarkNodeChat},
         MarkerCase{"Node CHAT ended at 12:00", 0}, MarkerCase{"", 0},
-        MarkerCase{"**************************************************************", 0}));
+        MarkerCase{"**************************************************************", 0}),
+    case_names::by([](const MarkerCase& c) { return std::string(c.line); }));
 
 // The fast filter flags the first two bytes of every marker of the table and
 // "(" with every digit; a marker missing from the filter would never be found.
@@ -296,6 +298,7 @@ TEST_F(LogScanTest, CallWithoutTimeAndDoorWithoutNameAreLoggedAndSkipped) {
 struct MinutesCase {
   const char* line;
   Single minutes;
+  Single average;  // of the minutes over two calls, rounded down
 };
 
 class MinutesStepTest : public BoardTest, public ::testing::WithParamInterface<MinutesCase> {};
@@ -306,17 +309,18 @@ TEST_P(MinutesStepTest, ReadsFourCharactersAfterTheFirstColon) {
   r.scan.log_line = GetParam().line;
   classify_line(r);
   EXPECT_EQ(r.totals.minutes_total, GetParam().minutes);
-  EXPECT_EQ(r.totals.minutes_average, textrt::floor_value(GetParam().minutes / 2.0));
+  EXPECT_EQ(r.totals.minutes_average, GetParam().average);
   EXPECT_TRUE(errors_.empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Lines, MinutesStepTest,
-                         ::testing::Values(MinutesCase{"      Minutes Used: 15", 15},
-                                           MinutesCase{"      Minutes Used:  7 more", 7},
-                                           MinutesCase{"      Minutes Used: 12345", 123},
-                                           MinutesCase{"      Minutes Used:12345", 1234},
-                                           MinutesCase{"12  Minutes Used", 12},
-                                           MinutesCase{"Minutes Used 9", 0}));
+                         ::testing::Values(MinutesCase{"      Minutes Used: 15", 15, 7},
+                                           MinutesCase{"      Minutes Used:  7 more", 7, 3},
+                                           MinutesCase{"      Minutes Used: 12345", 123, 61},
+                                           MinutesCase{"      Minutes Used:12345", 1234, 617},
+                                           MinutesCase{"12  Minutes Used", 12, 6},
+                                           MinutesCase{"Minutes Used 9", 0, 0}),
+                         case_names::by([](const MinutesCase& c) { return std::string(c.line); }));
 
 // The node of a call is the character in column 19 of its " (G) " line.
 struct NodeCase {
@@ -340,7 +344,8 @@ INSTANTIATE_TEST_SUITE_P(Lines, NodeTallyTest,
                                            NodeCase{"09-07-93 (09:05) (3) ANN (G) X", {0, 0, 1}},
                                            NodeCase{"09-07-93 (09:05) (7) ANN (G) X", {0, 0, 0}},
                                            NodeCase{"09-07-93 (09:05) (X) ANN (G) X", {1, 0, 0}},
-                                           NodeCase{"ABCDEFGHIJKLM (G) ", {1, 0, 0}}));
+                                           NodeCase{"ABCDEFGHIJKLM (G) ", {1, 0, 0}}),
+                         case_names::by([](const NodeCase& c) { return std::string(c.line); }));
 
 TEST_F(LogScanTest, AllNodesNoneReadNoLogAndWriteThreeKindsOfBulletin) {
   write_lines("CFG.TXT", config_lines("NONE", "NONE", "NONE"));

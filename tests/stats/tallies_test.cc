@@ -6,6 +6,7 @@
 #include "stats/hour_tally.h"
 #include "stats/status_screen.h"
 #include "stats/transfer_tally.h"
+#include "tests/support/case_names.h"
 
 namespace norvane::testing {
 namespace {
@@ -48,7 +49,8 @@ INSTANTIATE_TEST_SUITE_P(
                       HourCase{"09-06-93 (-2:00) (1) A (2400)", -1, "-2:00", {5}},
                       // No call time yet: the empty text counts in hour 0.
                       HourCase{"09-06-93 (1200) no time", 0, "", {5}},
-                      HourCase{"1:30 (2400)", 0, "", {5}}));
+                      HourCase{"1:30 (2400)", 0, "", {5}}),
+    case_names::by([](const HourCase& c) { return std::string(c.line); }));
 
 TEST_F(BoardTest, HourTallyShowsTheTimeAndDateOnRowTwentyThree) {
   StatsRun& r = direct_run();

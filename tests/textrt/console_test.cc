@@ -5,10 +5,13 @@
 #include <string>
 
 #include "runtime_test_support.h"
+#include "tests/support/case_names.h"
 #include "textrt/error.h"
 
 namespace textrt::testing {
 namespace {
+
+using ConsoleTest = RuntimeTest;
 
 using textrt::Console;
 
@@ -16,7 +19,7 @@ std::string row_text(const Console& c, int row) { return std::string(c.row_bytes
 
 std::string padded(const std::string& s) { return s + std::string(80 - s.size(), ' '); }
 
-TEST(ConsoleTest, StartsBlankInGreyOnBlackAtTheTopLeft) {
+TEST_F(ConsoleTest, StartsBlankInGreyOnBlackAtTheTopLeft) {
   Console c;
   EXPECT_EQ(c.row(), 1);
   EXPECT_EQ(c.column(), 1);
@@ -58,9 +61,12 @@ INSTANTIATE_TEST_SUITE_P(
                       FitCase{20, 41, std::string(78, 'x'), 21, 1, 21, 79},
                       FitCase{3, 80, "X", 3, 80, 3, 81}, FitCase{3, 80, "XY", 4, 1, 4, 3},
                       // From column 1 nothing is moved; the 81st character wraps.
-                      FitCase{1, 1, std::string(81, 'w'), 1, 1, 2, 2}));
+                      FitCase{1, 1, std::string(81, 'w'), 1, 1, 2, 2}),
+    case_names::by([](const FitCase& c) {
+      return case_names::fields("at", c.row, c.column, c.item);
+    }));
 
-TEST(ConsoleTest, PendingWrapMovesOnBeforeTheNextCharacter) {
+TEST_F(ConsoleTest, PendingWrapMovesOnBeforeTheNextCharacter) {
   Console c;
   c.set_cursor(7, 80);
   c.write_item("A");
@@ -71,7 +77,7 @@ TEST(ConsoleTest, PendingWrapMovesOnBeforeTheNextCharacter) {
   EXPECT_EQ(c.column(), 2);
 }
 
-TEST(ConsoleTest, EightyCharactersAndALineEndFillOneRow) {
+TEST_F(ConsoleTest, EightyCharactersAndALineEndFillOneRow) {
   Console c;
   c.write_item(std::string(80, '='));
   c.line_end();
@@ -81,7 +87,7 @@ TEST(ConsoleTest, EightyCharactersAndALineEndFillOneRow) {
   EXPECT_EQ(row_text(c, 2), std::string(80, ' '));
 }
 
-TEST(ConsoleTest, ItemFromColumn41WithLineEndLeavesCursorTwoRowsDown) {
+TEST_F(ConsoleTest, ItemFromColumn41WithLineEndLeavesCursorTwoRowsDown) {
   Console c;
   c.set_cursor(20, 41);
   c.write_item(std::string(78, 'q'));
@@ -91,7 +97,7 @@ TEST(ConsoleTest, ItemFromColumn41WithLineEndLeavesCursorTwoRowsDown) {
   EXPECT_EQ(row_text(c, 21), padded(std::string(78, 'q')));
 }
 
-TEST(ConsoleTest, LineEndOnRow24ScrollsRowsOneTo24AndLeavesRow25) {
+TEST_F(ConsoleTest, LineEndOnRow24ScrollsRowsOneTo24AndLeavesRow25) {
   Console c;
   c.set_cursor(25, 1);
   c.write_item("STATUS");
@@ -115,7 +121,7 @@ TEST(ConsoleTest, LineEndOnRow24ScrollsRowsOneTo24AndLeavesRow25) {
   EXPECT_EQ(row_text(c, 25), padded("STATUS"));
 }
 
-TEST(ConsoleTest, LineEndOnRow25DoesNotTouchRow25) {
+TEST_F(ConsoleTest, LineEndOnRow25DoesNotTouchRow25) {
   Console c;
   c.set_cursor(25, 1);
   c.write_item("S");
@@ -124,7 +130,7 @@ TEST(ConsoleTest, LineEndOnRow25DoesNotTouchRow25) {
   EXPECT_EQ(row_text(c, 25), padded("S"));
 }
 
-TEST(ConsoleTest, CarriageReturnAndLineFeedInATextEndTheLine) {
+TEST_F(ConsoleTest, CarriageReturnAndLineFeedInATextEndTheLine) {
   Console c;
   c.write_item("AB\rCD\nEF");
   c.write_item("1\r\n2");  // each of the two bytes is a line end
@@ -135,7 +141,7 @@ TEST(ConsoleTest, CarriageReturnAndLineFeedInATextEndTheLine) {
   EXPECT_EQ(row_text(c, 5), padded("2"));
 }
 
-TEST(ConsoleTest, OnlyWrittenCharactersTakeTheCurrentColours) {
+TEST_F(ConsoleTest, OnlyWrittenCharactersTakeTheCurrentColours) {
   Console c;
   c.set_cursor(3, 1);
   c.write_item("abc");
@@ -147,7 +153,7 @@ TEST(ConsoleTest, OnlyWrittenCharactersTakeTheCurrentColours) {
   EXPECT_EQ(c.cell(3, 3), (textrt::Cell{'c', 7, 0}));
 }
 
-TEST(ConsoleTest, ClearScreenBlanksRowsOneTo24InTheCurrentColours) {
+TEST_F(ConsoleTest, ClearScreenBlanksRowsOneTo24InTheCurrentColours) {
   Console c;
   c.write_item("top");
   c.set_cursor(25, 1);
@@ -162,7 +168,7 @@ TEST(ConsoleTest, ClearScreenBlanksRowsOneTo24InTheCurrentColours) {
   EXPECT_EQ(row_text(c, 25), padded("bottom"));
 }
 
-TEST(ConsoleTest, CursorAndColourOutsideTheScreenOrPaletteRaise5) {
+TEST_F(ConsoleTest, CursorAndColourOutsideTheScreenOrPaletteRaise5) {
   struct Case {
     int a, b;
     bool cursor;
@@ -188,9 +194,7 @@ TEST(ConsoleTest, CursorAndColourOutsideTheScreenOrPaletteRaise5) {
   }
 }
 
-TEST(ConsoleTest, WriteStatementFitsNumbersWithTheirTrailingBlank) {
-  CapturedRuntime cr;
-  textrt::Runtime& rt = *cr.rt;
+TEST_F(ConsoleTest, WriteStatementFitsNumbersWithTheirTrailingBlank) {
   rt.set_cursor(5, 75);
   rt.write_text(textrt::Single(12345));
   EXPECT_EQ(rt.console().row(), 6);
@@ -204,9 +208,7 @@ TEST(ConsoleTest, WriteStatementFitsNumbersWithTheirTrailingBlank) {
   EXPECT_EQ(rt.console().column(), 1);
 }
 
-TEST(ConsoleTest, RuntimeRoundsCursorAndColourArgumentsHalfToEven) {
-  CapturedRuntime cr;
-  textrt::Runtime& rt = *cr.rt;
+TEST_F(ConsoleTest, RuntimeRoundsCursorAndColourArgumentsHalfToEven) {
   rt.set_cursor(2.5, 3.5);
   EXPECT_EQ(rt.console().row(), 2);
   EXPECT_EQ(rt.console().column(), 4);

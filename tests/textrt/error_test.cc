@@ -8,12 +8,8 @@ namespace textrt::testing {
 namespace {
 
 TEST(ErrorTest, RaiseThrowsTheNumber) {
-  try {
-    raise_error(kInputPastEnd);
-    FAIL() << "raise_error returned";
-  } catch (const RuntimeError& e) {
-    EXPECT_EQ(e.number, 62);
-  }
+  EXPECT_EQ(error_of([] { raise_error(kInputPastEnd); }), 62);  // 0 had it returned
+  EXPECT_EQ(error_of([] {}), 0);
 }
 
 TEST(ErrorTest, MessageTexts) {

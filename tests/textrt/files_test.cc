@@ -10,6 +10,11 @@
 namespace textrt::testing {
 namespace {
 
+using FileChannelTest = RuntimeTest;
+using FileWriteTest = RuntimeTest;
+using OpenTest = RuntimeTest;
+using DeleteFilesTest = RuntimeTest;
+
 using textrt::FileMode;
 using textrt::Integer;
 using textrt::line_end;
@@ -168,11 +173,9 @@ TEST(ReadLineTest, LineEndSplitAcrossTheReadBuffer) {
   EXPECT_EQ(line, "END");
 }
 
-TEST(FileChannelTest, WrongModeOrNumberRaisesItsError) {
+TEST_F(FileChannelTest, WrongModeOrNumberRaisesItsError) {
   ScratchDir dir;
   dir.write("IN", "data\r\n");
-  CapturedRuntime cr;
-  Runtime& rt = *cr.rt;
   rt.open_file(dir / "IN", 1, FileMode::Input);
   rt.open_file(dir / "OUT", 2, FileMode::Output);
   Text line;
@@ -190,10 +193,8 @@ TEST(FileChannelTest, WrongModeOrNumberRaisesItsError) {
   EXPECT_EQ(dir.read("OUT"), "");
 }
 
-TEST(FileWriteTest, ItemsGoBackToBackAndLinesEndWithCrLf) {
+TEST_F(FileWriteTest, ItemsGoBackToBackAndLinesEndWithCrLf) {
   ScratchDir dir;
-  CapturedRuntime cr;
-  Runtime& rt = *cr.rt;
   rt.open_file(dir / "OUT", 2, FileMode::Output);
   rt.write_file(2, "X");
   rt.write_file(2, "Y", line_end);
@@ -205,10 +206,8 @@ TEST(FileWriteTest, ItemsGoBackToBackAndLinesEndWithCrLf) {
   EXPECT_TRUE(cr.shown.empty());  // file statements never reach the console
 }
 
-TEST(FileWriteTest, LongOutputAndLengthCountPendingBytes) {
+TEST_F(FileWriteTest, LongOutputAndLengthCountPendingBytes) {
   ScratchDir dir;
-  CapturedRuntime cr;
-  Runtime& rt = *cr.rt;
   rt.open_file(dir / "BIG", 2, FileMode::Output);
   std::string expected;
   for (int i = 0; i < 3000; ++i) {
@@ -225,11 +224,9 @@ TEST(FileWriteTest, LongOutputAndLengthCountPendingBytes) {
   EXPECT_EQ(rt.file_length(1), static_cast<int32_t>(expected.size() + 4));
 }
 
-TEST(FileWriteTest, OpeningForOutputEmptiesAnExistingFile) {
+TEST_F(FileWriteTest, OpeningForOutputEmptiesAnExistingFile) {
   ScratchDir dir;
   dir.write("OLD", "old contents\r\n");
-  CapturedRuntime cr;
-  Runtime& rt = *cr.rt;
   rt.open_file(dir / "OLD", 2, FileMode::Output);
   rt.close_file({2, 7, 200});  // numbers not open are ignored
   EXPECT_TRUE(dir.exists("OLD"));
@@ -237,11 +234,9 @@ TEST(FileWriteTest, OpeningForOutputEmptiesAnExistingFile) {
   rt.open_file(dir / "OLD", 2, FileMode::Output);  // the number is free again
 }
 
-TEST(FileWriteTest, CloseWithoutNumbersClosesEveryFile) {
+TEST_F(FileWriteTest, CloseWithoutNumbersClosesEveryFile) {
   ScratchDir dir;
   dir.write("IN", "x\r\n");
-  CapturedRuntime cr;
-  Runtime& rt = *cr.rt;
   rt.open_file(dir / "IN", 1, FileMode::Input);
   rt.open_file(dir / "A", 2, FileMode::Output);
   rt.open_file(dir / "B", 255, FileMode::Output);
@@ -253,11 +248,9 @@ TEST(FileWriteTest, CloseWithoutNumbersClosesEveryFile) {
   for (double n : {1.0, 2.0, 255.0}) EXPECT_EQ(error_of([&] { rt.file_length(n); }), 52) << n;
 }
 
-TEST(FileWriteTest, DiskFullRaises61WhenTheBufferGoesOut) {
+TEST_F(FileWriteTest, DiskFullRaises61WhenTheBufferGoesOut) {
   struct stat st;
   if (stat("/dev/full", &st) != 0) GTEST_SKIP() << "no /dev/full";
-  CapturedRuntime cr;
-  Runtime& rt = *cr.rt;
   rt.open_file("/dev/full", 2, FileMode::Output);
   rt.write_file(2, "does not fit", line_end);
   EXPECT_EQ(error_of([&] { rt.close_file({2}); }), 61);
@@ -305,12 +298,10 @@ INSTANTIATE_TEST_SUITE_P(
                       OpenCase{"DirectoryOutput", "SUB", 2, FileMode::Output, 75}),
     [](const auto& param_info) { return param_info.param.name; });
 
-TEST(OpenTest, NumberInUseRaises55) {
+TEST_F(OpenTest, NumberInUseRaises55) {
   ScratchDir dir;
   dir.write("A", "a");
   dir.write("B", "b");
-  CapturedRuntime cr;
-  Runtime& rt = *cr.rt;
   rt.open_file(dir / "A", 1, FileMode::Input);
   EXPECT_EQ(error_of([&] { rt.open_file(dir / "B", 1, FileMode::Input); }), 55);
   EXPECT_EQ(error_of([&] { rt.open_file(dir / "NEW", 1, FileMode::Output); }), 55);
@@ -319,11 +310,9 @@ TEST(OpenTest, NumberInUseRaises55) {
 
 // A log open for reading must survive an output open of a name that reaches
 // the same file, however it is spelled.
-TEST(OpenTest, OutputOfAFileOpenUnderAnotherNumberRaises55) {
+TEST_F(OpenTest, OutputOfAFileOpenUnderAnotherNumberRaises55) {
   ScratchDir dir;
   dir.write("CALLER.LOG", "line one\r\n");
-  CapturedRuntime cr;
-  Runtime& rt = *cr.rt;
   rt.open_file(dir / "CALLER.LOG", 1, FileMode::Input);
   for (std::string other : {"CALLER.LOG", "caller.log", "./Caller.Log"}) {
     EXPECT_EQ(error_of([&] { rt.open_file(dir / other, 2, FileMode::Output); }), 55) << other;
@@ -339,11 +328,9 @@ TEST(OpenTest, OutputOfAFileOpenUnderAnotherNumberRaises55) {
 
 // A file the run has read (a configuration, a door list, a log) is never
 // emptied by an output open, even after it was closed.
-TEST(OpenTest, OutputOfAFileReadEarlierRaises75) {
+TEST_F(OpenTest, OutputOfAFileReadEarlierRaises75) {
   ScratchDir dir;
   dir.write("CALLER1", "09-06-93 (12:32) (3) RAY COOK (2400)\r\n");
-  CapturedRuntime cr;
-  Runtime& rt = *cr.rt;
   rt.open_file(dir / "CALLER1", 1, FileMode::Input);
   rt.close_file({1});
   EXPECT_EQ(error_of([&] { rt.open_file(dir / "caller1", 2, FileMode::Output); }), 75);
@@ -352,11 +339,9 @@ TEST(OpenTest, OutputOfAFileReadEarlierRaises75) {
   EXPECT_EQ(dir.read("CALLER1"), "09-06-93 (12:32) (3) RAY COOK (2400)\r\n");
 }
 
-TEST(OpenTest, NewFileKeepsTheCaseAsWrittenAndExistingOneIsFoundInAnyCase) {
+TEST_F(OpenTest, NewFileKeepsTheCaseAsWrittenAndExistingOneIsFoundInAnyCase) {
   ScratchDir dir;
   dir.write("doors.lst", "door\r\n");
-  CapturedRuntime cr;
-  Runtime& rt = *cr.rt;
   rt.open_file(dir / "DOORS.ERR", 6, FileMode::Output);
   rt.open_file(dir / "DOORS.LST", 1, FileMode::Input);
   Text line;
@@ -367,14 +352,12 @@ TEST(OpenTest, NewFileKeepsTheCaseAsWrittenAndExistingOneIsFoundInAnyCase) {
   EXPECT_FALSE(dir.exists("doors.err"));
 }
 
-TEST(DeleteFilesTest, WildcardsDeleteMatchingOrdinaryFilesOnly) {
+TEST_F(DeleteFilesTest, WildcardsDeleteMatchingOrdinaryFilesOnly) {
   ScratchDir dir;
   for (const char* name : {"A.TMP", "b.tmp", "AB.TMP", "C.LOG", "NAME", "NAME.X", "KEEP"}) {
     dir.write(name, "x");
   }
   std::filesystem::create_directory(dir / "D.TMP");
-  CapturedRuntime cr;
-  Runtime& rt = *cr.rt;
   rt.delete_files(dir / "?.TMP");
   EXPECT_FALSE(dir.exists("A.TMP"));
   EXPECT_FALSE(dir.exists("b.tmp"));

@@ -6,7 +6,6 @@
 #include <limits>
 #include <string>
 
-#include "tests/textrt/error_of.h"
 #include "textrt/error.h"
 
 namespace textrt::testing {

@@ -5,9 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <memory>
 #include <string>
 
 #include "runtime_test_support.h"
+#include "textrt/bulk_access.h"
 #include "textrt/code_page_437.h"
 
 namespace textrt::testing {
@@ -163,6 +165,52 @@ TEST(CodePage437, BytesBecomeTheirScreenGlyphs) {
   EXPECT_EQ(textrt::cp437_to_utf8(std::string("A\xB1\xDB\x01\x1B\x7F", 6)), "A▒█☺←⌂");
   EXPECT_EQ(textrt::cp437_to_utf8(std::string(1, '\0')), " ");
   EXPECT_EQ(textrt::cp437_glyphs()[0xC4], "─");
+}
+
+// A presenter that counts how often the run time lets it look.
+class CountingPresenter final : public ScreenPresenter {
+ public:
+  CountingPresenter(int& looks, uint32_t per_notice) : looks_(looks), per_notice_(per_notice) {}
+  void early_item(std::string_view) override {}
+  void early_line_end() override {}
+  void changed(const Console&) override { ++looks_; }
+  uint32_t statements_per_notice() const override { return per_notice_; }
+  void refresh(const Console&) override {}
+  void suspend(const Console&) override {}
+  void resume(const Console&) override {}
+  void finish(const Console&) override {}
+
+ private:
+  int& looks_;
+  uint32_t per_notice_;
+};
+
+TEST(PresenterNoticeTest, EveryNthConsoleStatementAsThePresenterAsks) {
+  for (uint32_t n : {1u, 3u, 64u}) {
+    int looks = 0;
+    RuntimeOptions options;
+    options.presenter = [&looks, n] { return std::make_unique<CountingPresenter>(looks, n); };
+    Runtime rt(std::move(options));
+    for (int i = 0; i < 192; ++i) rt.write_text("x");
+    EXPECT_EQ(looks, static_cast<int>(192 / n)) << n;
+  }
+}
+
+TEST(PresenterNoticeTest, AHeldPresenterLooksOnlyWhenTheConsoleIsCurrent) {
+  int looks = 0;
+  RuntimeOptions options;
+  options.presenter = [&looks] { return std::make_unique<CountingPresenter>(looks, 1); };
+  Runtime rt(std::move(options));
+  BulkAccess bulk(rt);
+  bulk.hold_presenter(true);
+  for (int i = 0; i < 10; ++i) rt.set_cursor(2, 1);
+  EXPECT_EQ(looks, 0);
+  bulk.console_current();
+  EXPECT_EQ(looks, 1);
+  bulk.hold_presenter(false);
+  rt.write_text("x");
+  rt.write_text("y");
+  EXPECT_EQ(looks, 3);
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 // shows its console into a string.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -10,7 +12,7 @@
 #include <string>
 
 #include "tests/support/scratch_folder.h"
-#include "tests/textrt/error_of.h"
+#include "textrt/error.h"
 #include "textrt/runtime.h"
 
 namespace textrt::testing {
@@ -59,6 +61,13 @@ struct CapturedRuntime {
   std::string shown;
   int writes = 0;
   std::unique_ptr<textrt::Runtime> rt;
+};
+
+// A test with a run time that shows its console into cr.shown.
+class RuntimeTest : public ::testing::Test {
+ protected:
+  CapturedRuntime cr;
+  textrt::Runtime& rt = *cr.rt;
 };
 
 }  // namespace textrt::testing

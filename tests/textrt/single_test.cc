@@ -5,7 +5,6 @@
 #include <cmath>
 #include <limits>
 
-#include "tests/textrt/error_of.h"
 #include "textrt/error.h"
 #include "textrt/number_text.h"
 

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/textrt/error_of.h"
 #include "textrt/error.h"
 
 namespace textrt::testing {

@@ -5,10 +5,13 @@
 #include <vector>
 
 #include "runtime_test_support.h"
+#include "tests/support/case_names.h"
 #include "textrt/statements.h"
 
 namespace textrt::testing {
 namespace {
+
+using StatementsTest = RuntimeTest;
 
 using textrt::FileMode;
 using textrt::Runtime;
@@ -156,7 +159,11 @@ INSTANTIATE_TEST_SUITE_P(
         // Without a handler the first error is reported.
         ReportCase{"NORVANE ", true, false,
                    "Working\nFile not found in line 0 of module NORVANE  at address "
-                   "####:####\n"}));
+                   "####:####\n"}),
+    case_names::by([](const ReportCase& c) {
+      return case_names::fields(c.module_name, c.numbered ? "numbered" : "unnumbered",
+                                c.with_handler ? "in_handler" : "");
+    }));
 
 // What is still buffered is written out as the run ends; a failure there is
 // not a success. /dev/full takes the open and refuses every write.
@@ -194,12 +201,10 @@ TEST(TrapTest, WriteOutFailingAfterAFailureEndingKeepsItsStatus) {
 
 // The end test of a read loop: a failing test (file not open, or open for
 // output) is no end, so the loop reads again; otherwise it is at_end itself.
-TEST(StatementsTest, FailingEndTestIsNoEnd) {
+TEST_F(StatementsTest, FailingEndTestIsNoEnd) {
   ScratchDir dir;
   dir.write("EMPTY", "");
   dir.write("ONE", "A\r\n");
-  CapturedRuntime cr;
-  Runtime& rt = *cr.rt;
   textrt::Statements st(rt);
   std::vector<int> errors;
   std::vector<bool> ends;
@@ -219,9 +224,7 @@ TEST(StatementsTest, FailingEndTestIsNoEnd) {
 
 // Statement methods are steps of their own; `let` stores only a result that
 // was computed without raising.
-TEST(StatementsTest, EachStatementIsAStepAndLetStoresOnlyResults) {
-  CapturedRuntime cr;
-  Runtime& rt = *cr.rt;
+TEST_F(StatementsTest, EachStatementIsAStepAndLetStoresOnlyResults) {
   textrt::Statements st(rt);
   std::vector<int> errors;
   Text line = "kept";

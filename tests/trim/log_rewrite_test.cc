@@ -88,10 +88,13 @@ TEST(NotArchivedLine, NamesHowTheArchiverEndedAndWhereTheCutPartIs) {
   }
 }
 
-// 21 lines up to the trim point (line 21), then `after`.
-std::string trimmable_log(const Lines& after) {
-  return lines_of(Lines{"11-19-93 A"} + event_lines(19) + Lines{"11-20-93 X"} + after);
-}
+// The 21 lines of a trimmable log up to the trim point (line 21): the part
+// a trim cuts off.
+Lines cut_lines() { return Lines{"11-19-93 A"} + event_lines(19) + Lines{"11-20-93 X"}; }
+std::string cut_part() { return lines_of(cut_lines()); }
+
+// The cut part, then `after`.
+std::string trimmable_log(const Lines& after) { return lines_of(cut_lines() + after); }
 
 using RewriteTest = TrimTest;
 
@@ -158,9 +161,7 @@ TEST_F(RewriteTest, DosNamesReachTheArchiverUnchanged) {
   EXPECT_EQ(files_in("bbs"), (Lines{"CALLER.ZIP", "CALLER.new", "caller.log"}));
   EXPECT_EQ(read_file("bbs/caller.log"), log);
   EXPECT_EQ(read_zip("bbs/CALLER.ZIP"),
-            (std::vector<ZipEntry>{
-                {kPartName, lines_of(Lines{"11-19-93 A"} + event_lines(19) + Lines{"11-20-93 X"}),
-                 ZIP_CM_DEFLATE}}));
+            (std::vector<ZipEntry>{{kPartName, cut_part(), ZIP_CM_DEFLATE}}));
   EXPECT_FALSE(fs::exists(kPartName));
 }
 
@@ -255,9 +256,7 @@ TEST_F(RewriteTest, ArchiveCommandOfMoreThan124CharactersIsRefused) {
     } else {  // refused after every file was closed
       EXPECT_EQ(status, kExitError) << c.log;
       EXPECT_EQ(row(7), row_of(std::string(36, ' ') + "Error:  5 ")) << c.log;
-      EXPECT_EQ(read_file(kPartName),
-                lines_of(Lines{"11-19-93 A"} + event_lines(19) + Lines{"11-20-93 X"}))
-          << c.log;
+      EXPECT_EQ(read_file(kPartName), cut_part()) << c.log;
       EXPECT_FALSE(fs::exists(c.stem + ".ZIP")) << c.log;
     }
     for (const std::string& f : files_in(folder())) fs::remove_all(f);
@@ -289,8 +288,7 @@ TEST_F(RewriteTest, ShellCharactersInTheLogNameRunNothing) {
 TEST_F(RewriteTest, FullDiskStopsTheRunAndLeavesEveryFileAsFarAsWritten) {
   Lines after;
   for (int i = 1; i <= 600; ++i) after.push_back("LINE " + std::to_string(10000 + i));
-  const std::string old_part =
-      lines_of(Lines{"11-19-93 A"} + event_lines(19) + Lines{"11-20-93 X"});
+  const std::string old_part = cut_part();
   const std::string new_log = lines_of(Lines{"11-20-93 X"} + after);
   const struct {
     const char* name;
@@ -346,8 +344,7 @@ TEST_F(RewriteTest, NewLogInAReadOnlyFolderStopsBeforeAnyLineIsCopied) {
   EXPECT_EQ(files_in(folder()), (Lines{kPartName, "logs"}));
   EXPECT_EQ(files_in("logs"), Lines{"caller.log"});
   EXPECT_EQ(read_file("logs/caller.log"), log);
-  EXPECT_EQ(read_file(kPartName),
-            lines_of(Lines{"11-19-93 A"} + event_lines(19) + Lines{"11-20-93 X"}));
+  EXPECT_EQ(read_file(kPartName), cut_part());
 }
 
 TEST_F(RewriteTest, FailedArchiveWriteLeavesThePartAndTheEarlierArchive) {
@@ -365,8 +362,7 @@ TEST_F(RewriteTest, FailedArchiveWriteLeavesThePartAndTheEarlierArchive) {
 
   EXPECT_EQ(files_in(folder()), (Lines{kPartName, "CALLER.LOG", "CALLER.ZIP", "CALLER.new"}));
   EXPECT_EQ(read_file("CALLER.ZIP"), earlier_archive);
-  EXPECT_EQ(read_file(kPartName),
-            lines_of(Lines{"11-19-93 A"} + event_lines(19) + Lines{"11-20-93 X"}));
+  EXPECT_EQ(read_file(kPartName), cut_part());
   EXPECT_EQ(read_file("CALLER.new"), lines_of({"11-20-93 X", "      Minutes Used: 15"}));
   EXPECT_EQ(read_file("CALLER.LOG"), log);
 }
@@ -376,7 +372,7 @@ TEST_F(RewriteTest, FailedArchiveWriteLeavesThePartAndTheEarlierArchive) {
 // one line on standard error says so, and the status is 3.
 TEST_F(RewriteTest, FailedArchiverEndsWithStatus3AndNamesThePartLeft) {
   const std::string log = trimmable_log({"      Minutes Used: 15"});
-  const std::string part = lines_of(Lines{"11-19-93 A"} + event_lines(19) + Lines{"11-20-93 X"});
+  const std::string part = cut_part();
   const std::string damaged = "PK\x03\x04 no more of an archive";
   const struct {
     const char* name;
@@ -447,7 +443,7 @@ TEST_F(RewriteTest, LogNamesBeginningWithADashAreArchivedUnderTheirNames) {
        {"-CALLER.ZIP", "-CALLER.new", "-caller.log"}},
   };
   const std::string log = trimmable_log({"      Minutes Used: 15"});
-  const std::string part = lines_of(Lines{"11-19-93 A"} + event_lines(19) + Lines{"11-20-93 X"});
+  const std::string part = cut_part();
   for (const auto& c : cases) {
     write_file(c.log, log);
     EXPECT_EQ(run_kesti({c.log}), 0) << c.log;

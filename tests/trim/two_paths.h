@@ -12,8 +12,10 @@
 #include <signal.h>
 #include <sys/resource.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <memory>
@@ -23,6 +25,7 @@
 #include <vector>
 
 #include "textrt/clock.h"
+#include "textrt/presenter.h"
 #include "textrt/runtime.h"
 #include "trim/trim_driver.h"
 #include "trim/trim_run.h"
@@ -38,6 +41,43 @@ struct TrimOutputs {
 
 inline const std::string kLogFolder(99, 'D');
 
+// A presenter that looks at the console after every console statement and
+// at every other chance a presenter gets, and records each frame it would
+// draw (every cell's byte and colours, as a hash) when it differs from the
+// one before.
+class FrameRecorder final : public textrt::ScreenPresenter {
+ public:
+  explicit FrameRecorder(std::vector<uint64_t>& frames) : frames_(frames) {}
+  void early_item(std::string_view) override {}
+  void early_line_end() override {}
+  void changed(const textrt::Console& console) override { look(console); }
+  uint32_t statements_per_notice() const override { return 1; }
+  void refresh(const textrt::Console& console) override { look(console); }
+  void suspend(const textrt::Console& console) override { look(console); }
+  void resume(const textrt::Console& console) override { look(console); }
+  void finish(const textrt::Console& console) override { look(console); }
+
+ private:
+  void look(const textrt::Console& console) {
+    if (!console.cleared() || console.version() == version_) return;
+    version_ = console.version();
+    cells_.clear();
+    for (int r = 1; r <= textrt::kRows; ++r) {
+      cells_ += console.row_bytes(r);
+      for (int c = 1; c <= textrt::kColumns; ++c) {
+        const textrt::Cell cell = console.cell(r, c);
+        cells_ += static_cast<char>(cell.foreground | cell.background << 4);
+      }
+    }
+    const uint64_t frame = std::hash<std::string>{}(cells_);
+    if (frames_.empty() || frames_.back() != frame) frames_.push_back(frame);
+  }
+
+  std::vector<uint64_t>& frames_;
+  uint64_t version_ = 0;  // of the console last looked at
+  std::string cells_;     // every cell's byte and colours, row by row
+};
+
 inline std::string read_whole(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
@@ -45,10 +85,23 @@ inline std::string read_whole(const std::filesystem::path& path) {
 
 // Runs kesti in the current folder, which must hold no file, over `log`;
 // with `file_limit` above 0 no file may grow beyond that many bytes, as on a
-// disk that fills up there. Removes every file again (the log's folder stays
-// for the next run).
-inline TrimOutputs trim_outputs(std::string_view log, bool plain_spans, rlim_t file_limit,
-                                const textrt::ClockReading& now) {
+// disk that fills up there; with `frames`, the frames a FrameRecorder records
+// are appended to it. Removes every file again (the log's folder stays for
+// the next run).
+// Whether `part` is `whole` with some frames left out.
+inline bool is_subsequence(const std::vector<uint64_t>& part, const std::vector<uint64_t>& whole) {
+  std::size_t at = 0;
+  for (uint64_t frame : part) {
+    while (at < whole.size() && whole[at] != frame) ++at;
+    if (at == whole.size()) return false;
+    ++at;
+  }
+  return true;
+}
+
+inline TrimOutputs trim_outputs(std::string_view log, bool bulk_path, rlim_t file_limit,
+                                const textrt::ClockReading& now,
+                                std::vector<uint64_t>* frames = nullptr) {
   namespace fs = std::filesystem;
   fs::create_directories(kLogFolder);
   {
@@ -62,11 +115,14 @@ inline TrimOutputs trim_outputs(std::string_view log, bool plain_spans, rlim_t f
   options.output = [](std::string_view) {};
   options.terminal = false;
   options.real_pauses = false;
+  if (frames != nullptr) {
+    options.presenter = [frames] { return std::make_unique<FrameRecorder>(*frames); };
+  }
   TrimOutputs outputs;
   {
     textrt::Runtime rt(std::move(options));
     auto run = std::make_unique<TrimRun>();
-    run->plain_spans = plain_spans;
+    run->use_bulk_path = bulk_path;
     rlimit previous{};
     getrlimit(RLIMIT_FSIZE, &previous);
     auto previous_handler = signal(SIGXFSZ, SIG_IGN);

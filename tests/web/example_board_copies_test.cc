@@ -16,6 +16,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <iterator>
 #include <map>
 #include <string>
@@ -305,8 +306,13 @@ fs::path chromium_program() {
   return access(program.c_str(), X_OK) == 0 ? program : fs::path();
 }
 
-// Runs headless Chromium on `page` with `extra` arguments (a screenshot or
-// a DOM dump), standard output into `out`.
+// Whether Chromium runs without its sandbox: as root, which it refuses one
+// for, and where none can be had (a container or chroot without user
+// namespaces or the setuid helper of chromium-sandbox).
+bool chromium_without_sandbox = geteuid() == 0;
+
+// Runs headless Chromium on `page` (a file, or a URL such as about:blank) with
+// `extra` arguments (a screenshot or a DOM dump), standard output into `out`.
 int run_chromium(const fs::path& program, const fs::path& work, const fs::path& page,
                  const std::vector<std::string>& extra, const fs::path& out) {
   static int runs = 0;
@@ -324,9 +330,9 @@ int run_chromium(const fs::path& program, const fs::path& work, const fs::path& 
                                    "--disable-sync",
                                    "--hide-scrollbars",
                                    "--user-data-dir=" + profile.string()};
-  if (geteuid() == 0) argv.push_back("--no-sandbox");
+  if (chromium_without_sandbox) argv.push_back("--no-sandbox");
   argv.insert(argv.end(), extra.begin(), extra.end());
-  argv.push_back("file://" + page.string());
+  argv.push_back(page.is_absolute() ? "file://" + page.string() : page.string());
   const int status = run_program(argv, work, out, work / "chromium.err");
   fs::remove_all(profile);
   return status;
@@ -415,6 +421,24 @@ TEST_F(ExampleBoardCopies, PagesShowTheBulletinsInAHeadlessBrowser) {
   if (chromium.empty()) {
     if (std::getenv("NORVANE_REQUIRE_BROWSER")) FAIL() << "chromium is required and not installed";
     GTEST_SKIP() << "chromium is not installed: the pages were not rendered in a browser";
+  }
+  // A first run on an empty page: with the sandbox, then, if that cannot
+  // start, without; a browser that runs neither way cannot be had here.
+  const fs::path blank_dom = *root_ / "blank.dom";
+  if (run_chromium(chromium, *root_, "about:blank", {"--dump-dom"}, blank_dom) != 0 &&
+      !chromium_without_sandbox) {
+    const std::string sandboxed_error = read_file(*root_ / "chromium.err");
+    chromium_without_sandbox = true;
+    if (run_chromium(chromium, *root_, "about:blank", {"--dump-dom"}, blank_dom) == 0) {
+      std::cout << "chromium has no usable sandbox here; run with --no-sandbox:\n"
+                << sandboxed_error.substr(0, 400) << "\n";
+    }
+  }
+  if (read_file(blank_dom).find("<body>") == std::string::npos) {
+    const std::string why =
+        "chromium cannot run here: " + read_file(*root_ / "chromium.err").substr(0, 400) + "\n";
+    if (std::getenv("NORVANE_REQUIRE_BROWSER")) FAIL() << why;
+    GTEST_SKIP() << why << "the pages were not rendered in a browser";
   }
   const auto& glyphs = textrt::cp437_glyphs();
   for (const Bulletin& b : kBulletins) {

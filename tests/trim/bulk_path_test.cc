@@ -143,9 +143,9 @@ class LogPiecer {
   int day_ = 15;
 };
 
-using PlainSpansTest = TrimTest;
+using BulkPathTest = TrimTest;
 
-TEST_F(PlainSpansTest, BulkAndPerLinePathsLeaveTheSameBytes) {
+TEST_F(BulkPathTest, BulkAndPerLinePathsLeaveTheSameBytes) {
   int trimmed = 0, stopped_by_full_disk = 0;
   for (uint32_t seed = 1; seed <= 2000; ++seed) {
     LogPiecer piecer(seed);
@@ -162,6 +162,23 @@ TEST_F(PlainSpansTest, BulkAndPerLinePathsLeaveTheSameBytes) {
   // The pieces reach every part of the run: trims, and disks that fill up.
   EXPECT_GT(trimmed, 500);
   EXPECT_GT(stopped_by_full_disk, 50);
+}
+
+TEST_F(BulkPathTest, EveryFrameOfTheBulkPathIsOneThePerLinePathShows) {
+  int with_bulk_frames = 0;
+  for (uint32_t seed = 1; seed <= 100; ++seed) {
+    LogPiecer piecer(seed);
+    const std::string log = piecer.log();
+    const rlim_t limit = piecer.file_limit(log.size());
+    std::vector<uint64_t> per_line, bulk;
+    trim_outputs(log, false, limit, kDecember21, &per_line);
+    trim_outputs(log, true, limit, kDecember21, &bulk);
+    ASSERT_TRUE(is_subsequence(bulk, per_line))
+        << "seed " << seed << ": " << bulk.size() << " frames against " << per_line.size();
+    ASSERT_EQ(bulk.back(), per_line.back()) << "seed " << seed;  // the final screen
+    with_bulk_frames += bulk.size() > 3;
+  }
+  EXPECT_GT(with_bulk_frames, 60) << with_bulk_frames;
 }
 
 }  // namespace
