@@ -80,6 +80,15 @@ bool holds_kept_file(const textrt::FileMaker& maker, const std::string& dir, int
   return false;
 }
 
+// Whether `dir` is the root of a mount (a folder bound in for a service
+// that may write it alone): it cannot be renamed.
+bool is_mount_root(const std::string& dir) {
+  struct statx stx {};
+  if (::statx(AT_FDCWD, dir.c_str(), AT_SYMLINK_NOFOLLOW, 0, &stx) != 0) return false;
+  return (stx.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) != 0 &&
+         (stx.stx_attributes & STATX_ATTR_MOUNT_ROOT) != 0;
+}
+
 // Removes what `folder` holds that the set wrote (`ours`), then the list and
 // the folder itself; a folder of something else stays.
 void remove_set(const std::string& folder, const std::set<std::string>& ours) {
@@ -124,7 +133,8 @@ std::string WebFolder::begin() {
   if (::lstat(dir_.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
     const int fd = ::open(dir_.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) return textrt::file_failure(dir_, errno);
-    const bool in_place = holds_current_folder(dir_) || holds_kept_file(maker_, dir_, fd);
+    const bool in_place =
+        holds_current_folder(dir_) || is_mount_root(dir_) || holds_kept_file(maker_, dir_, fd);
     ::close(fd);
     if (in_place) return "";
   } else if (::lstat(dir_.c_str(), &st) == 0 && !S_ISLNK(st.st_mode)) {
@@ -132,7 +142,12 @@ std::string WebFolder::begin() {
   }
   if (const int e = maker_.make_folder_beside(dir_, fresh_); e != 0) {
     fresh_.clear();
-    return textrt::file_failure(dir_, e);
+    // Only DIR may be written (a service's view of the disk): the files go
+    // into it.
+    const bool only_dir = e == EROFS || e == EACCES || e == EPERM;
+    return only_dir && ::lstat(dir_.c_str(), &st) == 0 && S_ISDIR(st.st_mode)
+               ? ""
+               : textrt::file_failure(dir_, e);
   }
   return "";
 }

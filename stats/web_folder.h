@@ -6,9 +6,10 @@
 // DIR belongs to the set: what the last set wrote there is dropped (the list
 // .norvane-set names it), anything else in it is carried over into the new
 // folder by rename before the swap. A link at DIR is replaced by the folder,
-// never followed. Where DIR is the current folder or one above it, or holds
-// a file of the run, it cannot be swapped: then the files are put in place
-// in DIR itself, each one whole.
+// never followed. Where DIR is the current folder or one above it, holds a
+// file of the run, is the root of a mount, or is a folder whose parent may
+// not be written, it cannot be swapped: then the files are put in place in
+// DIR itself, each one whole, all written before any is renamed.
 #pragma once
 
 #include <string>

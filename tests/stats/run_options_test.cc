@@ -38,10 +38,8 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"OneName", {"NORVANE.CFG"}, {"NORVANE.CFG"}, {}},
         ParseCase{"NameInTwoWords", {"MY", "CFG"}, {"MY", "CFG"}, {}},
         ParseCase{"SingleDashIsAName", {"-x"}, {"-x"}, {}},
-        ParseCase{"Json",
-                  {"--json", "out/s.json", "CFG"},
-                  {"CFG"},
-                  {"out/s.json", "", "", "", "", ""}},
+        ParseCase{
+            "Json", {"--json", "out/s.json", "CFG"}, {"CFG"}, {"out/s.json", "", "", "", "", ""}},
         ParseCase{"AllThree",
                   {"--json", "s.json", "--html", "web", "--png", "pics", "CFG"},
                   {"CFG"},
