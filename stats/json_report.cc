@@ -205,21 +205,23 @@ std::string json_report(const StatsRun& run, int exit_status, const JsonContext&
 }
 
 std::string iso_timestamp(const textrt::ClockReading& r) {
+  // The seconds rounded by the hundredths, as the run's time text has them.
   std::tm tm{};
   tm.tm_year = r.year - 1900;
   tm.tm_mon = r.month - 1;
   tm.tm_mday = r.day;
   tm.tm_hour = r.hour;
   tm.tm_min = r.minute;
-  tm.tm_sec = r.second;
+  tm.tm_sec = r.second + (r.hundredths >= 50 ? 1 : 0);
   tm.tm_isdst = -1;
   long offset = 0;
   if (std::mktime(&tm) != static_cast<std::time_t>(-1)) offset = tm.tm_gmtoff;
   const char sign = offset < 0 ? '-' : '+';
-  const long minutes = std::labs(offset) / 60;
-  char out[40];
-  std::snprintf(out, sizeof out, "%04d-%02d-%02dT%02d:%02d:%02d%c%02ld:%02ld", r.year, r.month,
-                r.day, r.hour, r.minute, r.second, sign, minutes / 60, minutes % 60);
+  const int minutes = static_cast<int>(std::labs(offset) / 60 % (100 * 60));
+  char out[64];
+  std::snprintf(out, sizeof out, "%04d-%02d-%02dT%02d:%02d:%02d%c%02d:%02d", tm.tm_year + 1900,
+                tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec, sign, minutes / 60,
+                minutes % 60);
   return out;
 }
 

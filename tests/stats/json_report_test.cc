@@ -239,6 +239,24 @@ TEST_F(JsonReportTest, TellsTheRunsTimeLastCallAndOutputs) {
   tzset();
 }
 
+// The seconds are rounded by the hundredths, as the run's time text is, and
+// the date goes on with them; the offset is the zone's on that day.
+TEST(IsoTimestampTest, RoundsTheSecondsAndTakesTheZonesOffsetOfTheDay) {
+  const char* old_tz = std::getenv("TZ");
+  const std::string kept = old_tz ? old_tz : "";
+  setenv("TZ", "EST5EDT", 1);
+  tzset();
+  EXPECT_EQ(iso_timestamp({1993, 12, 31, 23, 59, 59, 50}), "1994-01-01T00:00:00-05:00");
+  EXPECT_EQ(iso_timestamp({1993, 12, 31, 23, 59, 59, 49}), "1993-12-31T23:59:59-05:00");
+  EXPECT_EQ(iso_timestamp({1993, 7, 4, 12, 0, 0, 0}), "1993-07-04T12:00:00-04:00");
+  if (old_tz) {
+    setenv("TZ", kept.c_str(), 1);
+  } else {
+    unsetenv("TZ");
+  }
+  tzset();
+}
+
 // Each failure logged to DOORS.ERR is in the JSON: its number and the log
 // line, as the file's "ERROR:" line gives them; no line is dated.
 TEST_F(JsonReportTest, ListsTheEntriesOfDoorsErr) {
