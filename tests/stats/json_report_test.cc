@@ -180,6 +180,32 @@ TEST_F(JsonReportTest, AbortedRunGivesItsErrorsAndStatus) {
   EXPECT_EQ(doc["doors"], json::parse(R"([{"name": "LORD", "uses": 0}])"));
 }
 
+// The process's time zone set to `tz` while it lives.
+class TimeZone {
+ public:
+  explicit TimeZone(const char* tz) {
+    const char* old = std::getenv("TZ");
+    had_ = old != nullptr;
+    if (had_) old_ = old;
+    setenv("TZ", tz, 1);
+    tzset();
+  }
+  ~TimeZone() {
+    if (had_) {
+      setenv("TZ", old_.c_str(), 1);
+    } else {
+      unsetenv("TZ");
+    }
+    tzset();
+  }
+  TimeZone(const TimeZone&) = delete;
+  TimeZone& operator=(const TimeZone&) = delete;
+
+ private:
+  bool had_ = false;
+  std::string old_;
+};
+
 // What a web page needs of a run: when it was made, in the zone the process
 // has, the latest call of any node, and what the pages and pictures wrote.
 TEST_F(JsonReportTest, TellsTheRunsTimeLastCallAndOutputs) {
@@ -190,12 +216,9 @@ TEST_F(JsonReportTest, TellsTheRunsTimeLastCallAndOutputs) {
   const Zone zones[] = {{"UTC0", "1993-12-21T10:30:00+00:00"},
                         {"EST5EDT", "1993-12-21T10:30:00-05:00"},
                         {"IST-5:30", "1993-12-21T10:30:00+05:30"}};
-  const char* old_tz = std::getenv("TZ");
-  const std::string kept = old_tz ? old_tz : "";
   for (const Zone& zone : zones) {
     SCOPED_TRACE(zone.tz);
-    setenv("TZ", zone.tz, 1);
-    tzset();
+    const TimeZone tz(zone.tz);
     write_board();
     std::filesystem::remove_all("WEB");
     ASSERT_EQ(run_command({"--json", "STATS.JSON", "--html", "WEB", "--png", "WEB", "CFG.TXT"}), 0)
@@ -231,30 +254,15 @@ TEST_F(JsonReportTest, TellsTheRunsTimeLastCallAndOutputs) {
     std::sort(listed.begin(), listed.end());
     EXPECT_EQ(listed, pages);
   }
-  if (old_tz) {
-    setenv("TZ", kept.c_str(), 1);
-  } else {
-    unsetenv("TZ");
-  }
-  tzset();
 }
 
 // The seconds are rounded by the hundredths, as the run's time text is, and
 // the date goes on with them; the offset is the zone's on that day.
 TEST(IsoTimestampTest, RoundsTheSecondsAndTakesTheZonesOffsetOfTheDay) {
-  const char* old_tz = std::getenv("TZ");
-  const std::string kept = old_tz ? old_tz : "";
-  setenv("TZ", "EST5EDT", 1);
-  tzset();
+  const TimeZone tz("EST5EDT");
   EXPECT_EQ(iso_timestamp({1993, 12, 31, 23, 59, 59, 50}), "1994-01-01T00:00:00-05:00");
   EXPECT_EQ(iso_timestamp({1993, 12, 31, 23, 59, 59, 49}), "1993-12-31T23:59:59-05:00");
   EXPECT_EQ(iso_timestamp({1993, 7, 4, 12, 0, 0, 0}), "1993-07-04T12:00:00-04:00");
-  if (old_tz) {
-    setenv("TZ", kept.c_str(), 1);
-  } else {
-    unsetenv("TZ");
-  }
-  tzset();
 }
 
 // Each failure logged to DOORS.ERR is in the JSON: its number and the log
