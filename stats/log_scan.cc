@@ -324,7 +324,10 @@ void take_line(StatsRun& run) {
 // read statement's and, for all but the last, the end test's step, which
 // cannot fail with a plain line after it. Returns false when there was none,
 // and the loop reads its next line itself.
-bool take_plain_lines(StatsRun& run) {
+// With `kCalls` each line also goes to the call reader, as the loop's own
+// read would send it; `first` is whether the log's first line is yet to come.
+template <bool kCalls>
+bool take_plain_lines(StatsRun& run, [[maybe_unused]] bool& first) {
   textrt::Runtime& rt = run.rt;
   textrt::BulkAccess bulk(rt);
   const std::string_view bytes = bulk.unread_bytes_if_any(kInputFile);
@@ -333,6 +336,14 @@ bool take_plain_lines(StatsRun& run) {
     rt.statements_left_out(lines == 0 ? 1 : 2, 0);  // the end test before, the read
     bulk.count_line_read();
     run.scan.log_line.assign(line);
+    if constexpr (kCalls) {
+      if (first && run.history != nullptr) {
+        history_live_first_line(*run.history, static_cast<int>(run.scan.current_node),
+                                run.scan.log_line);
+      }
+      first = false;
+      run.calls->reader.read_line(run.scan.log_line);
+    }
     take_line(run);
     ++lines;
     return true;
@@ -343,13 +354,14 @@ bool take_plain_lines(StatsRun& run) {
 }
 
 // One node's log from its first line to its end. With `kCalls` every line
-// read also goes to the call reader, line by line; the choice is made once
-// per log, so the plain scan has no cost for it.
+// read also goes to the call reader; the choice is made once per log, so the
+// plain scan has no cost for it.
 template <bool kCalls>
 void scan_log(StatsRun& run, textrt::Statements& st) {
   ScanState& s = run.scan;
-  [[maybe_unused]] bool first = true;
+  bool first = true;
   do {
+    if (take_plain_lines<kCalls>(run, first)) continue;
     if constexpr (kCalls) {
       // One step, as the plain read is: a line the read did not replace is
       // not read again by the call reader.
@@ -364,7 +376,6 @@ void scan_log(StatsRun& run, textrt::Statements& st) {
       first = first && !read;
       if (read) run.calls->reader.read_line(s.log_line);
     } else {
-      if (take_plain_lines(run)) continue;
       st.read_line(kInputFile, s.log_line);
     }
     take_line(run);
