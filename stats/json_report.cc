@@ -13,8 +13,10 @@
 #include "stats/bulletin_kinds.h"
 #include "stats/call_lists.h"
 #include "stats/help_text.h"
+#include "stats/history.h"
 #include "stats/listing_rows.h"
 #include "stats/output_files.h"
+#include "stats/rate_classes.h"
 #include "textrt/code_page_437.h"
 
 namespace norvane {
@@ -53,25 +55,6 @@ Json text(std::string_view bytes) {
 std::string_view without_trailing_blanks(std::string_view label) {
   return label.substr(0, label.find_last_not_of(' ') + 1);
 }
-
-struct RateClass {
-  int speed;
-  Single RateStats::*max;
-  Single RateStats::*count;
-  Single RateStats::*sum;
-  Single RateStats::*average;
-};
-
-constexpr RateClass kRateClasses[] = {
-    {1200, &RateStats::max_1200, &RateStats::count_1200, &RateStats::sum_1200,
-     &RateStats::avg_1200},
-    {2400, &RateStats::max_2400, &RateStats::count_2400, &RateStats::sum_2400,
-     &RateStats::avg_2400},
-    {9600, &RateStats::max_9600, &RateStats::count_9600, &RateStats::sum_9600,
-     &RateStats::avg_9600},
-    {14400, &RateStats::max_14400, &RateStats::count_14400, &RateStats::sum_14400,
-     &RateStats::avg_14400},
-};
 
 template <std::size_t N>
 Json numbers(const std::array<Single, N>& values) {
@@ -153,12 +136,12 @@ std::string json_report(const StatsRun& run, int exit_status) {
   doc["transfer_seen"] = number(run.transfers.transfer_seen);
   Json transfers = Json::array();
   const RateStats& rates = run.transfers.rates;
-  for (const RateClass& c : kRateClasses) {
-    transfers.push_back(Json{{"class", c.speed},
-                             {"max", number(rates.*c.max)},
-                             {"count", number(rates.*c.count)},
-                             {"sum", number(rates.*c.sum)},
-                             {"average", number(rates.*c.average)}});
+  for (std::size_t k = 0; k < kRateClassCount; ++k) {
+    transfers.push_back(Json{{"class", kRateClasses[k].speed},
+                             {"max", number(rates[k].max)},
+                             {"count", number(rates[k].count)},
+                             {"sum", number(rates[k].sum)},
+                             {"average", number(rates[k].average)}});
   }
   doc["transfers"] = std::move(transfers);
   doc["calls_per_node"] = numbers(run.totals.node_calls);
@@ -173,6 +156,26 @@ std::string json_report(const StatsRun& run, int exit_status) {
   }
   doc["bulletins"] = std::move(bulletins);
   if (run.calls != nullptr && run.calls->lists) doc["call_lists"] = call_lists(*run.calls->lists);
+  if (run.history != nullptr) {
+    const Figures& f = run.history->total;
+    Json months = Json::array();
+    uint64_t calls = 0;
+    uint64_t minutes = 0;
+    for (const auto& [key, m] : f.months) {
+      months.push_back(Json{{"month", month_text(key)},
+                            {"calls", m.calls},
+                            {"minutes", m.minutes},
+                            {"new_users", m.new_users},
+                            {"downloads", m.downloads},
+                            {"uploads", m.uploads}});
+      calls += m.calls;
+      minutes += m.minutes;
+    }
+    doc["months"] = std::move(months);
+    doc["all_time"] = Json{{"calls", calls},
+                           {"minutes", minutes},
+                           {"first_date", f.months.empty() ? Json() : Json(f.first.date)}};
+  }
   return doc.dump(2) + "\n";
 }
 

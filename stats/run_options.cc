@@ -12,7 +12,7 @@ namespace {
 
 constexpr char kUsage[] =
     "Usage: norvane [--json FILE] [--html DIR] [--png DIR] [--calls FILE] [--lists FILE] "
-    "CONFIGFILE\n";
+    "[--history] CONFIGFILE\n";
 
 bool is_option(const std::string& argument) { return argument.starts_with("--"); }
 
@@ -42,6 +42,11 @@ std::string parse_command_line(const std::vector<std::string>& arguments, Comman
   std::size_t i = 0;
   for (; i < arguments.size() && is_option(arguments[i]); ++i) {
     const std::string& name = arguments[i];
+    if (name == "--history") {
+      if (line.outputs.history) return name + " given twice";
+      line.outputs.history = true;
+      continue;
+    }
     const auto* option = std::find_if(std::begin(kOutputOptions), std::end(kOutputOptions),
                                       [&](const OutputOption& o) { return name == o.name; });
     if (option == std::end(kOutputOptions)) {

@@ -19,6 +19,7 @@ struct RunOutputs {
   std::string png_dir;     // --png DIR
   std::string calls_file;  // --calls FILE
   std::string lists_file;  // --lists FILE, a DOS name: the call lists' settings
+  bool history = false;    // --history: the board's history from kesti's archives
 };
 
 // Exit statuses after a run that ended normally: an output named a file of

@@ -43,6 +43,10 @@ mode_t complete_file_mode();
 std::string failure_reason(int error);
 std::string file_failure(const std::string& path, int error);
 
+// The bytes of an input that is no host file (an entry of an archive): puts
+// up to n bytes at p and returns how many, 0 at the end. May raise.
+using ByteSource = std::function<std::size_t(unsigned char* p, std::size_t n)>;
+
 class FileMaker {
  public:
   explicit FileMaker(FileFault fault = {}, KeptFile kept = {});

@@ -72,6 +72,13 @@ struct NumberedFiles::File {
   std::size_t end = 0;    // input: bytes in the buffer; output: bytes pending
   int64_t written = 0;    // output: bytes that reached the file
   bool made = false;      // output: made new with mode 0600, given its mode when closed
+  ByteSource source;      // input not from a host file: its bytes come from here
+
+  // Input: up to n bytes into p from the descriptor or the source.
+  ssize_t read_some(unsigned char* p, std::size_t n) {
+    if (source) return static_cast<ssize_t>(source(p, n));
+    return ::read(fd, p, n);
+  }
 
   // Input: makes a byte available unless the file is exhausted. The end is
   // not remembered: a log that grows while it is read goes on.
@@ -79,7 +86,7 @@ struct NumberedFiles::File {
     if (begin < end) return true;
     begin = end = 0;
     for (;;) {
-      ssize_t got = ::read(fd, buffer.get(), kBufferSize);
+      ssize_t got = read_some(buffer.get(), kBufferSize);
       if (got > 0) {
         end = static_cast<std::size_t>(got);
         return true;
@@ -97,7 +104,7 @@ struct NumberedFiles::File {
     end -= begin;
     begin = 0;
     for (;;) {
-      ssize_t got = ::read(fd, buffer.get() + end, kBufferSize - end);
+      ssize_t got = read_some(buffer.get() + end, kBufferSize - end);
       if (got >= 0) {
         end += static_cast<std::size_t>(got);
         return;
@@ -213,6 +220,15 @@ bool NumberedFiles::open_at(std::string_view path, int number, FileMode mode,
   std::vector<FileIdentity>& seen = mode == FileMode::Input ? files_read_ : files_written_;
   if (!listed(seen, st.st_dev, st.st_ino)) seen.push_back({st.st_dev, st.st_ino});
   return true;
+}
+
+void NumberedFiles::open_source(int number, ByteSource source) {
+  if (number < 1 || number > kMaxFileNumber) raise_error(kBadFileNameOrNumber);
+  if (files_[number]) raise_error(kFileAlreadyOpen);
+  auto file = std::make_unique<File>();
+  file->mode = FileMode::Input;
+  file->source = std::move(source);
+  files_[number] = std::move(file);
 }
 
 bool NumberedFiles::hold_lock(int number) {
@@ -359,7 +375,7 @@ void NumberedFiles::close(int number) {
   if (f->made && ::fchmod(f->fd, complete_file_mode()) != 0 && failure == 0) {
     failure = error_for_errno(errno, kDeviceIOError);
   }
-  if (::close(f->fd) != 0 && failure == 0 && errno != EINTR) {
+  if (f->fd >= 0 && ::close(f->fd) != 0 && failure == 0 && errno != EINTR) {
     failure = error_for_errno(errno, kDeviceIOError);
   }
   if (failure != 0) raise_error(failure);

@@ -81,7 +81,7 @@ TEST_P(BadCommandLineTest, NamesTheProblemAndTouchesNothing) {
   EXPECT_EQ(run_command(c.arguments), 2);
   EXPECT_EQ(messages_, std::string("norvane: ") + c.problem +
                            "\nUsage: norvane [--json FILE] [--html DIR] [--png DIR] [--calls FILE] "
-                           "[--lists FILE] CONFIGFILE\n");
+                           "[--lists FILE] [--history] CONFIGFILE\n");
   EXPECT_EQ(shown_, "");
   EXPECT_EQ(read("DOORS.ERR"), "kept");
   EXPECT_EQ(read("B1.TXT"), "old listing");
