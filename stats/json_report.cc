@@ -5,7 +5,10 @@
 #include <climits>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <nlohmann/json.hpp>
 #include <string_view>
 #include <vector>
@@ -107,7 +110,7 @@ Json call_lists(const CallLists& lists) {
 
 }  // namespace
 
-std::string json_report(const StatsRun& run, int exit_status) {
+std::string json_report(const StatsRun& run, int exit_status, const JsonContext& context) {
   Json doc = Json::object();
   doc["format"] = kJsonFormat;
   doc["program"] = std::string(kProgramInfo.version);
@@ -176,11 +179,58 @@ std::string json_report(const StatsRun& run, int exit_status) {
                            {"minutes", minutes},
                            {"first_date", f.months.empty() ? Json() : Json(f.first.date)}};
   }
+
+  if (!context.generated_at.empty()) doc["generated_at"] = context.generated_at;
+  const int day = run.scan.last_call_day;
+  if (day == 0) {
+    doc["last_call_date"] = nullptr;
+  } else {
+    char iso[16];
+    std::snprintf(iso, sizeof iso, "%04d-%02d-%02d", day / 10000, day / 100 % 100, day % 100);
+    doc["last_call_date"] = std::string(iso);
+  }
+  Json errors = Json::array();
+  for (const LoggedError& e : run.logged_errors) {
+    errors.push_back(Json{{"code", e.code}, {"log_line", text(e.log_line)}});
+  }
+  doc["doors_err_entries"] = std::move(errors);
+  Json outputs = Json::array();
+  for (const OutputRecord& o : context.outputs) {
+    Json files = Json::array();
+    for (const std::string& f : o.files) files.push_back(f);
+    outputs.push_back(Json{{"option", o.option},
+                           {"path", o.path},
+                           {"written", o.written},
+                           {"files", std::move(files)}});
+  }
+  doc["outputs"] = std::move(outputs);
   return doc.dump(2) + "\n";
 }
 
-std::string write_json_report(const StatsRun& run, int exit_status, const std::string& file) {
-  const int error = run.rt.file_maker().put_in_place(file, json_report(run, exit_status));
+std::string iso_timestamp(const textrt::ClockReading& r) {
+  // The seconds rounded by the hundredths, as the run's time text has them.
+  std::tm tm{};
+  tm.tm_year = r.year - 1900;
+  tm.tm_mon = r.month - 1;
+  tm.tm_mday = r.day;
+  tm.tm_hour = r.hour;
+  tm.tm_min = r.minute;
+  tm.tm_sec = r.second + (r.hundredths >= 50 ? 1 : 0);
+  tm.tm_isdst = -1;
+  long offset = 0;
+  if (std::mktime(&tm) != static_cast<std::time_t>(-1)) offset = tm.tm_gmtoff;
+  const char sign = offset < 0 ? '-' : '+';
+  const int minutes = static_cast<int>(std::labs(offset) / 60 % (100 * 60));
+  char out[64];
+  std::snprintf(out, sizeof out, "%04d-%02d-%02dT%02d:%02d:%02d%c%02d:%02d", tm.tm_year + 1900,
+                tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec, sign, minutes / 60,
+                minutes % 60);
+  return out;
+}
+
+std::string write_json_report(const StatsRun& run, int exit_status, const std::string& file,
+                              const JsonContext& context) {
+  const int error = run.rt.file_maker().put_in_place(file, json_report(run, exit_status, context));
   return error == 0 ? "" : textrt::failure_reason(error);
 }
 

@@ -1,5 +1,6 @@
 #include "stats/log_scan.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstring>
@@ -223,6 +224,23 @@ void date_step(StatsRun& run) {
   show_date_found(run);
 }
 
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+// Keeps the latest date of a line that begins "mm-dd-yy".
+void note_call_date(ScanState& s) {
+  const Text& l = s.log_line;
+  if (l.size() < 8 || l[2] != '-' || l[5] != '-') return;
+  for (int i : {0, 1, 3, 4, 6, 7}) {
+    if (!is_digit(l[static_cast<std::size_t>(i)])) return;
+  }
+  auto two = [&](int i) {
+    return (l[static_cast<std::size_t>(i)] - '0') * 10 + (l[static_cast<std::size_t>(i) + 1] - '0');
+  };
+  const int yy = two(6);
+  const int day = ((yy >= 80 ? 1900 : 2000) + yy) * 10000 + two(0) * 100 + two(3);
+  s.last_call_day = std::max(s.last_call_day, day);
+}
+
 }  // namespace
 
 bool filter_flags(char first, char second) {
@@ -295,6 +313,7 @@ void take_line(StatsRun& run) {
   s.lines_read += 1;
   show_lines_read(run);
   date_step(run);
+  note_call_date(s);
   // One pass finds the markers and "Sorry,".
   const uint32_t markers = find_markers(s.log_line);
   if ((markers & kMarkSorry) == 0) classify_line(run, markers);

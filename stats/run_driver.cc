@@ -157,6 +157,7 @@ void report_error(StatsRun& run, int error) {
   // itself ends the run with the fatal report.
   if (!run.error_file_open) textrt::raise_error(error);
   st.write_file(kErrorFile, "ERROR:", textrt::Integer{error}, run.scan.log_line, line_end);
+  run.logged_errors.push_back({error, run.scan.log_line});
   if (run.error_count < kErrorLimit) return;
   show_abort(run);
   run.rt.end_run(kExitAborted);

@@ -12,7 +12,7 @@ namespace {
 
 constexpr char kUsage[] =
     "Usage: norvane [--json FILE] [--html DIR] [--png DIR] [--calls FILE] [--lists FILE] "
-    "[--history] CONFIGFILE\n";
+    "[--history] [--board NAME] CONFIGFILE\n";
 
 bool is_option(const std::string& argument) { return argument.starts_with("--"); }
 
@@ -29,6 +29,7 @@ constexpr OutputOption kOutputOptions[] = {
     {"--png", &RunOutputs::png_dir, "a folder name"},
     {"--calls", &RunOutputs::calls_file, "a file name"},
     {"--lists", &RunOutputs::lists_file, "a file name"},
+    {"--board", &RunOutputs::board_name, "the board's name"},
 };
 
 }  // namespace

@@ -72,6 +72,9 @@ struct ScanState {
   Single date_found = 0;
   Text first_log_date;
   Text report_date;
+  // Written by note_call_date: the latest date of a dated line (logon,
+  // logoff) of any node as yyyymmdd, years 80..99 in the 1900s; 0 for none.
+  int last_call_day = 0;
   // Written by classify_line; tally_transfer forces speed_class to 9600 and
   // clears it.
   Single hour_pending = 0;
@@ -182,6 +185,12 @@ struct CallRun;         // stats/call_lists.h
 struct History;         // stats/history.h
 struct HistorySetting;  // stats/call_settings.h
 
+// A failure logged to DOORS.ERR: its code and the log line it came with.
+struct LoggedError {
+  int code = 0;
+  Text log_line;
+};
+
 // Everything one run holds.
 struct StatsRun {
   explicit StatsRun(textrt::Runtime& runtime) : rt(runtime) {}
@@ -199,6 +208,9 @@ struct StatsRun {
   Single errors_counted = 0;
   // Written by open_error_file: DOORS.ERR created, from now on failures are logged.
   bool error_file_open = false;
+  // Written by report_error: each failure as logged, at most one per counted
+  // failure, for --json.
+  std::vector<LoggedError> logged_errors;
   // The calls read call by call, for --calls and the call bulletins; null
   // when neither is asked for.
   CallRun* calls = nullptr;

@@ -86,6 +86,56 @@ int FileMaker::rename(const std::string& from, const std::string& to) const {
   return std::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
 }
 
+int FileMaker::make_folder_beside(const std::string& path, std::string& made) const {
+  if (fault_) {
+    if (const int e = fault_(FileStep::Create, path)) return e;
+  }
+  // mkdtemp: an unpredictable name, created new with mode 0700.
+  std::string folder = path + ".XXXXXX";
+  if (::mkdtemp(folder.data()) == nullptr) return errno;
+  const std::string named = folder + kTemporarySuffix;
+  if (::renameat2(AT_FDCWD, folder.c_str(), AT_FDCWD, named.c_str(), RENAME_NOREPLACE) != 0) {
+    const int error = errno;
+    ::rmdir(folder.c_str());
+    return error;
+  }
+  made = named;
+  return 0;
+}
+
+int FileMaker::swap_in(const std::string& from, const std::string& to, bool& replaced) const {
+  replaced = false;
+  if (fault_) {
+    if (const int e = fault_(FileStep::Rename, to)) return e;
+  }
+  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_EXCHANGE) == 0) {
+    replaced = true;
+    return 0;
+  }
+  if (errno == ENOENT) {
+    // Nothing at `to` (or `from` is gone, which the rename reports again).
+    return ::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0 ? 0
+                                                                                            : errno;
+  }
+  if (errno != EINVAL && errno != ENOSYS) return errno;
+  // No exchange here: the old one goes aside under a name of its own first,
+  // then the new one takes its place.
+  const std::string aside = from + ".old";
+  if (::renameat2(AT_FDCWD, to.c_str(), AT_FDCWD, aside.c_str(), RENAME_NOREPLACE) != 0) {
+    return errno;
+  }
+  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) != 0) {
+    const int error = errno;
+    ::renameat2(AT_FDCWD, aside.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE);
+    return error;
+  }
+  if (::renameat2(AT_FDCWD, aside.c_str(), AT_FDCWD, from.c_str(), RENAME_NOREPLACE) != 0) {
+    return 0;  // the new set is in place; the old one stays at its own name
+  }
+  replaced = true;
+  return 0;
+}
+
 int FileMaker::put_in_place(const std::string& path, std::string_view bytes) const {
   PendingFiles files(*this);
   std::string failed;

@@ -69,6 +69,18 @@ class FileMaker {
   // (kKeptFile when `path` is a file of the run).
   int put_in_place(const std::string& path, std::string_view bytes) const;
 
+  // Makes a folder beside `path` under an unpredictable name
+  // ("PATH.XXXXXX.part", mode 0700), to fill and then put in place whole with
+  // swap_in. 0 and its name in `made`, or the errno. A Create step.
+  int make_folder_beside(const std::string& path, std::string& made) const;
+  // Puts the folder `from` at `to` in one rename that never follows a link:
+  // when a folder, file or link is at `to`, the two are exchanged
+  // (renameat2 RENAME_EXCHANGE), so the old one is then at `from` and
+  // `replaced` is true; otherwise `from` is renamed to `to` without
+  // replacing anything. Where the file system cannot exchange, the old one is
+  // renamed to `from` first. 0 or the errno; a Rename step.
+  int swap_in(const std::string& from, const std::string& to, bool& replaced) const;
+
   // Whether the file at `path` is one the run keeps from every output.
   bool is_kept(const std::string& path) const { return kept_ && kept_(path); }
 

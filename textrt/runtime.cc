@@ -246,6 +246,8 @@ Text Runtime::command_text() const {
 
 Text Runtime::today_text() { return format_today(options_.clock->now()); }
 
+ClockReading Runtime::clock_reading() { return options_.clock->now(); }
+
 Text Runtime::time_text() { return format_time(options_.clock->now()); }
 
 std::string Runtime::full_path(std::string_view name) const {

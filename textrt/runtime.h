@@ -212,8 +212,9 @@ class Runtime {
   // The arguments joined by single blanks, leading blanks skipped, a..z
   // upper-cased, up to the first CR or NUL.
   Text command_text() const;
-  Text today_text();  // "mm-dd-yyyy"
-  Text time_text();   // "hh:mm:ss", rounded by the hundredths
+  Text today_text();             // "mm-dd-yyyy"
+  ClockReading clock_reading();  // the clock option's local date and time now
+  Text time_text();              // "hh:mm:ss", rounded by the hundredths
   // Starts program args[0] (found on the environment option's PATH) with the
   // other args directly, no command interpreter, waits for it and returns how
   // it ended. The program gets the process environment with PATH and

@@ -269,7 +269,7 @@ TEST_P(BadSettingsTest, RefusesTheRunBeforeAnyFileIsWritten) {
   EXPECT_EQ(run_command({"--lists", "LISTS.CFG", "--calls", "C.JSONL", "CFG.TXT"}), 2);
   EXPECT_EQ(messages_, std::string("norvane: --lists ") + c.problem +
                            "\nUsage: norvane [--json FILE] [--html DIR] [--png DIR] [--calls FILE] "
-                           "[--lists FILE] [--history] CONFIGFILE\n");
+                           "[--lists FILE] [--history] [--board NAME] CONFIGFILE\n");
   EXPECT_EQ(shown_, "");
   for (const char* name : {"DOORS.ERR", "B1.TXT", "C.JSONL", "A.TXT", "A.ANS"}) {
     EXPECT_FALSE(exists(name)) << name;
