@@ -1,9 +1,7 @@
 #include "textrt/file_maker.h"
 
 #include <fcntl.h>
-#include <stdlib.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -29,11 +27,6 @@ mode_t current_umask() {
   return mask;
 }
 
-int close_checked(int fd) {
-  if (::close(fd) != 0 && errno != EINTR) return errno;
-  return 0;
-}
-
 }  // namespace
 
 mode_t complete_file_mode() { return 0666 & ~current_umask(); }
@@ -47,43 +40,21 @@ std::string file_failure(const std::string& path, int error) {
   return path + ": " + failure_reason(error);
 }
 
-FileMaker::FileMaker(FileFault fault, KeptFile kept)
-    : fault_(std::move(fault)), kept_(std::move(kept)) {}
+FileMaker::FileMaker(Host& host, KeptFile kept) : host_(&host), kept_(std::move(kept)) {}
 
 int FileMaker::create_new(const std::string& path, int& fd) const {
-  if (fault_) {
-    if (const int e = fault_(FileStep::Create, path)) return e;
-  }
-  fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-  return fd < 0 ? errno : 0;
+  return host_->open(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0600, fd);
 }
 
-int FileMaker::write_all(int fd, std::string_view bytes, const std::string& path) const {
-  if (fault_) {
-    if (const int e = fault_(FileStep::Write, path)) return e;
-  }
-  while (!bytes.empty()) {
-    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return errno;
-    if (n == 0) return ENOSPC;
-    bytes.remove_prefix(static_cast<std::size_t>(n));
-  }
-  return 0;
+int FileMaker::write_all(int fd, std::string_view bytes) const {
+  std::size_t written = 0;
+  return host_->write(fd, bytes, written);
 }
 
-int FileMaker::flush(int fd, const std::string& path) const {
-  if (fault_) {
-    if (const int e = fault_(FileStep::Flush, path)) return e;
-  }
-  return ::fsync(fd) == 0 ? 0 : errno;
-}
+int FileMaker::flush(int fd) const { return host_->flush(fd); }
 
 int FileMaker::rename(const std::string& from, const std::string& to) const {
-  if (fault_) {
-    if (const int e = fault_(FileStep::Rename, to)) return e;
-  }
-  return std::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
+  return host_->rename(from, to);
 }
 
 int FileMaker::put_in_place(const std::string& path, std::string_view bytes) const {
@@ -94,29 +65,25 @@ int FileMaker::put_in_place(const std::string& path, std::string_view bytes) con
 }
 
 PendingFiles::~PendingFiles() {
-  for (const Pending& p : pending_) ::unlink(p.temporary.c_str());
+  for (const Pending& p : pending_) maker_.host().unlink(p.temporary);
 }
 
 int PendingFiles::add(const std::string& path, std::string_view bytes) {
-  if (maker_.fault_) {
-    if (const int e = maker_.fault_(FileStep::Create, path)) return e;
-  }
-  // mkostemps: an unpredictable name, created with O_EXCL and mode 0600.
+  Host& host = maker_.host();
   std::string temporary = path + ".XXXXXX" + kTemporarySuffix;
-  const int fd = ::mkostemps(temporary.data(), sizeof kTemporarySuffix - 1, O_CLOEXEC);
-  if (fd < 0) return errno;
-  int error = maker_.write_all(fd, bytes, path);
-  if (error == 0) error = maker_.flush(fd, path);
-  if (error == 0 && ::fchmod(fd, complete_file_mode()) != 0) error = errno;
-  if (const int closed = close_checked(fd); error == 0) error = closed;
+  int fd = -1;
+  if (const int e = host.create_temporary(temporary, sizeof kTemporarySuffix - 1, fd)) return e;
+  int error = maker_.write_all(fd, bytes);
+  if (error == 0) error = maker_.flush(fd);
+  if (error == 0) error = host.set_mode(fd, complete_file_mode());
+  if (const int closed = host.close(fd); error == 0) error = closed;
   if (error != 0) {
-    ::unlink(temporary.c_str());
+    host.unlink(temporary);
     return error;
   }
   pending_.push_back({path, std::move(temporary)});
   return 0;
 }
-
 int PendingFiles::put_in_place(std::string& failed_path) {
   std::size_t done = 0;
   int error = 0;

@@ -41,7 +41,8 @@ inline constexpr int kMaxFileNumber = 255;
 
 class NumberedFiles {
  public:
-  explicit NumberedFiles(EnvLookup environment);
+  // Every host call goes through `host`, which must outlive the files.
+  NumberedFiles(EnvLookup environment, Host& host);
   ~NumberedFiles();  // closes every file, ignoring errors
   NumberedFiles(const NumberedFiles&) = delete;
   NumberedFiles& operator=(const NumberedFiles&) = delete;
@@ -132,6 +133,7 @@ class NumberedFiles {
   static bool listed(const std::vector<FileIdentity>& files, dev_t device, ino_t inode);
 
   EnvLookup environment_;
+  Host& host_;
   std::array<std::unique_ptr<File>, kMaxFileNumber + 1> files_;
   std::vector<FileIdentity> files_read_;     // every file opened for input
   std::vector<FileIdentity> files_written_;  // every file opened for output

@@ -281,8 +281,8 @@ TEST_F(RunOutputsTest, PictureNamedAsALogIsRefused) {
 TEST_F(RunOutputsTest, FileOfTheRunFoundWhenWritingIsLeftAndGivesFour) {
   const RunResult plain = board_and_plain_run();
   fs::create_directory("OUT");
-  file_fault_ = [](textrt::FileStep step, const std::string& path) {
-    if (step == textrt::FileStep::Write && path == "../OUT/S.JSON") {
+  file_fault_ = [](test_support::FileStep step, const std::string& path) {
+    if (step == test_support::FileStep::Write && path == "../OUT/S.JSON") {
       fs::create_hard_link("NODE1.LOG", path);  // the run's folder is the current one
     }
     return 0;
@@ -341,8 +341,8 @@ TEST_F(RunOutputsTest, FailureAtEveryStepKeepsThePreviousNightWhole) {
   write("BOARD/NODE1.LOG",
         read("BOARD/NODE1.LOG") +
             crlf_lines({"09-07-93 (08:15) (1) JOE DOE (9600) (G) X", "      Minutes Used: 4"}));
-  std::vector<std::pair<textrt::FileStep, std::string>> steps;
-  file_fault_ = [&](textrt::FileStep step, const std::string& path) {
+  std::vector<std::pair<test_support::FileStep, std::string>> steps;
+  file_fault_ = [&](test_support::FileStep step, const std::string& path) {
     steps.emplace_back(step, path);
     return 0;
   };
@@ -356,7 +356,7 @@ TEST_F(RunOutputsTest, FailureAtEveryStepKeepsThePreviousNightWhole) {
     std::vector<std::string> files;
     const std::string folder = fs::path(path).parent_path().string();
     for (const auto& [step, p] : steps) {
-      if (step == textrt::FileStep::Create && fs::path(p).parent_path() == folder) {
+      if (step == test_support::FileStep::Create && fs::path(p).parent_path() == folder) {
         files.push_back(fs::relative(p, "../OUT").string());
       }
     }
@@ -375,7 +375,9 @@ TEST_F(RunOutputsTest, FailureAtEveryStepKeepsThePreviousNightWhole) {
       }
     }
     std::size_t seen = 0;
-    file_fault_ = [&, k](textrt::FileStep, const std::string&) { return seen++ == k ? EIO : 0; };
+    file_fault_ = [&, k](test_support::FileStep, const std::string&) {
+      return seen++ == k ? EIO : 0;
+    };
     const RunResult failed = run_board(all);
     const std::string where = std::to_string(k) + " " + failing_path;
     EXPECT_EQ(failed.status, 4) << where;
@@ -389,7 +391,8 @@ TEST_F(RunOutputsTest, FailureAtEveryStepKeepsThePreviousNightWhole) {
     bool reached = false;
     for (const std::string& file : files_of(failing_path)) {
       reached = reached || file == failing_file;
-      if (failing_step != textrt::FileStep::Rename || reached) expected[file] = previous.at(file);
+      if (failing_step != test_support::FileStep::Rename || reached)
+        expected[file] = previous.at(file);
     }
     EXPECT_EQ(snapshot("OUT"), expected) << where;
   }

@@ -18,6 +18,7 @@
 #include "stats/run_driver.h"
 #include "stats/run_options.h"
 #include "stats/run_state.h"
+#include "tests/support/fault_host.h"
 #include "tests/support/scratch_folder.h"
 
 namespace norvane::testing {
@@ -78,7 +79,7 @@ class BoardTest : public ::testing::Test {
     o.output = [this](std::string_view bytes) { shown_.append(bytes); };
     o.terminal = false;
     o.real_pauses = false;
-    o.file_fault = file_fault_;
+    if (file_fault_) o.host = std::make_shared<test_support::FaultHost>(file_fault_);
     return o;
   }
 
@@ -135,7 +136,7 @@ class BoardTest : public ::testing::Test {
   std::string shown_;
   std::string messages_;
   std::vector<int> errors_;
-  textrt::FileFault file_fault_;  // handed to every run
+  test_support::FileFault file_fault_;  // handed to every run
 
  private:
   std::optional<test_support::ScratchFolder> scratch_;
