@@ -9,9 +9,6 @@
 // outside the run takes part.
 #pragma once
 
-#include <signal.h>
-#include <sys/resource.h>
-
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -24,6 +21,7 @@
 #include <utility>
 #include <vector>
 
+#include "tests/support/fault_host.h"
 #include "textrt/clock.h"
 #include "textrt/presenter.h"
 #include "textrt/runtime.h"
@@ -99,7 +97,7 @@ inline bool is_subsequence(const std::vector<uint64_t>& part, const std::vector<
   return true;
 }
 
-inline TrimOutputs trim_outputs(std::string_view log, bool bulk_path, rlim_t file_limit,
+inline TrimOutputs trim_outputs(std::string_view log, bool bulk_path, std::int64_t file_limit,
                                 const textrt::ClockReading& now,
                                 std::vector<uint64_t>* frames = nullptr) {
   namespace fs = std::filesystem;
@@ -115,6 +113,9 @@ inline TrimOutputs trim_outputs(std::string_view log, bool bulk_path, rlim_t fil
   options.output = [](std::string_view) {};
   options.terminal = false;
   options.real_pauses = false;
+  auto host = std::make_shared<test_support::FaultHost>();
+  if (file_limit > 0) host->limit_files(file_limit);
+  options.host = host;
   if (frames != nullptr) {
     options.presenter = [frames] { return std::make_unique<FrameRecorder>(*frames); };
   }
@@ -123,17 +124,7 @@ inline TrimOutputs trim_outputs(std::string_view log, bool bulk_path, rlim_t fil
     textrt::Runtime rt(std::move(options));
     auto run = std::make_unique<TrimRun>();
     run->use_bulk_path = bulk_path;
-    rlimit previous{};
-    getrlimit(RLIMIT_FSIZE, &previous);
-    auto previous_handler = signal(SIGXFSZ, SIG_IGN);
-    if (file_limit > 0) {
-      rlimit limit = previous;
-      limit.rlim_cur = file_limit;
-      setrlimit(RLIMIT_FSIZE, &limit);
-    }
     outputs.status = rt.run([&] { kesti_program(rt, *run); });
-    setrlimit(RLIMIT_FSIZE, &previous);
-    signal(SIGXFSZ, previous_handler);
     for (int r = 1; r <= textrt::kRows; ++r) outputs.screen += rt.console().row_bytes(r);
     outputs.screen +=
         " " + std::to_string(rt.console().row()) + "," + std::to_string(rt.console().column());

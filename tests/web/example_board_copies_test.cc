@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "stats/bulletin_copies.h"
+#include "tests/support/scratch_folder.h"
 #include "tests/web/png_image.h"
 #include "textrt/code_page_437.h"
 
@@ -192,9 +193,7 @@ int run_program(const std::vector<std::string>& argv, const fs::path& cwd, const
 class ExampleBoardCopies : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    char pattern[] = "/tmp/norvane-web-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    root_ = new fs::path(pattern);
+    root_ = new fs::path(test_support::ScratchFolder::make_folder("norvane-web"));
     const fs::path board = *root_ / "board";
     fs::create_directories(board);
     const fs::path examples = fs::path(TEST_SOURCE_DIR) / "../examples";
