@@ -71,14 +71,11 @@ class BoardTest : public ::testing::Test {
   static bool exists(const std::string& name) { return std::filesystem::exists(name); }
 
   textrt::RuntimeOptions options(std::vector<std::string> arguments) {
-    textrt::RuntimeOptions o;
-    o.arguments = std::move(arguments);
+    textrt::RuntimeOptions o = test_support::quiet_options(std::move(arguments));
     o.module_name = "NORVANE ";
     o.numbered_statements = true;
     o.clock = std::make_shared<textrt::FixedClock>(run_date());
     o.output = [this](std::string_view bytes) { shown_.append(bytes); };
-    o.terminal = false;
-    o.real_pauses = false;
     if (file_fault_) o.host = std::make_shared<test_support::FaultHost>(file_fault_);
     return o;
   }

@@ -106,20 +106,15 @@ class TrimTest : public ::testing::Test {
 
   int run_kesti(std::vector<std::string> arguments, std::shared_ptr<textrt::Clock> clock,
                 std::shared_ptr<textrt::Host> host = {}) {
-    textrt::RuntimeOptions options;
-    options.arguments = std::move(arguments);
+    textrt::RuntimeOptions options = test_support::quiet_options(std::move(arguments), host);
     options.module_name = kModuleName;
     options.clock = std::move(clock);
     options.environment = [this](const char* name) -> const char* {
       auto it = environment_.find(name);
       return it != environment_.end() ? it->second.c_str() : std::getenv(name);
     };
-    options.output = [](std::string_view) {};
     error_output_.clear();
     options.error_output = [this](std::string_view bytes) { error_output_ += bytes; };
-    options.terminal = false;
-    options.real_pauses = false;
-    options.host = std::move(host);
     runtime_ = std::make_unique<textrt::Runtime>(std::move(options));
     run_ = std::make_unique<TrimRun>();
     return runtime_->run([&] { kesti_program(*runtime_, *run_); });

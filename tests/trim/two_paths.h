@@ -106,16 +106,11 @@ inline TrimOutputs trim_outputs(std::string_view log, bool bulk_path, std::int64
     std::ofstream out(fs::path(kLogFolder) / "L.LOG", std::ios::binary);
     out.write(log.data(), static_cast<std::streamsize>(log.size()));
   }
-  textrt::RuntimeOptions options;
-  options.arguments = {kLogFolder + "\\L.LOG"};
-  options.module_name = kModuleName;
-  options.clock = std::make_shared<textrt::FixedClock>(now);
-  options.output = [](std::string_view) {};
-  options.terminal = false;
-  options.real_pauses = false;
   auto host = std::make_shared<test_support::FaultHost>();
   if (file_limit > 0) host->limit_files(file_limit);
-  options.host = host;
+  textrt::RuntimeOptions options = test_support::quiet_options({kLogFolder + "\\L.LOG"}, host);
+  options.module_name = kModuleName;
+  options.clock = std::make_shared<textrt::FixedClock>(now);
   if (frames != nullptr) {
     options.presenter = [frames] { return std::make_unique<FrameRecorder>(*frames); };
   }
