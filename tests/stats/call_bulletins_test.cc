@@ -215,8 +215,8 @@ TEST_F(CallBulletinsTest, CallsFailingAtAnyStepLeaveTheOldFile) {
         test_support::FileStep::Flush, test_support::FileStep::Rename}) {
     SCOPED_TRACE(static_cast<int>(failing));
     write("CALLS.JSONL", "old\n");
-    // The part file is created under its own name, the other steps name
-    // the calls file.
+    // The part file is created, written and flushed under its own name,
+    // renamed to the calls file.
     file_fault_ = [failing](test_support::FileStep step, const std::string& path) {
       return step == failing && path.starts_with("CALLS.JSONL") ? ENOSPC : 0;
     };
