@@ -61,7 +61,6 @@ int open_failure(Host& host, int err, const std::string& host_path) {
 }  // namespace
 
 struct NumberedFiles::File {
-  Host* host = nullptr;
   FileMode mode;
   int fd = -1;
   dev_t device = 0;
@@ -71,16 +70,21 @@ struct NumberedFiles::File {
   std::size_t end = 0;    // input: bytes in the buffer; output: bytes pending
   int64_t written = 0;    // output: bytes that reached the file
   bool made = false;      // output: made new with mode 0600, given its mode when closed
+  Host* host = nullptr;   // the run's, reached only to fill, top up and flush
 
   // Input: makes a byte available unless the file is exhausted. The end is
   // not remembered: a log that grows while it is read goes on.
-  bool fill() {
-    if (begin < end) return true;
+  bool fill() { return begin < end || refill(); }
+
+  // Input: reads a buffer anew; false at the end of the file.
+  [[gnu::noinline]] bool refill() {
     begin = end = 0;
-    if (const int err = host->read(fd, buffer.get(), kBufferSize, end)) {
+    std::size_t got = 0;
+    if (const int err = host->read(fd, buffer.get(), kBufferSize, got)) {
       raise_error(error_for_errno(err, kDeviceIOError));
     }
-    return end > 0;
+    end = got;
+    return got > 0;
   }
 
   // Input: when less than a quarter of the buffer is unread, moves the
@@ -112,7 +116,7 @@ struct NumberedFiles::File {
 
   // Output: writes the pending bytes to the file. The bytes are dropped when
   // that fails, so a later close does not fail the same way again.
-  void flush() {
+  [[gnu::noinline]] void flush() {
     if (end == 0) return;
     std::size_t put = 0;
     const int err =
@@ -315,6 +319,10 @@ void NumberedFiles::append(int number, std::string_view bytes) {
     f.end += bytes.size();
     return;
   }
+  append_in_pieces(f, bytes);
+}
+
+void NumberedFiles::append_in_pieces(File& f, std::string_view bytes) {
   while (!bytes.empty()) {
     if (f.end == kBufferSize) f.flush();
     std::size_t n = std::min(bytes.size(), kBufferSize - f.end);

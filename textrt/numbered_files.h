@@ -124,6 +124,9 @@ class NumberedFiles {
   bool open_at(std::string_view path, int number, FileMode mode, const FileMaker* maker);
   void close_all_quietly() noexcept;     // for the destructor: errors are dropped
   File& open_file_at(int number) const;  // raises 52 when not open
+  // append for bytes that do not fit the buffer: out of line, so that the
+  // usual append stays a bounds check and a copy.
+  [[gnu::noinline]] static void append_in_pieces(File& f, std::string_view bytes);
 
   struct FileIdentity {
     dev_t device;

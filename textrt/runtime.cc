@@ -48,7 +48,7 @@ Runtime::Runtime(RuntimeOptions options) : options_(std::move(options)) {
   if (!options_.environment) options_.environment = process_environment();
   if (!options_.error_output) options_.error_output = write_stderr;
   if (!options_.host) options_.host = std::shared_ptr<Host>(&Host::posix(), [](Host*) {});
-  impl_ = std::make_unique<Impl>(options_.environment, options_.host);
+  impl_ = std::make_unique<Impl>(options_.environment, *options_.host);
   if (options_.presenter) {
     impl_->presenter = options_.presenter();
   } else {

@@ -260,9 +260,9 @@ class Runtime {
   [[noreturn]] void fatal_report(int number);
 
   friend class BulkAccess;  // bulk_access.h
+  RuntimeOptions options_;  // before impl_: its host outlives the files
   struct Impl;
   std::unique_ptr<Impl> impl_;
-  RuntimeOptions options_;
   Console console_;
   std::function<void(int)> handler_;
   bool in_handler_ = false;

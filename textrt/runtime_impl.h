@@ -11,12 +11,10 @@
 namespace textrt {
 
 struct Runtime::Impl {
-  Impl(EnvLookup environment, std::shared_ptr<Host> run_host)
-      : host(std::move(run_host)),
-        files(std::move(environment), *host),
-        maker(*host, [this](const std::string& path) { return files.is_run_file(path); }) {}
+  Impl(EnvLookup environment, Host& host)
+      : files(std::move(environment), host),
+        maker(host, [this](const std::string& path) { return files.is_run_file(path); }) {}
 
-  std::shared_ptr<Host> host;  // outlives the files, which close through it
   NumberedFiles files;
   FileMaker maker;  // keeps the run's own files from every output it puts in place
   std::unique_ptr<ScreenPresenter> presenter;
