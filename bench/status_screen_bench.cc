@@ -16,14 +16,10 @@ struct PanelRun {
     draw_status_screen(run);
     run.transfers.rate_text = "1877";
     norvane::RateStats& r = run.transfers.rates;
-    r.max_1200 = 148;
-    r.avg_1200 = 97;
-    r.max_2400 = 235;
-    r.avg_2400 = 204;
-    r.max_9600 = 1199;
-    r.avg_9600 = 987;
-    r.max_14400 = 2199;
-    r.avg_14400 = 1638;
+    r[norvane::kRate1200] = {.max = 148, .average = 97};
+    r[norvane::kRate2400] = {.max = 235, .average = 204};
+    r[norvane::kRate9600] = {.max = 1199, .average = 987};
+    r[norvane::kRate14400] = {.max = 2199, .average = 1638};
   }
   static textrt::RuntimeOptions options() {
     textrt::RuntimeOptions o;

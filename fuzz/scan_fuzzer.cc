@@ -30,8 +30,8 @@ std::vector<std::string> lines_of(const std::string& part) {
 
 bool whole(Single x) { return std::floor(x) == x; }
 
-void check_rate_class(const char* name, Single max, Single count, Single sum, Single avg,
-                      Single bound) {
+void check_rate_class(const char* name, const norvane::RateFigures& f, Single bound) {
+  const auto [max, count, sum, avg] = f;
   FUZZ_CHECK(max >= 0 && max < bound, "max_%s is %g", name, static_cast<double>(max));
   FUZZ_CHECK(count >= 0 && whole(count), "count_%s is %g", name, static_cast<double>(count));
   if (count == 0) {
@@ -69,10 +69,10 @@ void check_totals(const norvane::StatsRun& run, size_t lines) {
   FUZZ_CHECK(s == 0 || s == 1200 || s == 2400 || s == 9600, "speed_class %g",
              static_cast<double>(s));
   const norvane::RateStats& r = run.transfers.rates;
-  check_rate_class("1200", r.max_1200, r.count_1200, r.sum_1200, r.avg_1200, 150);
-  check_rate_class("2400", r.max_2400, r.count_2400, r.sum_2400, r.avg_2400, 270);
-  check_rate_class("9600", r.max_9600, r.count_9600, r.sum_9600, r.avg_9600, 1200);
-  check_rate_class("14400", r.max_14400, r.count_14400, r.sum_14400, r.avg_14400, 2200);
+  check_rate_class("1200", r[norvane::kRate1200], 150);
+  check_rate_class("2400", r[norvane::kRate2400], 270);
+  check_rate_class("9600", r[norvane::kRate9600], 1200);
+  check_rate_class("14400", r[norvane::kRate14400], 2200);
   textrt::Runtime& rt = run.rt;
   FUZZ_CHECK(rt.console().row() >= 1 && rt.console().row() <= 24 && rt.console().column() >= 1 &&
                  rt.console().column() <= 81,

@@ -3,7 +3,10 @@
 #include "stats/bulletin_writer.h"
 #include "stats/call_bulletins.h"
 #include "stats/call_lists.h"
+#include "stats/call_settings.h"
 #include "stats/graph_bulletins.h"
+#include "stats/history.h"
+#include "stats/history_bulletin.h"
 #include "stats/transfer_summary.h"
 
 namespace norvane {
@@ -43,9 +46,17 @@ constexpr BulletinKindRow call_row(std::string_view name) {
   return {Kind, name, call_list_on<Kind>, call_list_path<Kind>, write_call_list_body, true};
 }
 
+bool history_table_on(const StatsRun& run) {
+  return run.history != nullptr && run.calls != nullptr && run.history_files != nullptr;
+}
+
+const Text& history_table_path(const StatsRun& run, int copy) {
+  return copy == 0 ? run.history_files->plain : run.history_files->ansi;
+}
+
 }  // namespace
 
-const std::array<BulletinKindRow, 10> kBulletinKinds = {{
+const std::array<BulletinKindRow, 11> kBulletinKinds = {{
     {Listing, "listing", always, configured_path<Listing>, write_listing_body, true},
     {HourGraph, "hour_graph", always, configured_path<HourGraph>, write_graph_body, true},
     {DoorGraph, "door_graph", always, configured_path<DoorGraph>, write_graph_body, true},
@@ -57,6 +68,8 @@ const std::array<BulletinKindRow, 10> kBulletinKinds = {{
     call_row<TopUploaders>("top_uploaders"),
     call_row<TopDoorPlayers>("top_doors"),
     call_row<LastCallers>("last_callers"),
+    {MonthlyHistory, "monthly_history", history_table_on, history_table_path, write_history_body,
+     true},
 }};
 
 const BulletinKindRow& bulletin_kind_row(BulletinKind kind) { return kBulletinKinds[kind - 1]; }

@@ -24,7 +24,7 @@ struct BulletinKindRow {
   bool web_copies;  // the ANSI copy gets --html and --png copies
 };
 
-extern const std::array<BulletinKindRow, 10> kBulletinKinds;
+extern const std::array<BulletinKindRow, 11> kBulletinKinds;
 
 // The row of `kind`.
 const BulletinKindRow& bulletin_kind_row(BulletinKind kind);

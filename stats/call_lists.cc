@@ -4,6 +4,7 @@
 #include <climits>
 
 #include "stats/call_lines.h"
+#include "stats/history_figures.h"
 #include "textrt/text.h"
 
 namespace norvane {
@@ -72,6 +73,9 @@ CallLists::CallLists(const CallSettings& settings, int32_t today) : settings_(se
     switch (l.period.kind) {
       case Period::All:
         break;
+      case Period::AllTime:
+        p.all_time = true;
+        break;
       case Period::Today:
         p.from = p.to = today;
         break;
@@ -91,7 +95,10 @@ CallLists::CallLists(const CallSettings& settings, int32_t today) : settings_(se
         break;
     }
     std::size_t t = 0;
-    while (t < periods_.size() && (periods_[t].from != p.from || periods_[t].to != p.to)) ++t;
+    while (t < periods_.size() && (periods_[t].from != p.from || periods_[t].to != p.to ||
+                                   periods_[t].all_time != p.all_time)) {
+      ++t;
+    }
     if (t == periods_.size()) {
       periods_.push_back(p);
       period_used_.push_back(false);
@@ -108,7 +115,7 @@ uint32_t CallLists::caller_number(const std::string& name) {
   return it->second;
 }
 
-void CallLists::add(const CallRecord& call) {
+void CallLists::add(const CallRecord& call, bool archived) {
   ++calls_read_;
   if (!settings_.excluded.empty()) {
     folded_.assign(call.name);
@@ -123,7 +130,7 @@ void CallLists::add(const CallRecord& call) {
   uint32_t number = 0;
   for (std::size_t t = 0; t < periods_.size(); ++t) {
     PeriodTable& p = periods_[t];
-    if (day < p.from || day > p.to) continue;
+    if (day < p.from || day > p.to || (archived && !p.all_time)) continue;
     p.any_call = true;
     if (!period_used_[t]) continue;
     if (!tallied) {
@@ -141,7 +148,7 @@ void CallLists::add(const CallRecord& call) {
   }
   const ListSetting& last = setting(ListKind::LastCallers);
   const PeriodTable& lp = periods_[period_of_[index(ListKind::LastCallers)]];
-  if (!last.on || day < lp.from || day > lp.to) return;
+  if (!last.on || day < lp.from || day > lp.to || (archived && !lp.all_time)) return;
   LastCall probe;
   probe.day = day;
   probe.minute = minute_of(call.time);
@@ -175,6 +182,8 @@ std::string CallLists::period_text(ListKind kind) const {
   switch (l.period.kind) {
     case Period::All:
       return "ALL CALLS";
+    case Period::AllTime:
+      return "ALL TIME";
     case Period::Today:
       return "TODAY, " + to;
     case Period::Week:
@@ -227,6 +236,7 @@ void CallRun::take(const CallRecord& call) {
     lines.used(static_cast<std::size_t>(write_call_json(call, at) - at));
   }
   if (lists) lists->add(call);
+  if (history != nullptr) history->add(call);
 }
 
 }  // namespace norvane

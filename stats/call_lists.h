@@ -59,7 +59,9 @@ class CallLists {
   // TODAY, WEEK and MONTH end on it.
   CallLists(const CallSettings& settings, int32_t today);
 
-  void add(const CallRecord& call);
+  // A call of the logs, or with `archived` one of kesti's archives, which
+  // only the lists of ALL TIME count.
+  void add(const CallRecord& call, bool archived = false);
 
   const ListSetting& setting(ListKind kind) const { return settings_.lists[index(kind)]; }
   // The first and last day of a list's period (INT32_MIN, INT32_MAX for ALL).
@@ -83,6 +85,7 @@ class CallLists {
     int32_t from = INT32_MIN;
     int32_t to = INT32_MAX;
     bool any_call = false;
+    bool all_time = false;             // takes the archives' calls too
     std::vector<CallerTally> tallies;  // by caller number
   };
   static std::size_t index(ListKind kind) { return static_cast<std::size_t>(kind); }
@@ -123,6 +126,7 @@ struct CallRun {
   std::string lines_error;  // the part file could not be made
   std::optional<CallLists> lists;
   uint64_t calls = 0;
+  struct Figures* history = nullptr;  // the history's figures of the live logs, when asked for
 
  private:
   void take(const CallRecord& call);

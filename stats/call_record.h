@@ -79,6 +79,8 @@ class CallReader {
   void read_line(std::string_view line);
   // Ends the log: a call still open ends here, not closed.
   void end_log();
+  // Whether a call has begun and not yet ended.
+  bool call_open() const { return open_; }
 
  private:
   void finish(CallEnding ending);

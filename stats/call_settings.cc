@@ -43,6 +43,8 @@ std::string parse_period(std::string_view value, Period& period) {
   const std::string v = folded(value);
   if (v == "ALL") {
     period = {Period::All};
+  } else if (v == "ALL TIME") {
+    period = {Period::AllTime};
   } else if (v == "TODAY") {
     period = {Period::Today};
   } else if (v == "WEEK") {
@@ -56,7 +58,7 @@ std::string parse_period(std::string_view value, Period& period) {
     const int32_t to_day =
         to == std::string::npos ? INT32_MIN : day_number(trim(std::string_view(v).substr(to + 4)));
     if (from_day == INT32_MIN || to_day == INT32_MIN) {
-      return "a period is ALL, TODAY, WEEK, MONTH or MM-DD-YY TO MM-DD-YY, not \"" +
+      return "a period is ALL, TODAY, WEEK, MONTH, MM-DD-YY TO MM-DD-YY or ALL TIME, not \"" +
              std::string(value) + "\"";
     }
     if (from_day > to_day) return "the period's first date comes after its last";
@@ -82,7 +84,34 @@ std::string parse_count(std::string_view value, int& count) {
 struct Seen {
   std::array<std::array<int, 4>, kListKinds> line{};  // PLAIN, ANSI, PERIOD, COUNT
   int count_line = 0;
+  std::array<int, 4> history{};  // HISTORY, _PLAIN, _ANSI, _STATE
 };
+
+constexpr std::array<std::string_view, 4> kHistoryNames = {"HISTORY", "HISTORY_PLAIN",
+                                                           "HISTORY_ANSI", "HISTORY_STATE"};
+
+std::string parse_history_setting(const std::string& name, std::string_view value,
+                                  const textrt::EnvLookup& env, int number, Seen& seen,
+                                  CallSettings& settings) {
+  const auto at = std::find(kHistoryNames.begin(), kHistoryNames.end(), name);
+  if (at == kHistoryNames.end()) return "unknown setting " + name;
+  const auto part = static_cast<std::size_t>(at - kHistoryNames.begin());
+  if (seen.history[part] != 0) return name + " given twice";
+  seen.history[part] = number;
+  HistorySetting& h = settings.history;
+  if (part == 0) {
+    const std::string v = folded(value);
+    if (v != "YES" && v != "NO") return "HISTORY is YES or NO";
+    h.on = h.on || v == "YES";
+    return "";
+  }
+  if (std::string p = check_dos_name(value, env); !p.empty()) {
+    return name + ": \"" + std::string(value) + "\": " + p;
+  }
+  (part == 1 ? h.plain : part == 2 ? h.ansi : h.state) = value;
+  if (part != 3) h.on = true;
+  return "";
+}
 
 constexpr std::array<std::string_view, 4> kParts = {"_PLAIN", "_ANSI", "_PERIOD", "_COUNT"};
 
@@ -94,6 +123,11 @@ std::string at_line(int line, const std::string& problem) {
 
 bool CallSettings::any_list() const {
   return std::any_of(lists.begin(), lists.end(), [](const ListSetting& l) { return l.on; });
+}
+
+bool CallSettings::any_all_time_list() const {
+  return std::any_of(lists.begin(), lists.end(),
+                     [](const ListSetting& l) { return l.on && l.period.kind == Period::AllTime; });
 }
 
 std::string_view list_setting_name(ListKind kind) { return kListNames[static_cast<int>(kind)]; }
@@ -122,6 +156,13 @@ std::string parse_call_settings(std::string_view bytes, const textrt::EnvLookup&
     if (value.empty()) return at_line(number, name + " has no value");
     if (name == "EXCLUDE") {
       settings.excluded.push_back(folded(value));
+      continue;
+    }
+    if (name.starts_with("HISTORY")) {
+      if (std::string p = parse_history_setting(name, value, env, number, seen, settings);
+          !p.empty()) {
+        return at_line(number, p);
+      }
       continue;
     }
     if (name == "COUNT") {
@@ -165,6 +206,11 @@ std::string parse_call_settings(std::string_view bytes, const textrt::EnvLookup&
     }
     if (!problem.empty()) return at_line(number, problem);
   }
+  if ((seen.history[1] != 0) != (seen.history[2] != 0)) {
+    return at_line(std::max(seen.history[1], seen.history[2]),
+                   seen.history[1] != 0 ? "HISTORY_PLAIN without HISTORY_ANSI"
+                                        : "HISTORY_ANSI without HISTORY_PLAIN");
+  }
   for (std::size_t list = 0; list < kListKinds; ++list) {
     const auto& lines = seen.line[list];
     ListSetting& l = settings.lists[list];
@@ -180,6 +226,7 @@ std::string parse_call_settings(std::string_view bytes, const textrt::EnvLookup&
     }
     l.on = lines[0] != 0;
     if (l.count == 0) l.count = default_count;
+    if (l.on && l.period.kind == Period::AllTime) settings.history.on = true;
   }
   return "";
 }

@@ -27,7 +27,8 @@ enum class ListKind { TopCallers, TopMinutes, TopDownloaders, TopUploaders, TopD
 inline constexpr std::size_t kListKinds = 6;
 
 struct Period {
-  enum Kind { All, Today, Week, Month, Range };
+  // AllTime: the whole of the logs and of kesti's archives beside them.
+  enum Kind { All, Today, Week, Month, Range, AllTime };
   Kind kind = All;
   int32_t from = 0;  // day numbers (call_record.h) of a Range, both included
   int32_t to = 0;
@@ -41,10 +42,23 @@ struct ListSetting {
   int count = 0;  // 0: the default
 };
 
+// The board's history from kesti's archives (stats/history.h): HISTORY =
+// YES reads it (as --history does); HISTORY_PLAIN and HISTORY_ANSI name the
+// monthly table's two files, both or neither, and ask for the history too;
+// HISTORY_STATE names the state file that spares a run the parts it has read.
+struct HistorySetting {
+  bool on = false;
+  std::string plain;
+  std::string ansi;
+  std::string state;
+};
+
 struct CallSettings {
   std::array<ListSetting, kListKinds> lists;
   std::vector<std::string> excluded;  // folded to upper case
+  HistorySetting history;
   bool any_list() const;
+  bool any_all_time_list() const;  // which asks for the history too
 };
 
 // The name of a list in the settings ("TOP_CALLERS").

@@ -4,7 +4,7 @@ namespace norvane {
 
 const textrt::ProgramInfo kProgramInfo = {
     "Usage: norvane [--json FILE] [--html DIR] [--png DIR] [--calls FILE]\n"
-    "               [--lists FILE] CONFIGFILE\n"
+    "               [--lists FILE] [--history] [--board NAME] CONFIGFILE\n"
     "       norvane --help | -h | /?      norvane --version\n"
     "Counts calls, minutes, doors, transfers and more in the callers logs of a\n"
     "PCBoard of up to three nodes, live on a status screen; writes bulletins.\n"
@@ -16,9 +16,9 @@ const textrt::ProgramInfo kProgramInfo = {
     "Writes      the bulletins it names, and DOORS.ERR in the current directory\n"
     "            (door names, then every error and every door not listed).\n"
     "After the run, in any order before CONFIGFILE: --json FILE every count as\n"
-    "JSON (keys: man norvane); --html DIR a web page of each ANSI bulletin and\n"
-    "index.html; --png DIR a picture of each. DIR is created when missing.\n"
-    "--calls FILE every call as a JSON line; --lists FILE: top and last callers.\n"
+    "JSON (keys: man norvane); --html DIR a web page of each bulletin and\n"
+    "index.html; --png DIR a picture of each ANSI one; --board NAME for the index.\n"
+    "--calls FILE each call as JSON; --lists FILE call lists; --history months.\n"
     "DOS names work: \\ separates like /; C:\\PCB\\CALLER1 is PCB/CALLER1 in the\n"
     "folder named by the environment variable DOSDRIVE_C (DOSDRIVE_D for D:...);\n"
     "letter case does not matter for files that exist. On a terminal the screen\n"

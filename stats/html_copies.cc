@@ -1,10 +1,11 @@
-// The web pages: each ANSI bulletin's screen as an 80-column grid of
-// coloured code page 437 glyphs, and an index of the pages.
+// The web pages: each bulletin's screen as an 80-column grid of coloured
+// code page 437 glyphs in the VGA font, pages linked in order, and an index.
 #include <string_view>
 
 #include "stats/ansi_screen.h"
 #include "stats/bulletin_copies.h"
 #include "stats/output_files.h"
+#include "stats/vga_font.h"
 #include "textrt/code_page_437.h"
 
 namespace norvane {
@@ -16,14 +17,32 @@ constexpr const char* kPalette[16] = {
     "#000000", "#aa0000", "#00aa00", "#aa5500", "#0000aa", "#aa00aa", "#00aaaa", "#aaaaaa",
     "#555555", "#ff5555", "#55ff55", "#ffff55", "#5555ff", "#ff55ff", "#55ffff", "#ffffff"};
 
-// The page's frame: the screen is a black box of exactly 80 columns on a
-// dark page, in the monospaced font the machine has.
-constexpr char kStyleStart[] =
-    "body{margin:0;padding:24px;background:#1d2a36;color:#d8dee4;"
-    "font-family:\"DejaVu Sans\",sans-serif}\n"
-    "pre.screen{display:block;width:80ch;margin:0;padding:0;overflow:hidden;"
-    "background:#000000;color:#aaaaaa;"
-    "font:16px/20px \"DejaVu Sans Mono\",\"Liberation Mono\",monospace}\n"
+// One screen of the board: the grid of the pages is longer past it.
+constexpr std::size_t kScreenRows = 25;
+
+// The page's frame. The screen is 80 cells of 8x16 pixels in the embedded
+// VGA font, each row exactly one cell high so that rows join; where the page
+// is narrower than 640 pixels and its margins, the font, and with it the
+// whole grid, shrinks to the width. Everything else is in the sizes of
+// whole pixels, so the screen starts on a whole pixel and draws sharp.
+constexpr char kStyleFont[] =
+    "@font-face{font-family:\"Norvane VGA\";src:url(data:font/woff;base64,";
+constexpr char kStyleFrame[] =
+    ") format(\"woff\")}\n"
+    "html{-webkit-text-size-adjust:100%;text-size-adjust:100%}\n"
+    "body{margin:0;padding:8px;background:#1d2a36;color:#d8dee4;"
+    "font:16px/24px \"DejaVu Sans\",sans-serif}\n"
+    "h1{margin:0 0 8px;font-size:20px;line-height:32px;font-weight:bold}\n"
+    "nav,p{margin:0 0 8px}\n"
+    "nav a{margin-right:16px}\n"
+    "pre.screen{--cell:min(16px,calc((100vw - 16px) / 40));display:block;width:40em;margin:0;"
+    "padding:0;overflow:hidden;background:#000000;color:#aaaaaa;"
+    "font-family:\"Norvane VGA\",monospace;font-size:var(--cell);line-height:var(--cell);"
+    "font-kerning:none;font-variant-ligatures:none;font-synthesis:none}\n"
+    "ul.pages{list-style:none;margin:0;padding:0}\n"
+    "ul.pages li{margin:0 0 16px;min-height:50px}\n"
+    "ul.pages img{float:left;width:160px;margin:0 16px 0 0;image-rendering:pixelated}\n"
+    "ul.pages li::after{content:\"\";display:block;clear:both}\n"
     "a{color:#55ffff}\n";
 
 // Appends a glyph's or a text's characters with the HTML specials escaped.
@@ -55,24 +74,8 @@ std::string html_text(std::string_view cp437) {
   return out;
 }
 
-// A file name as a relative link: everything but letters, digits and
-// "-._~" percent-encoded.
-std::string link_to(std::string_view file_name) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  std::string out;
-  for (char c : file_name) {
-    const auto b = static_cast<unsigned char>(c);
-    if ((b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z') || (b >= '0' && b <= '9') || b == '-' ||
-        b == '.' || b == '_' || b == '~') {
-      out += c;
-    } else {
-      out += '%';
-      out += kHex[b >> 4];
-      out += kHex[b & 15];
-    }
-  }
-  return out;
-}
+// A file name as a relative link.
+std::string link_to(std::string_view file_name) { return link_text(file_name); }
 
 std::string colour_classes() {
   std::string css;
@@ -122,12 +125,40 @@ void append_screen(std::string& html, const AnsiScreen& screen) {
 }
 
 std::string page_start(const std::string& title) {
-  return "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n<title>" + title +
-         "</title>\n<style>\n" + kStyleStart + colour_classes() + "</style>\n</head>\n<body>\n";
+  return "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
+         "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n<title>" +
+         title + "</title>\n<style>\n" + kStyleFont + kVgaFontWoffBase64 + kStyleFrame +
+         colour_classes() + "</style>\n</head>\n<body>\n";
 }
 
-std::string bulletin_page(const AnsiScreen& screen, const std::string& title) {
-  std::string html = page_start(title);
+// A page as the index and its neighbours link to it.
+struct PageEntry {
+  std::string file;     // NAME.html
+  std::string name;     // escaped bulletin name
+  std::string title;    // escaped page title
+  std::string picture;  // link to its picture, or empty
+  bool plain = false;
+  std::size_t rows = 0;
+};
+
+std::string link_element(const std::string& href, const std::string& rel, const std::string& text) {
+  return "<a href=\"" + href + "\"" + (rel.empty() ? "" : " rel=\"" + rel + "\"") + ">" + text +
+         "</a>";
+}
+
+std::string bulletin_page(const AnsiScreen& screen, const std::vector<PageEntry>& pages,
+                          std::size_t i) {
+  const PageEntry& page = pages[i];
+  std::string html = page_start(page.title);
+  html += "<nav>" + link_element("index.html", "index", "Index");
+  if (i > 0) {
+    html += link_element(link_to(pages[i - 1].file), "prev", "Previous: " + pages[i - 1].title);
+  }
+  if (i + 1 < pages.size()) {
+    html += link_element(link_to(pages[i + 1].file), "next", "Next: " + pages[i + 1].title);
+  }
+  if (!page.picture.empty()) html += link_element(page.picture, "", "Picture");
+  html += "</nav>\n<h1>" + page.title + "</h1>\n";
   // The line end after <pre> is dropped by the parser; the first row starts
   // after it.
   html += "<pre class=\"screen\">\n";
@@ -136,44 +167,102 @@ std::string bulletin_page(const AnsiScreen& screen, const std::string& title) {
   return html;
 }
 
-struct IndexEntry {
-  std::string file;   // NAME.html
-  std::string name;   // escaped bulletin name
-  std::string title;  // escaped page title
-};
-
-std::string index_page(const std::vector<IndexEntry>& entries, const std::string& run_date) {
-  const std::string heading = "Board statistics of " + html_text(run_date);
+std::string index_page(const std::vector<PageEntry>& entries, const WebPageSet& set) {
+  const std::string board = html_text(set.board_name);
+  const std::string heading =
+      (board.empty() ? std::string("Board statistics") : board + ": statistics") + " of " +
+      html_text(set.run_date);
   std::string html = page_start(heading);
-  html += "<h1>" + heading + "</h1>\n<ul>\n";
-  for (const IndexEntry& e : entries) {
-    html += "<li><a href=\"" + link_to(e.file) + "\">" + e.name + "</a>: " + e.title + "</li>\n";
+  html += "<h1>" + heading + "</h1>\n<p>Made on " + html_text(set.run_date) + " at " +
+          html_text(set.run_time);
+  if (!set.generated_at.empty()) {
+    html += " (<time datetime=\"" + html_text(set.generated_at) + "\">" +
+            html_text(set.generated_at) + "</time>)";
+  }
+  html += ".";
+  if (!set.json_link.empty()) html += " " + link_element(set.json_link, "", "Every count as JSON");
+  html += "</p>\n<ul class=\"pages\">\n";
+  for (const PageEntry& e : entries) {
+    const std::string href = link_to(e.file);
+    html += "<li>";
+    if (!e.picture.empty()) {
+      html += "<a href=\"" + href + "\"><img src=\"" + e.picture + "\" alt=\"" + e.title +
+              "\" loading=\"lazy\"></a>";
+    }
+    html += link_element(href, "", e.title) + "<br>" + e.name +
+            (e.plain ? ", the plain copy" : ", the ANSI copy");
+    if (e.rows > kScreenRows) {
+      html += "; " + std::to_string(e.rows) + " rows, longer than one screen";
+    }
+    html += "</li>\n";
   }
   html += "</ul>\n</body>\n</html>\n";
   return html;
 }
 
+// The screen of a bulletin's bytes. A plain copy clears the screen with a
+// form feed, as the board shows it.
+AnsiScreen bulletin_screen(const AnsiBulletin& bulletin, std::string_view bytes) {
+  if (!bulletin.plain) return interpret_ansi(bytes);
+  std::string shown;
+  shown.reserve(bytes.size());
+  for (char c : bytes) {
+    if (c == '\f') {
+      shown += "\x1b[2J";
+    } else {
+      shown += c;
+    }
+  }
+  return interpret_ansi(shown);
+}
+
 }  // namespace
 
-std::string write_html_copies(const std::vector<AnsiBulletin>& bulletins, const std::string& dir,
-                              const std::string& run_date, const textrt::FileMaker& files) {
+std::string write_html_copies(const WebPageSet& set, const std::string& dir,
+                              const textrt::FileMaker& files) {
   textrt::PendingFiles pending(files);
-  std::vector<IndexEntry> entries;
-  std::string error =
-      write_copies(pending, bulletins, dir, ".html",
-                   [&](const AnsiBulletin&, const std::string& name, const std::string& bytes,
-                       std::string& page) {
-                     const AnsiScreen screen = interpret_ansi(bytes);
-                     entries.push_back({name + ".html", html_text(name), page_title(screen, name)});
-                     page = bulletin_page(screen, entries.back().title);
-                     return std::string();
-                   });
-  if (!error.empty()) return error;
+  // Every title first: each page links to its neighbours by theirs.
+  std::vector<PageEntry> entries;
+  std::vector<AnsiScreen> screens;
+  const std::vector<std::string> names = copy_names(set.bulletins);
+  std::string bytes;
+  for (std::size_t i = 0; i < set.bulletins.size(); ++i) {
+    const AnsiBulletin& b = set.bulletins[i];
+    std::string error;
+    const std::string path = output_path(dir, names[i], ".html", error);
+    if (!error.empty()) return error;
+    if (error = read_whole_file(b.host_path, bytes); !error.empty()) {
+      return path + ": cannot read the bulletin " + error;
+    }
+    screens.push_back(bulletin_screen(b, bytes));
+    entries.push_back({names[i] + ".html", html_text(names[i]),
+                       page_title(screens.back(), names[i]),
+                       i < set.picture_links.size() ? set.picture_links[i] : "", b.plain,
+                       screens.back().rows.size()});
+  }
+  if (std::string error = make_output_dir(dir); !error.empty()) return error;
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    std::string error;
+    const std::string path = output_path(dir, names[i], ".html", error);
+    if (const int e = pending.add(path, bulletin_page(screens[i], entries, i)); e != 0) {
+      return textrt::file_failure(path, e);
+    }
+    screens[i] = AnsiScreen();  // done with; the next page needs no more memory
+  }
+  std::string error;
   const std::string index = output_path(dir, "index", ".html", error);
-  if (const int e = pending.add(index, index_page(entries, run_date)); e != 0) {
+  if (const int e = pending.add(index, index_page(entries, set)); e != 0) {
     return textrt::file_failure(index, e);
   }
   return put_pending_in_place(pending);
+}
+
+std::string write_html_copies(const std::vector<AnsiBulletin>& bulletins, const std::string& dir,
+                              const std::string& run_date, const textrt::FileMaker& files) {
+  WebPageSet set;
+  set.bulletins = bulletins;
+  set.run_date = run_date;
+  return write_html_copies(set, dir, files);
 }
 
 }  // namespace norvane

@@ -5,7 +5,10 @@
 #include <climits>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <nlohmann/json.hpp>
 #include <string_view>
 #include <vector>
@@ -13,8 +16,10 @@
 #include "stats/bulletin_kinds.h"
 #include "stats/call_lists.h"
 #include "stats/help_text.h"
+#include "stats/history.h"
 #include "stats/listing_rows.h"
 #include "stats/output_files.h"
+#include "stats/rate_classes.h"
 #include "textrt/code_page_437.h"
 
 namespace norvane {
@@ -53,25 +58,6 @@ Json text(std::string_view bytes) {
 std::string_view without_trailing_blanks(std::string_view label) {
   return label.substr(0, label.find_last_not_of(' ') + 1);
 }
-
-struct RateClass {
-  int speed;
-  Single RateStats::*max;
-  Single RateStats::*count;
-  Single RateStats::*sum;
-  Single RateStats::*average;
-};
-
-constexpr RateClass kRateClasses[] = {
-    {1200, &RateStats::max_1200, &RateStats::count_1200, &RateStats::sum_1200,
-     &RateStats::avg_1200},
-    {2400, &RateStats::max_2400, &RateStats::count_2400, &RateStats::sum_2400,
-     &RateStats::avg_2400},
-    {9600, &RateStats::max_9600, &RateStats::count_9600, &RateStats::sum_9600,
-     &RateStats::avg_9600},
-    {14400, &RateStats::max_14400, &RateStats::count_14400, &RateStats::sum_14400,
-     &RateStats::avg_14400},
-};
 
 template <std::size_t N>
 Json numbers(const std::array<Single, N>& values) {
@@ -124,7 +110,7 @@ Json call_lists(const CallLists& lists) {
 
 }  // namespace
 
-std::string json_report(const StatsRun& run, int exit_status) {
+std::string json_report(const StatsRun& run, int exit_status, const JsonContext& context) {
   Json doc = Json::object();
   doc["format"] = kJsonFormat;
   doc["program"] = std::string(kProgramInfo.version);
@@ -153,12 +139,12 @@ std::string json_report(const StatsRun& run, int exit_status) {
   doc["transfer_seen"] = number(run.transfers.transfer_seen);
   Json transfers = Json::array();
   const RateStats& rates = run.transfers.rates;
-  for (const RateClass& c : kRateClasses) {
-    transfers.push_back(Json{{"class", c.speed},
-                             {"max", number(rates.*c.max)},
-                             {"count", number(rates.*c.count)},
-                             {"sum", number(rates.*c.sum)},
-                             {"average", number(rates.*c.average)}});
+  for (std::size_t k = 0; k < kRateClassCount; ++k) {
+    transfers.push_back(Json{{"class", kRateClasses[k].speed},
+                             {"max", number(rates[k].max)},
+                             {"count", number(rates[k].count)},
+                             {"sum", number(rates[k].sum)},
+                             {"average", number(rates[k].average)}});
   }
   doc["transfers"] = std::move(transfers);
   doc["calls_per_node"] = numbers(run.totals.node_calls);
@@ -173,11 +159,78 @@ std::string json_report(const StatsRun& run, int exit_status) {
   }
   doc["bulletins"] = std::move(bulletins);
   if (run.calls != nullptr && run.calls->lists) doc["call_lists"] = call_lists(*run.calls->lists);
+  if (run.history != nullptr) {
+    const Figures& f = run.history->total;
+    Json months = Json::array();
+    uint64_t calls = 0;
+    uint64_t minutes = 0;
+    for (const auto& [key, m] : f.months) {
+      months.push_back(Json{{"month", month_text(key)},
+                            {"calls", m.calls},
+                            {"minutes", m.minutes},
+                            {"new_users", m.new_users},
+                            {"downloads", m.downloads},
+                            {"uploads", m.uploads}});
+      calls += m.calls;
+      minutes += m.minutes;
+    }
+    doc["months"] = std::move(months);
+    doc["all_time"] = Json{{"calls", calls},
+                           {"minutes", minutes},
+                           {"first_date", f.months.empty() ? Json() : Json(f.first.date)}};
+  }
+
+  if (!context.generated_at.empty()) doc["generated_at"] = context.generated_at;
+  const int day = run.scan.last_call_day;
+  if (day == 0) {
+    doc["last_call_date"] = nullptr;
+  } else {
+    char iso[16];
+    std::snprintf(iso, sizeof iso, "%04d-%02d-%02d", day / 10000, day / 100 % 100, day % 100);
+    doc["last_call_date"] = std::string(iso);
+  }
+  Json errors = Json::array();
+  for (const LoggedError& e : run.logged_errors) {
+    errors.push_back(Json{{"code", e.code}, {"log_line", text(e.log_line)}});
+  }
+  doc["doors_err_entries"] = std::move(errors);
+  Json outputs = Json::array();
+  for (const OutputRecord& o : context.outputs) {
+    Json files = Json::array();
+    for (const std::string& f : o.files) files.push_back(f);
+    outputs.push_back(Json{{"option", o.option},
+                           {"path", o.path},
+                           {"written", o.written},
+                           {"files", std::move(files)}});
+  }
+  doc["outputs"] = std::move(outputs);
   return doc.dump(2) + "\n";
 }
 
-std::string write_json_report(const StatsRun& run, int exit_status, const std::string& file) {
-  const int error = run.rt.file_maker().put_in_place(file, json_report(run, exit_status));
+std::string iso_timestamp(const textrt::ClockReading& r) {
+  // The seconds rounded by the hundredths, as the run's time text has them.
+  std::tm tm{};
+  tm.tm_year = r.year - 1900;
+  tm.tm_mon = r.month - 1;
+  tm.tm_mday = r.day;
+  tm.tm_hour = r.hour;
+  tm.tm_min = r.minute;
+  tm.tm_sec = r.second + (r.hundredths >= 50 ? 1 : 0);
+  tm.tm_isdst = -1;
+  long offset = 0;
+  if (std::mktime(&tm) != static_cast<std::time_t>(-1)) offset = tm.tm_gmtoff;
+  const char sign = offset < 0 ? '-' : '+';
+  const int minutes = static_cast<int>(std::labs(offset) / 60 % (100 * 60));
+  char out[64];
+  std::snprintf(out, sizeof out, "%04d-%02d-%02dT%02d:%02d:%02d%c%02d:%02d", tm.tm_year + 1900,
+                tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec, sign, minutes / 60,
+                minutes % 60);
+  return out;
+}
+
+std::string write_json_report(const StatsRun& run, int exit_status, const std::string& file,
+                              const JsonContext& context) {
+  const int error = run.rt.file_maker().put_in_place(file, json_report(run, exit_status, context));
   return error == 0 ? "" : textrt::failure_reason(error);
 }
 

@@ -1,5 +1,6 @@
 #include "stats/log_scan.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstring>
@@ -8,9 +9,13 @@
 
 #include "stats/call_lists.h"
 #include "stats/door_tally.h"
+#include "stats/history.h"
 #include "stats/hour_tally.h"
+#include "stats/pair_filter.h"
 #include "stats/status_screen.h"
 #include "stats/transfer_tally.h"
+#include "textrt/bulk_access.h"
+#include "textrt/plain_lines.h"
 #include "textrt/statements.h"
 
 namespace norvane {
@@ -21,40 +26,6 @@ using textrt::is_digit;
 namespace {
 
 bool is_transfer_protocol(char c) { return c == 'z' || c == 'Z' || c == 'p' || c == 'P'; }
-
-// The pairs the fast filter looks for, grouped by their first byte: the
-// first two bytes of each marker, and "(" with any digit for the speeds.
-constexpr unsigned char kAnyDigit = 0;
-
-struct PairGroup {
-  unsigned char first = 0;
-  std::array<unsigned char, 4> seconds{};  // kAnyDigit: any of 0 to 9
-  std::size_t count = 0;
-};
-
-struct PairGroups {
-  std::array<PairGroup, std::size(kMarkers) + 1> groups{};
-  std::size_t count = 0;
-  constexpr void add(unsigned char first, unsigned char second) {
-    std::size_t g = 0;
-    while (g < count && groups[g].first != first) ++g;
-    if (g == count) groups[count++].first = first;
-    PairGroup& group = groups[g];
-    for (std::size_t i = 0; i < group.count; ++i) {
-      if (group.seconds[i] == second) return;
-    }
-    group.seconds[group.count++] = second;
-  }
-};
-
-constexpr PairGroups kPairGroups = [] {
-  PairGroups pairs;
-  pairs.add('(', kAnyDigit);
-  for (const Marker& m : kMarkers) {
-    pairs.add(static_cast<unsigned char>(m.text[0]), static_cast<unsigned char>(m.text[1]));
-  }
-  return pairs;
-}();
 
 // markers_at takes the first marker that matches at a position: no text of
 // the table may begin with another.
@@ -150,43 +121,6 @@ constexpr SpeedIndex kSpeedsByDigits = [] {
   }
   return index;
 }();
-
-// Sixteen bytes of a line, compared all at once.
-using Block = unsigned char __attribute__((vector_size(16)));
-
-inline Block bytes_equal(Block v, unsigned char c) { return reinterpret_cast<Block>(v == c); }
-
-template <unsigned char Second>
-inline Block second_is(Block b, Block digit) {
-  if constexpr (Second == kAnyDigit) {
-    return digit;
-  } else {
-    return bytes_equal(b, Second);
-  }
-}
-
-template <std::size_t G, std::size_t... S>
-inline Block group_starts(Block a, Block b, Block digit, std::index_sequence<S...>) {
-  constexpr const PairGroup& group = kPairGroups.groups[G];
-  return bytes_equal(a, group.first) & (... | second_is<group.seconds[S]>(b, digit));
-}
-
-template <std::size_t... G>
-inline Block groups_start(Block a, Block b, std::index_sequence<G...>) {
-  const Block digit = reinterpret_cast<Block>(b - '0' < 10);
-  return (... |
-          group_starts<G>(a, b, digit, std::make_index_sequence<kPairGroups.groups[G].count>()));
-}
-
-// 0xff at each of the 16 positions from p where a pair of kPairGroups starts,
-// else 0; reads p[0..16].
-Block pair_starts(const unsigned char* p) {
-  Block a;
-  Block b;
-  std::memcpy(&a, p, sizeof a);
-  std::memcpy(&b, p + 1, sizeof b);
-  return groups_start(a, b, std::make_index_sequence<kPairGroups.count>());
-}
 
 // The connect speed that starts with the "(" at `rest[0]`, or 0.
 uint32_t speed_marker(std::string_view rest) {
@@ -290,38 +224,52 @@ void date_step(StatsRun& run) {
   show_date_found(run);
 }
 
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+// Keeps the latest date of a line that begins "mm-dd-yy".
+void note_call_date(ScanState& s) {
+  const Text& l = s.log_line;
+  if (l.size() < 8 || l[2] != '-' || l[5] != '-') return;
+  for (int i : {0, 1, 3, 4, 6, 7}) {
+    if (!is_digit(l[static_cast<std::size_t>(i)])) return;
+  }
+  auto two = [&](int i) {
+    return (l[static_cast<std::size_t>(i)] - '0') * 10 + (l[static_cast<std::size_t>(i) + 1] - '0');
+  };
+  const int yy = two(6);
+  const int day = ((yy >= 80 ? 1900 : 2000) + yy) * 10000 + two(0) * 100 + two(3);
+  s.last_call_day = std::max(s.last_call_day, day);
+}
+
 }  // namespace
 
 bool filter_flags(char first, char second) {
-  unsigned char bytes[17] = {static_cast<unsigned char>(first), static_cast<unsigned char>(second)};
-  return pair_starts(bytes)[0] != 0;
+  unsigned char bytes[33] = {static_cast<unsigned char>(first), static_cast<unsigned char>(second)};
+  return (portable_pair_filter().starts(bytes) & 1) != 0;
 }
 
-uint32_t find_markers(std::string_view line) {
+uint32_t find_markers(std::string_view line, const PairFilter& filter) {
   uint32_t found = 0;
   const auto* bytes = reinterpret_cast<const unsigned char*>(line.data());
+  const std::size_t width = filter.width;
   const std::size_t end = content_end(line);  // a pair starts before end - 1
-  for (std::size_t at = 0; at + 1 < end; at += 16) {
-    unsigned char last[17] = {};  // the line's last bytes, padded with NULs
+  for (std::size_t at = 0; at + 1 < end; at += width) {
+    unsigned char last[33] = {};  // the line's last bytes, padded with NULs
     const unsigned char* block = bytes + at;
-    if (at + 17 > line.size())
+    if (at + width + 1 > line.size())
       block = static_cast<unsigned char*>(std::memcpy(last, block, line.size() - at));
-    const Block starts = pair_starts(block);
-    uint64_t halves[2];
-    std::memcpy(halves, &starts, sizeof halves);
-    for (std::size_t half = 0; half < 16; half += 8) {
-      if (halves[half / 8] == 0) continue;
-      for (std::size_t k = half; k < half + 8; ++k) {
-        if (starts[k] != 0 && at + k + 1 < end) found |= markers_at(line, at + k);
-      }
+    for (uint32_t starts = filter.starts(block); starts != 0; starts &= starts - 1) {
+      const std::size_t k = at + static_cast<std::size_t>(std::countr_zero(starts));
+      if (k + 1 < end) found |= markers_at(line, k);
     }
   }
   return found;
 }
 
-void classify_line(StatsRun& run) {
+uint32_t find_markers(std::string_view line) { return find_markers(line, best_pair_filter()); }
+
+void classify_line(StatsRun& run, uint32_t m) {
   CallTotals& t = run.totals;
-  const uint32_t m = find_markers(run.scan.log_line);
   if (m & kMark1200) speed_line(run, t.calls_1200, 1200);
   if (m & kMark2400) speed_line(run, t.calls_2400, 2400);
   if (m & kMark9600Group) speed_line(run, t.calls_9600, 9600);
@@ -359,12 +307,48 @@ void classify_line(StatsRun& run) {
 
 namespace {
 
+// What the scan does with a line just read into `log_line`.
+void take_line(StatsRun& run) {
+  ScanState& s = run.scan;
+  s.lines_read += 1;
+  show_lines_read(run);
+  date_step(run);
+  note_call_date(s);
+  // One pass finds the markers and "Sorry,".
+  const uint32_t markers = find_markers(s.log_line);
+  if ((markers & kMarkSorry) == 0) classify_line(run, markers);
+}
+
+// The plain lines (textrt/plain_lines.h) at the log's read position, taken
+// straight from its buffer as the read loop would take them: each one the
+// read statement's and, for all but the last, the end test's step, which
+// cannot fail with a plain line after it. Returns false when there was none,
+// and the loop reads its next line itself.
+bool take_plain_lines(StatsRun& run) {
+  textrt::Runtime& rt = run.rt;
+  textrt::BulkAccess bulk(rt);
+  const std::string_view bytes = bulk.unread_bytes_if_any(kInputFile);
+  std::size_t lines = 0;
+  const std::size_t taken = textrt::visit_plain_lines(bytes, [&](std::string_view line) {
+    rt.statements_left_out(lines == 0 ? 1 : 2, 0);  // the end test before, the read
+    bulk.count_line_read();
+    run.scan.log_line.assign(line);
+    take_line(run);
+    ++lines;
+    return true;
+  });
+  if (lines == 0) return false;
+  bulk.skip_bytes(kInputFile, taken);
+  return true;
+}
+
 // One node's log from its first line to its end. With `kCalls` every line
-// read also goes to the call reader; the choice is made once per log, so the
-// plain scan has no cost for it.
+// read also goes to the call reader, line by line; the choice is made once
+// per log, so the plain scan has no cost for it.
 template <bool kCalls>
 void scan_log(StatsRun& run, textrt::Statements& st) {
   ScanState& s = run.scan;
+  [[maybe_unused]] bool first = true;
   do {
     if constexpr (kCalls) {
       // One step, as the plain read is: a line the read did not replace is
@@ -374,14 +358,16 @@ void scan_log(StatsRun& run, textrt::Statements& st) {
         run.rt.read_line(kInputFile, s.log_line);
         read = true;
       });
+      if (read && first && run.history != nullptr) {
+        history_live_first_line(*run.history, static_cast<int>(s.current_node), s.log_line);
+      }
+      first = first && !read;
       if (read) run.calls->reader.read_line(s.log_line);
     } else {
+      if (take_plain_lines(run)) continue;
       st.read_line(kInputFile, s.log_line);
     }
-    s.lines_read += 1;
-    show_lines_read(run);
-    date_step(run);
-    if (s.log_line.find("Sorry,") == Text::npos) classify_line(run);
+    take_line(run);
   } while (!st.at_end(kInputFile));
 }
 

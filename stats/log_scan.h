@@ -30,6 +30,8 @@ inline constexpr uint32_t kMark300 = 1u << 13;       // "(300)"
 inline constexpr uint32_t kMarkNewUser = 1u << 14;   // "NEW USER"
 inline constexpr uint32_t kMarkTransfer = 1u << 15;  // " using " then z, Z, p or P
 inline constexpr uint32_t kMarkNodeChat = 1u << 16;  // "Node CHAT ent"
+// Not a row: a line that holds "Sorry," is counted and dated, not classified.
+inline constexpr uint32_t kMarkSorry = 1u << 17;
 
 // A marker text, found anywhere in a line in exact case. `blank_before`: a
 // blank must stand right before the text; `protocol_follows`: one of the
@@ -58,6 +60,7 @@ inline constexpr Marker kMarkers[] = {
     {"NEW USER", kMarkNewUser},
     {"using ", kMarkTransfer, true, true},
     {"Node CHAT ent", kMarkNodeChat},
+    {"Sorry,", kMarkSorry},
 };
 
 // A connect speed: "(", the digits, ")"; a speed of the 9600 group also
@@ -105,8 +108,11 @@ inline std::size_t content_end(std::string_view line) {
   return end;
 }
 
-// Every marker that occurs anywhere in `line`, exact case, in one pass.
+// Every marker that occurs anywhere in `line`, exact case, in one pass with
+// the widest filter the processor runs; or with `filter` (stats/pair_filter.h).
 uint32_t find_markers(std::string_view line);
+struct PairFilter;
+uint32_t find_markers(std::string_view line, const PairFilter& filter);
 
 // Scans nodes 1, 2 and 3 in order; a node whose log line is exactly "NONE"
 // is left out. A log that cannot be opened still runs its loop, and every
@@ -115,7 +121,8 @@ void scan_node_logs(StatsRun& run);
 
 // Counts what `log_line` reports, row by row in the order of the markers,
 // each row once however often its marker occurs; a call line is tallied by
-// its hour after all its other markers.
-void classify_line(StatsRun& run);
+// its hour after all its other markers. `markers` is find_markers of the line.
+void classify_line(StatsRun& run, uint32_t markers);
+inline void classify_line(StatsRun& run) { classify_line(run, find_markers(run.scan.log_line)); }
 
 }  // namespace norvane

@@ -99,6 +99,32 @@ std::string write_copies(textrt::PendingFiles& pending, const std::vector<AnsiBu
   return "";
 }
 
+std::string link_text(std::string_view path) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  for (char c : path) {
+    const auto b = static_cast<unsigned char>(c);
+    if ((b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z') || (b >= '0' && b <= '9') || b == '-' ||
+        b == '.' || b == '_' || b == '~' || b == '/') {
+      out += c;
+    } else {
+      out += '%';
+      out += kHex[b >> 4];
+      out += kHex[b & 15];
+    }
+  }
+  return out;
+}
+
+std::string relative_link(const std::string& from_dir, const std::string& to_path) {
+  std::error_code ec;
+  const std::filesystem::path from = std::filesystem::absolute(from_dir, ec).lexically_normal();
+  const std::filesystem::path to = std::filesystem::absolute(to_path, ec).lexically_normal();
+  std::filesystem::path rel = to.lexically_relative(from);
+  if (rel.empty()) rel = to;
+  return link_text(rel.generic_string());
+}
+
 std::string put_pending_in_place(textrt::PendingFiles& pending) {
   std::string path;
   const int error = pending.put_in_place(path);

@@ -53,6 +53,15 @@ std::vector<std::string> copy_names(const std::vector<AnsiBulletin>& bulletins);
 std::string write_copies(textrt::PendingFiles& pending, const std::vector<AnsiBulletin>& bulletins,
                          const std::string& dir, const char* suffix, const CopyMaker& make);
 
+// `path` as a URL path: every byte but letters, digits, "-._~" and "/"
+// percent-encoded.
+std::string link_text(std::string_view path);
+
+// The link from a page in `from_dir` to `to_path`, both as given on the
+// command line (relative to the current folder or absolute), for a link
+// that still holds once both are in place.
+std::string relative_link(const std::string& from_dir, const std::string& to_path);
+
 // Puts every file of `pending` in place; an empty text or the message of the
 // file that could not be.
 std::string put_pending_in_place(textrt::PendingFiles& pending);

@@ -5,7 +5,9 @@
 #include "stats/bulletin_kinds.h"
 #include "stats/bulletin_writer.h"
 #include "stats/call_lists.h"
+#include "stats/history.h"
 #include "stats/log_scan.h"
+#include "stats/output_files.h"
 #include "stats/status_screen.h"
 #include "textrt/statements.h"
 
@@ -35,14 +37,44 @@ int run_norvane(textrt::RuntimeOptions options, const RunOutputs& outputs, std::
                 const CallSettings* settings) {
   textrt::Runtime rt(std::move(options));
   StatsRun run(rt);
+  const bool history_on = outputs.history || (settings != nullptr && settings->history.on);
+  std::optional<History> history;
+  if (history_on) {
+    history.emplace();
+    if (settings != nullptr && !settings->history.state.empty()) {
+      // Checked as a DOS name with the other settings.
+      history->state_path = textrt::resolve_path(settings->history.state, rt.environment());
+    }
+    run.history = &*history;
+    if (settings != nullptr) history->excluded = settings->excluded;
+    if (settings != nullptr && !settings->history.plain.empty()) {
+      run.history_files = &settings->history;
+    }
+  }
   std::optional<CallRun> calls;
-  if (!outputs.calls_file.empty() || (settings != nullptr && settings->any_list())) {
+  if (!outputs.calls_file.empty() || (settings != nullptr && settings->any_list()) || history_on) {
     calls.emplace(outputs.calls_file, rt.file_maker(), settings,
                   day_number(textrt::short_date(rt.today_text())));
+    if (history) {
+      calls->history = &history->live;
+      if (calls->lists && settings->any_all_time_list()) history->lists = &*calls->lists;
+    }
     run.calls = &*calls;
   }
   const int status = rt.run([&] { run_statistics(run); });
-  return write_run_outputs(run, status, outputs, messages);
+  int result = write_run_outputs(run, status, outputs, messages);
+  if (history && !history->state_path.empty() && status == textrt::kExitNormal) {
+    // A night without a new archive part leaves the state as it was.
+    const std::string text = history_state_text(history->state);
+    const std::string error = text == history->stored_text
+                                  ? ""
+                                  : write_file_in_place(history->state_path, text, rt.file_maker());
+    if (!error.empty()) {
+      std::fprintf(messages, "norvane: history state: %s\n", error.c_str());
+      if (result == textrt::kExitNormal) result = kExitOutputFailed;
+    }
+  }
+  return result;
 }
 
 void run_statistics(StatsRun& run) {
@@ -60,7 +92,9 @@ void run_statistics(StatsRun& run) {
   load_door_list(run);
   open_error_file(run);
   draw_status_screen(run);
+  if (run.history != nullptr) read_history_archives(run);
   scan_node_logs(run);
+  if (run.history != nullptr) finish_history(*run.history);
   write_bulletins(run, 0);
   set_ansi_style(run);
   write_bulletins(run, 1);
@@ -123,6 +157,7 @@ void report_error(StatsRun& run, int error) {
   // itself ends the run with the fatal report.
   if (!run.error_file_open) textrt::raise_error(error);
   st.write_file(kErrorFile, "ERROR:", textrt::Integer{error}, run.scan.log_line, line_end);
+  run.logged_errors.push_back({error, run.scan.log_line});
   if (run.error_count < kErrorLimit) return;
   show_abort(run);
   run.rt.end_run(kExitAborted);

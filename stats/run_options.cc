@@ -12,7 +12,7 @@ namespace {
 
 constexpr char kUsage[] =
     "Usage: norvane [--json FILE] [--html DIR] [--png DIR] [--calls FILE] [--lists FILE] "
-    "CONFIGFILE\n";
+    "[--history] [--board NAME] CONFIGFILE\n";
 
 bool is_option(const std::string& argument) { return argument.starts_with("--"); }
 
@@ -29,6 +29,7 @@ constexpr OutputOption kOutputOptions[] = {
     {"--png", &RunOutputs::png_dir, "a folder name"},
     {"--calls", &RunOutputs::calls_file, "a file name"},
     {"--lists", &RunOutputs::lists_file, "a file name"},
+    {"--board", &RunOutputs::board_name, "the board's name"},
 };
 
 }  // namespace
@@ -42,6 +43,11 @@ std::string parse_command_line(const std::vector<std::string>& arguments, Comman
   std::size_t i = 0;
   for (; i < arguments.size() && is_option(arguments[i]); ++i) {
     const std::string& name = arguments[i];
+    if (name == "--history") {
+      if (line.outputs.history) return name + " given twice";
+      line.outputs.history = true;
+      continue;
+    }
     const auto* option = std::find_if(std::begin(kOutputOptions), std::end(kOutputOptions),
                                       [&](const OutputOption& o) { return name == o.name; });
     if (option == std::end(kOutputOptions)) {

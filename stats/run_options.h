@@ -22,7 +22,7 @@ inline constexpr int kExitBadCommandLine = 2;
 // Splits the arguments into options and the run's own. Without an argument
 // that begins with "--" every argument is the run's, as always. Otherwise the
 // options (--json FILE, --html DIR, --png DIR, --calls FILE, --lists FILE,
-// each at most once) come first
+// --board NAME, each at most once) come first
 // and exactly one configuration name follows. Returns an empty text, or the
 // problem: an option without its argument, an unknown option, no or two
 // configuration names, an option after the name, --calls and --json naming

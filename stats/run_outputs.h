@@ -19,6 +19,8 @@ struct RunOutputs {
   std::string png_dir;     // --png DIR
   std::string calls_file;  // --calls FILE
   std::string lists_file;  // --lists FILE, a DOS name: the call lists' settings
+  std::string board_name;  // --board NAME, shown on the index
+  bool history = false;    // --history: the board's history from kesti's archives
 };
 
 // Exit statuses after a run that ended normally: an output named a file of
@@ -28,14 +30,19 @@ struct RunOutputs {
 inline constexpr int kExitOutputOnRunFile = 2;
 inline constexpr int kExitOutputFailed = 4;
 
-// The ANSI bulletins the run wrote, in the order written: the host file each
-// configured name resolves to, and the last part of that name.
+// The bulletins the run wrote, of every kind and both copies, in the order
+// written: the host file each configured name resolves to, the last part of
+// that name, and whether it is the plain copy.
+std::vector<AnsiBulletin> bulletins_written(const StatsRun& run);
+// Those of them that are ANSI copies.
 std::vector<AnsiBulletin> ansi_bulletins_written(const StatsRun& run);
 
-// Writes the requested outputs of a run that ended with `status`: the pages,
-// the pictures, the calls (streamed beside their place during the run, put
-// in place now), and last the JSON, which may go into a folder the others
-// created, and whose arrival tells that they are done. First every file they
+// Writes the requested outputs of a run that ended with `status`: the pages
+// and the pictures as one set (stats/web_folder.h: each folder filled beside
+// its place, then all put in place, or none when any file failed), the calls
+// (streamed beside their place during the run, put in place now), and last
+// the JSON, which may go into a folder the others created, whose arrival
+// tells that they are done and which records whether they were. First every file they
 // are to write is checked: none may be a file the run read or wrote (the
 // configuration, the door list, a log, a bulletin, DOORS.ERR), by device and
 // inode, nor one that another output writes, by path; otherwise each such

@@ -67,10 +67,14 @@ struct ScanState {
   // Written by scan_node_logs and its date step.
   Text log_line;
   Single lines_read = 0;
+  textrt::CountText lines_read_text;  // its form on the screen, counted up with it
   Single current_node = 0;
   Single date_found = 0;
   Text first_log_date;
   Text report_date;
+  // Written by note_call_date: the latest date of a dated line (logon,
+  // logoff) of any node as yyyymmdd, years 80..99 in the 1900s; 0 for none.
+  int last_call_day = 0;
   // Written by classify_line; tally_transfer forces speed_class to 9600 and
   // clears it.
   Single hour_pending = 0;
@@ -86,16 +90,40 @@ struct HourTally {
   Text call_time;  // the call time text, kept between calls
 };
 
-struct RateStats {
-  Single max_1200 = 0, count_1200 = 0, sum_1200 = 0, avg_1200 = 0;
-  Single max_2400 = 0, count_2400 = 0, sum_2400 = 0, avg_2400 = 0;
-  Single max_9600 = 0, count_9600 = 0, sum_9600 = 0, avg_9600 = 0;
-  Single max_14400 = 0, count_14400 = 0, sum_14400 = 0, avg_14400 = 0;
+// The four figures of one transfer-rate class.
+struct RateFigures {
+  Single max = 0;
+  Single count = 0;
+  Single sum = 0;
+  Single average = 0;
+  bool operator==(const RateFigures&) const = default;
+};
+
+// The transfer-rate classes, in the order of kRateClasses
+// (stats/rate_classes.h), which describes each.
+enum RateClassIndex : std::size_t { kRate1200, kRate2400, kRate9600, kRate14400, kRateClassCount };
+using RateStats = std::array<RateFigures, kRateClassCount>;
+
+// A transfer panel row as last written: the console's version of the row's
+// panel cells right after, and the colours it was written in where they are not its own;
+// `stayed` is false when the write left the row (a line end in the text).
+struct PanelRowWritten {
+  uint64_t row_changed = 0;
+  int foreground = -1;
+  int background = -1;
+  bool stayed = false;
 };
 
 // Written by tally_transfer; transfer_seen is read by the run driver.
 struct TransferState {
   RateStats rates;
+  // Written by show_transfer_panel: each figure as last formatted (the
+  // maximum and the average of each class), the rate text last shown, and
+  // per panel row whether the console still holds what it last wrote there.
+  std::array<Single, 2 * kRateClassCount> panel_values{};
+  std::array<textrt::NumberChars, 2 * kRateClassCount> panel_texts{};
+  Text panel_rate_text;
+  std::array<PanelRowWritten, 13> panel_rows{};  // rows 8 to 20
   Single transfer_seen = 0;
   Text rate_text;
   Single rate = 0;
@@ -114,6 +142,7 @@ enum BulletinKind {
   TopUploaders = 8,
   TopDoorPlayers = 9,
   LastCallers = 10,
+  MonthlyHistory = 11,
 };
 
 // The ten control texts that make a bulletin plain or ANSI.
@@ -152,7 +181,15 @@ struct BulletinState {
   std::vector<WrittenBulletin> written;
 };
 
-struct CallRun;  // stats/call_lists.h
+struct CallRun;         // stats/call_lists.h
+struct History;         // stats/history.h
+struct HistorySetting;  // stats/call_settings.h
+
+// A failure logged to DOORS.ERR: its code and the log line it came with.
+struct LoggedError {
+  int code = 0;
+  Text log_line;
+};
 
 // Everything one run holds.
 struct StatsRun {
@@ -171,9 +208,17 @@ struct StatsRun {
   Single errors_counted = 0;
   // Written by open_error_file: DOORS.ERR created, from now on failures are logged.
   bool error_file_open = false;
+  // Written by report_error: each failure as logged, at most one per counted
+  // failure, for --json.
+  std::vector<LoggedError> logged_errors;
   // The calls read call by call, for --calls and the call bulletins; null
   // when neither is asked for.
   CallRun* calls = nullptr;
+  // The board's history from the archives, for the monthly table and the
+  // JSON's months; null when it is not asked for.
+  History* history = nullptr;
+  // The monthly table's plain and ANSI files; null when it is not asked for.
+  const HistorySetting* history_files = nullptr;
 };
 
 // Exit status after the abort at the 40th failure.

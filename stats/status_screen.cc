@@ -1,8 +1,10 @@
 #include "stats/status_screen.h"
 
 #include <algorithm>
+#include <cmath>
 #include <string_view>
 
+#include "stats/rate_classes.h"
 #include "textrt/statements.h"
 
 namespace norvane {
@@ -29,29 +31,6 @@ constexpr int kValueColumn = 40;
 constexpr int kPanelColumn = 55;
 constexpr std::string_view kPanelGap = "           ";  // 11 blanks
 
-// A row of the transfer panel below its title and the rate just read: the
-// label on blue, then on black the rate's number_string and its unit. A gap
-// row holds only its label of blanks.
-struct RateRow {
-  int row;
-  std::string_view label;
-  Single RateStats::*rate;  // nullptr for a gap row
-  std::string_view unit;
-};
-constexpr RateRow kRateRows[] = {
-    {10, " 1200 Baud-", &RateStats::max_1200, " cps max"},
-    {11, " 1200 Baud-", &RateStats::avg_1200, " cps avg"},
-    {12, kPanelGap, nullptr, ""},
-    {13, " 2400 Baud-", &RateStats::max_2400, " cps max"},
-    {14, " 2400 Baud-", &RateStats::avg_2400, " cps avg"},
-    {15, kPanelGap, nullptr, ""},
-    {16, " 9600 Baud-", &RateStats::max_9600, " cps max"},
-    {17, " 9600 Baud-", &RateStats::avg_9600, " cps avg "},
-    {18, kPanelGap, nullptr, ""},
-    {19, "14400 Baud-", &RateStats::max_14400, " cps max"},
-    {20, "14400 Baud-", &RateStats::avg_14400, " cps avg "},
-};
-
 // One place: the cursor, then one write statement.
 template <class... Items>
 void show_at(textrt::Statements& st, int row, int column, const Items&... items) {
@@ -59,14 +38,59 @@ void show_at(textrt::Statements& st, int row, int column, const Items&... items)
   st.write_text(items...);
 }
 
+// The transfer panel's rows are left out when they would change nothing:
+// the row holds what the panel last wrote there (no change to the panel's
+// cells since, the write stayed in its row), and the text and colours are the same
+// again. The cursor and colours the statements would leave are set, and the
+// statements counted as made.
+uint64_t panel_changed(const textrt::Console& console, int row) {
+  return console.span_changed(row, kPanelColumn, textrt::kColumns + 1 - kPanelColumn);
+}
+
+bool row_holds(textrt::Console& console, const PanelRowWritten& last, int row, bool same) {
+  return same && last.stayed && console.cleared() &&
+         last.row_changed == panel_changed(console, row);
+}
+
+void skip_row(textrt::Runtime& rt, int row, uint32_t steps, uint32_t console_statements) {
+  rt.console().set_cursor(row + 1, 1);
+  rt.statements_left_out(steps, console_statements);
+}
+
+void note_row(textrt::Console& console, PanelRowWritten& last, int row) {
+  last.stayed = row < textrt::kScrollRows && console.row() == row + 1 && console.column() == 1;
+  last.row_changed = panel_changed(console, row);
+}
+
 // One row of the transfer panel: the label on blue, the value on black.
+// `same`: the value is the one of the panel's last write.
 template <class... Items>
-void panel_row(textrt::Statements& st, int row, std::string_view label, const Items&... value) {
+void panel_row(textrt::Statements& st, TransferState& t, bool same, int row, std::string_view label,
+               const Items&... value) {
+  textrt::Runtime& rt = st.runtime();
+  PanelRowWritten& last = t.panel_rows[static_cast<std::size_t>(row - 8)];
+  if (row_holds(rt.console(), last, row, same)) {
+    rt.console().set_color(kWhite, kBlack);
+    skip_row(rt, row, 5, 3);  // cursor, colour, label, colour, value
+    return;
+  }
   st.set_cursor(row, kPanelColumn);
   st.set_color(kWhite, kBlue);
   st.write_text(label);
   st.set_color(kWhite, kBlack);
   st.write_text(value..., line_end);
+  note_row(rt.console(), last, row);
+}
+
+// The panel's form of a figure, formatted only when it changed; `same` is
+// set false when it did.
+std::string_view panel_text(TransferState& t, std::size_t k, Single value, bool& same) {
+  same = value == t.panel_values[k] && std::signbit(value) == std::signbit(t.panel_values[k]);
+  if (!same) {
+    t.panel_values[k] = value;
+    t.panel_texts[k] = textrt::NumberChars(value, textrt::NumberChars::kString);
+  }
+  return t.panel_texts[k];
 }
 
 }  // namespace
@@ -104,7 +128,8 @@ void show_count(StatsRun& run, const CountPlace& place) {
 
 void show_lines_read(StatsRun& run) {
   textrt::Statements st(run.rt);
-  show_at(st, 2, 8, run.scan.lines_read);
+  ScanState& s = run.scan;
+  show_at(st, 2, 8, textrt::PlainText{s.lines_read_text.text_of(s.lines_read)});
 }
 
 void show_date_found(StatsRun& run) { textrt::Statements(run.rt).set_cursor(23, 1); }
@@ -177,18 +202,36 @@ void show_transfer_line(StatsRun& run) {
 }
 
 void show_transfer_panel(StatsRun& run) {
-  textrt::Statements st(run.rt);
-  const RateStats& r = run.transfers.rates;
-  st.set_cursor(8, kPanelColumn);
-  st.write_text("- Zmodem/Puma Status -", line_end);
-  panel_row(st, 9, " Reading  -", " ", run.transfers.rate_text);
-  for (const RateRow& row : kRateRows) {
-    if (row.rate == nullptr) {
-      panel_row(st, row.row, row.label);
-    } else {
-      panel_row(st, row.row, row.label,
-                textrt::NumberChars(r.*row.rate, textrt::NumberChars::kString), row.unit);
-    }
+  textrt::Runtime& rt = run.rt;
+  textrt::Statements st(rt);
+  TransferState& t = run.transfers;
+  textrt::Console& console = rt.console();
+  // The title in the colours of the moment.
+  PanelRowWritten& title = t.panel_rows[0];
+  if (row_holds(
+          console, title, 8,
+          title.foreground == console.foreground() && title.background == console.background())) {
+    skip_row(rt, 8, 2, 2);  // cursor, title
+  } else {
+    st.set_cursor(8, kPanelColumn);
+    st.write_text("- Zmodem/Puma Status -", line_end);
+    note_row(console, title, 8);
+    title.foreground = console.foreground();
+    title.background = console.background();
+  }
+  const bool same_rate = t.rate_text == t.panel_rate_text;
+  if (!same_rate) t.panel_rate_text = t.rate_text;
+  panel_row(st, t, same_rate, 9, " Reading  -", " ", t.rate_text);
+  // Below the rate just read, each class's maximum and average, a gap row
+  // of blanks between classes.
+  for (std::size_t k = 0; k < kRateClassCount; ++k) {
+    const RateClass& c = kRateClasses[k];
+    if (k > 0) panel_row(st, t, true, c.panel_row - 1, kPanelGap);
+    bool same = false;
+    std::string_view max = panel_text(t, 2 * k, t.rates[k].max, same);
+    panel_row(st, t, same, c.panel_row, c.label, max, " cps max");
+    std::string_view average = panel_text(t, 2 * k + 1, t.rates[k].average, same);
+    panel_row(st, t, same, c.panel_row + 1, c.label, average, c.panel_average_unit);
   }
 }
 

@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "stats/rate_classes.h"
 #include "textrt/statements.h"
 
 namespace norvane {
@@ -25,18 +26,12 @@ void write_transfer_summary(StatsRun& run) {
   line(s.poff, s.clear);
   line(kIndent, s.cyan, "- Zmodem/Puma Status -");
   line(kIndent, " ");
-  line(kIndent, s.red, " 1200 Baud-", number_string(r.max_1200), " cps max");
-  line(kIndent, " 1200 Baud-", number_string(r.avg_1200), " cps avg ");
-  line(" ");
-  line(kIndent, s.white, " 2400 Baud-", number_string(r.max_2400), " cps max");
-  line(kIndent, " 2400 Baud-", number_string(r.avg_2400), " cps avg ");
-  line(" ");
-  line(kIndent, s.yellow, " 9600 Baud-", number_string(r.max_9600), " cps max");
-  line(kIndent, " 9600 Baud-", number_string(r.avg_9600), " cps avg ");
-  line(" ");
-  line(kIndent, s.green, "14400 Baud-", number_string(r.max_14400), " cps max");
-  line(kIndent, "14400 Baud-", number_string(r.avg_14400), " cps avg ");
-  line(" ");
+  for (std::size_t k = 0; k < kRateClassCount; ++k) {
+    const RateClass& c = kRateClasses[k];
+    line(kIndent, s.*c.colour, c.label, number_string(r[k].max), " cps max");
+    line(kIndent, c.label, number_string(r[k].average), " cps avg ");
+    line(" ");
+  }
   line(" ");
 
   if (node[0] == 0) return;

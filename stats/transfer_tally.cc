@@ -1,5 +1,6 @@
 #include "stats/transfer_tally.h"
 
+#include "stats/rate_classes.h"
 #include "stats/status_screen.h"
 #include "textrt/statements.h"
 
@@ -7,16 +8,17 @@ namespace norvane {
 
 namespace {
 
-void add_to_average(Single rate, Single& count, Single& sum, Single& avg) {
-  count += 1;
-  sum = textrt::store(static_cast<double>(sum) + rate);
-  avg = textrt::floor_value(textrt::divide(sum, count));
+void add_to_average(Single rate, RateFigures& f) {
+  f.count += 1;
+  f.sum = textrt::store(static_cast<double>(f.sum) + rate);
+  f.average = textrt::floor_value(textrt::divide(f.sum, f.count));
 }
 
 // The 1200 and 2400 classes: a rate below the class's bound counts.
-void take_rate(Single rate, Single bound, Single& max, Single& count, Single& sum, Single& avg) {
-  if (rate > max && rate < bound) max = rate;
-  if (rate < bound) add_to_average(rate, count, sum, avg);
+void take_rate(Single rate, RateStats& r, RateClassIndex k) {
+  const Single bound = kRateClasses[k].below;
+  if (rate > r[k].max && rate < bound) r[k].max = rate;
+  if (rate < bound) add_to_average(rate, r[k]);
 }
 
 }  // namespace
@@ -36,18 +38,19 @@ void tally_transfer(StatsRun& run) {
   show_transfer_line(run);
   if (t.rate == 0) return;
   if (t.rate > 800) speed_class = 9600;
-  if (speed_class == 1200) take_rate(t.rate, 150, r.max_1200, r.count_1200, r.sum_1200, r.avg_1200);
-  if (speed_class == 2400) take_rate(t.rate, 270, r.max_2400, r.count_2400, r.sum_2400, r.avg_2400);
+  if (speed_class == 1200) take_rate(t.rate, r, kRate1200);
+  if (speed_class == 2400) take_rate(t.rate, r, kRate2400);
   if (speed_class == 9600) {
-    if (t.rate > r.max_9600 && t.rate < 1200) r.max_9600 = t.rate;
-    if (t.rate > r.max_14400 && t.rate < 2200) r.max_14400 = t.rate;
-    if (t.rate > 600 && t.rate < 2200) {
-      if (t.rate < 1200) {
-        add_to_average(t.rate, r.count_9600, r.sum_9600, r.avg_9600);
-      } else {
-        add_to_average(t.rate, r.count_14400, r.sum_14400, r.avg_14400);
-      }
-    }
+    // The calls of 9600 and above: each maximum below its class's bound, the
+    // average of the rates above 600 in the class they fall in.
+    RateFigures& slow = r[kRate9600];
+    RateFigures& fast = r[kRate14400];
+    const Single slow_bound = kRateClasses[kRate9600].below;
+    const Single fast_bound = kRateClasses[kRate14400].below;
+    if (t.rate > slow.max && t.rate < slow_bound) slow.max = t.rate;
+    if (t.rate > fast.max && t.rate < fast_bound) fast.max = t.rate;
+    if (t.rate > 600 && t.rate < fast_bound)
+      add_to_average(t.rate, t.rate < slow_bound ? slow : fast);
   }
   show_transfer_panel(run);
   speed_class = 0;

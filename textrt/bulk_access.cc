@@ -8,6 +8,16 @@ std::string_view BulkAccess::unread_bytes(double file_number) {
   return rt_.impl_->files.unread_bytes(Runtime::whole_argument(file_number));
 }
 
+std::string_view BulkAccess::unread_bytes_if_any(double file_number) {
+  try {
+    return unread_bytes(file_number);
+  } catch (const RuntimeError&) {
+    return {};
+  }
+}
+
+void BulkAccess::count_line_read() { rt_.count_line_read(); }
+
 void BulkAccess::skip_bytes(double file_number, std::size_t n) {
   rt_.impl_->files.skip_bytes(Runtime::whole_argument(file_number), n);
 }

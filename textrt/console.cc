@@ -45,6 +45,7 @@ void Console::clear_screen() {
   column_ = 1;
   cleared_ = true;
   ++version_;
+  for (auto& row : band_changes_) row.fill(version_);
 }
 
 std::string_view Console::row_bytes(int row) const {
@@ -56,7 +57,7 @@ void Console::put_char(unsigned char c) {
   bytes_[row_ - 1][column_ - 1] = static_cast<char>(c);
   colors_[row_ - 1][column_ - 1] = colors();
   ++column_;
-  ++version_;
+  band_changes_[row_ - 1][(column_ - 2) / kBand] = ++version_;
 }
 
 // Rows 1..24 move up by one; row 24 becomes blank in the current colours.
@@ -67,6 +68,8 @@ void Console::scroll() {
   }
   bytes_[kScrollRows - 1].fill(' ');
   colors_[kScrollRows - 1].fill(colors());
+  ++version_;
+  for (int r = 0; r < kScrollRows; ++r) band_changes_[r].fill(version_);
 }
 
 }  // namespace textrt

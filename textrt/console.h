@@ -4,6 +4,7 @@
 // draws it to a terminal or writes the final screen as text.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <string_view>
@@ -90,6 +91,16 @@ class Console {
 
   // Counts every change; a presenter compares it to know whether to redraw.
   uint64_t version() const { return version_; }
+  // The version of the last change to a cell of `row` in columns `column` to
+  // `column + length - 1` (tracked in bands of sixteen columns, so a change near
+  // them may count too): while it stays, those cells hold what they held.
+  uint64_t span_changed(int row, int column, int length) const {
+    uint64_t last = 0;
+    for (int b = (column - 1) / kBand; b <= (column + length - 2) / kBand; ++b) {
+      last = std::max(last, band_changes_[row - 1][b]);
+    }
+    return last;
+  }
   bool cleared() const { return cleared_; }
 
  private:
@@ -102,6 +113,9 @@ class Console {
                           colors());
     column_ += static_cast<int>(item.size());
     ++version_;
+    for (std::size_t b = at / kBand; b <= (at + item.size() - 1) / kBand; ++b) {
+      band_changes_[row_ - 1][b] = version_;
+    }
   }
   void write_item_in_steps(std::string_view item);  // the fit rule, line ends, wrapping
   void put_char(unsigned char c);
@@ -117,6 +131,8 @@ class Console {
   uint8_t foreground_ = 7;
   uint8_t background_ = 0;
   uint64_t version_ = 0;
+  static constexpr int kBand = 16;
+  std::array<std::array<uint64_t, kColumns / kBand>, kRows> band_changes_{};  // span_changed
   bool cleared_ = false;
 };
 

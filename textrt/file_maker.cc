@@ -57,6 +57,46 @@ int FileMaker::rename(const std::string& from, const std::string& to) const {
   return host_->rename(from, to);
 }
 
+int FileMaker::make_folder_beside(const std::string& path, std::string& made) const {
+  // An unpredictable name, created new with mode 0700.
+  std::string folder = path + ".XXXXXX";
+  if (const int e = host_->create_temporary_folder(folder)) return e;
+  const std::string named = folder + kTemporarySuffix;
+  if (const int e = host_->rename(folder, named, RenameMode::NoReplace)) {
+    host_->remove_folder(folder);
+    return e;
+  }
+  made = named;
+  return 0;
+}
+
+int FileMaker::swap_in(const std::string& from, const std::string& to, bool& replaced) const {
+  replaced = false;
+  const int exchanged = host_->rename(from, to, RenameMode::Exchange);
+  if (exchanged == 0) {
+    replaced = true;
+    return 0;
+  }
+  if (exchanged == ENOENT) {
+    // Nothing at `to` (or `from` is gone, which the rename reports again).
+    return host_->rename(from, to, RenameMode::NoReplace);
+  }
+  if (exchanged != EINVAL && exchanged != ENOSYS) return exchanged;
+  // No exchange here: the old one goes aside under a name of its own first,
+  // then the new one takes its place.
+  const std::string aside = from + ".old";
+  if (const int e = host_->rename(to, aside, RenameMode::NoReplace)) return e;
+  if (const int e = host_->rename(from, to, RenameMode::NoReplace)) {
+    host_->rename(aside, to, RenameMode::NoReplace);
+    return e;
+  }
+  if (host_->rename(aside, from, RenameMode::NoReplace) != 0) {
+    return 0;  // the new set is in place; the old one stays at its own name
+  }
+  replaced = true;
+  return 0;
+}
+
 int FileMaker::put_in_place(const std::string& path, std::string_view bytes) const {
   PendingFiles files(*this);
   std::string failed;

@@ -38,6 +38,10 @@ mode_t complete_file_mode();
 std::string failure_reason(int error);
 std::string file_failure(const std::string& path, int error);
 
+// The bytes of an input that is no host file (an entry of an archive): puts
+// up to n bytes at p and returns how many, 0 at the end. May raise.
+using ByteSource = std::function<std::size_t(unsigned char* p, std::size_t n)>;
+
 class FileMaker {
  public:
   explicit FileMaker(Host& host = Host::posix(), KeptFile kept = {});
@@ -61,6 +65,18 @@ class FileMaker {
   // the temporary is removed and `path` is as it was. 0 or the errno
   // (kKeptFile when `path` is a file of the run).
   int put_in_place(const std::string& path, std::string_view bytes) const;
+
+  // Makes a folder beside `path` under an unpredictable name
+  // ("PATH.XXXXXX.part", mode 0700), to fill and then put in place whole with
+  // swap_in. 0 and its name in `made`, or the errno. A Create step.
+  int make_folder_beside(const std::string& path, std::string& made) const;
+  // Puts the folder `from` at `to` in one rename that never follows a link:
+  // when a folder, file or link is at `to`, the two are exchanged
+  // (renameat2 RENAME_EXCHANGE), so the old one is then at `from` and
+  // `replaced` is true; otherwise `from` is renamed to `to` without
+  // replacing anything. Where the file system cannot exchange, the old one is
+  // renamed to `from` first. 0 or the errno; a Rename step.
+  int swap_in(const std::string& from, const std::string& to, bool& replaced) const;
 
   // Whether the file at `path` is one the run keeps from every output.
   bool is_kept(const std::string& path) const { return kept_ && kept_(path); }

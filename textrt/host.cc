@@ -68,8 +68,18 @@ int PosixHost::set_mode(int fd, mode_t mode) { return ::fchmod(fd, mode) == 0 ? 
 
 int PosixHost::set_blocking(int fd) { return ::fcntl(fd, F_SETFL, 0) == 0 ? 0 : errno; }
 
-int PosixHost::rename(const std::string& from, const std::string& to) {
-  return std::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
+int PosixHost::rename(const std::string& from, const std::string& to, RenameMode mode) {
+  if (mode == RenameMode::Replace) return std::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
+  const unsigned flags = mode == RenameMode::Exchange ? RENAME_EXCHANGE : RENAME_NOREPLACE;
+  return ::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), flags) == 0 ? 0 : errno;
+}
+
+int PosixHost::create_temporary_folder(std::string& pattern) {
+  return ::mkdtemp(pattern.data()) != nullptr ? 0 : errno;
+}
+
+int PosixHost::remove_folder(const std::string& path) {
+  return ::rmdir(path.c_str()) == 0 ? 0 : errno;
 }
 
 int PosixHost::unlink(const std::string& path) { return ::unlink(path.c_str()) == 0 ? 0 : errno; }

@@ -20,6 +20,12 @@
 
 namespace textrt {
 
+// How a rename treats a name already at its target: replaces it (rename),
+// fails with EEXIST (RENAME_NOREPLACE), or trades places with it
+// (RENAME_EXCHANGE; ENOENT when nothing is there, EINVAL where the file
+// system cannot).
+enum class RenameMode { Replace, NoReplace, Exchange };
+
 class Host {
  public:
   virtual ~Host() = default;
@@ -50,9 +56,15 @@ class Host {
   // open with O_NONBLOCK.
   virtual int set_mode(int fd, mode_t mode) = 0;
   virtual int set_blocking(int fd) = 0;
-  // Renames `from` to `to`, replacing a file or link at `to`.
-  virtual int rename(const std::string& from, const std::string& to) = 0;
+  // Renames `from` to `to`, never following a link at `to`.
+  virtual int rename(const std::string& from, const std::string& to,
+                     RenameMode mode = RenameMode::Replace) = 0;
   virtual int unlink(const std::string& path) = 0;
+  // Creates a new folder, mode 0700, named by `pattern` with its last six
+  // 'X' replaced by an unpredictable text (mkdtemp); `pattern` then holds
+  // the name. / Removes an empty folder.
+  virtual int create_temporary_folder(std::string& pattern) = 0;
+  virtual int remove_folder(const std::string& path) = 0;
   // The names in `folder` ("." and ".." left out), in the folder's order.
   virtual int list_folder(const std::string& folder, std::vector<std::string>& names) = 0;
   // An exclusive lock on the open file, held by a descriptor of its own put
@@ -79,8 +91,11 @@ class PosixHost : public Host {
   int stat_open(int fd, struct stat& st) override;
   int set_mode(int fd, mode_t mode) override;
   int set_blocking(int fd) override;
-  int rename(const std::string& from, const std::string& to) override;
+  int rename(const std::string& from, const std::string& to,
+             RenameMode mode = RenameMode::Replace) override;
   int unlink(const std::string& path) override;
+  int create_temporary_folder(std::string& pattern) override;
+  int remove_folder(const std::string& path) override;
   int list_folder(const std::string& folder, std::vector<std::string>& names) override;
   int lock(int fd, int& lock_fd) override;
   bool can_start(const std::string& path) override;
@@ -114,10 +129,15 @@ class HostWrapper : public Host {
   int stat_open(int fd, struct stat& st) override { return target_.stat_open(fd, st); }
   int set_mode(int fd, mode_t mode) override { return target_.set_mode(fd, mode); }
   int set_blocking(int fd) override { return target_.set_blocking(fd); }
-  int rename(const std::string& from, const std::string& to) override {
-    return target_.rename(from, to);
+  int rename(const std::string& from, const std::string& to,
+             RenameMode mode = RenameMode::Replace) override {
+    return target_.rename(from, to, mode);
   }
   int unlink(const std::string& path) override { return target_.unlink(path); }
+  int create_temporary_folder(std::string& pattern) override {
+    return target_.create_temporary_folder(pattern);
+  }
+  int remove_folder(const std::string& path) override { return target_.remove_folder(path); }
   int list_folder(const std::string& folder, std::vector<std::string>& names) override {
     return target_.list_folder(folder, names);
   }

@@ -1,6 +1,7 @@
 #include "textrt/number_text.h"
 
 #include <array>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -275,9 +276,49 @@ Single parse_decimal(NumberReader& in) {
   return store(negative ? -value : value);
 }
 
-}  // namespace
+// 10^0 to 10^19, exact as integers.
+constexpr auto kWholePowers = [] {
+  std::array<uint64_t, 20> powers{};
+  powers[0] = 1;
+  for (std::size_t i = 1; i < powers.size(); ++i) powers[i] = powers[i - 1] * 10;
+  return powers;
+}();
 
-std::size_t format_number(Single x, char* out) {
+// A magnitude that is whole after scaling by 10^k for some k up to 12 (12.5,
+// .25, 1.677722E+07): its exact decimal value is n * 10^-k with n an integer
+// below 2^63, whose digits give the first eight. A float is s * 2^e with s
+// odd; for e < 0 it has exactly -e decimals, and n = s * 5^-e. Returns
+// nullptr when the magnitude has no such form.
+char* write_scaled_whole(float magnitude, char* out) {
+  constexpr int kMostScale = 12;
+  uint32_t bits;
+  std::memcpy(&bits, &magnitude, sizeof bits);
+  const int biased = static_cast<int>(bits >> 23 & 0xff);
+  uint64_t n = bits & 0x7fffff;
+  if (biased != 0) n |= 0x800000;  // the implicit leading bit
+  int e = (biased == 0 ? 1 : biased) - 150;
+  const int zeros = std::countr_zero(n);
+  n >>= zeros;
+  e += zeros;
+  int k = 0;
+  if (e >= 0) {
+    if (e > 63 - static_cast<int>(std::bit_width(n))) return nullptr;
+    n <<= e;
+  } else {
+    k = -e;
+    if (k > kMostScale) return nullptr;
+    for (int i = 0; i < k; ++i) n *= 5;
+  }
+  int digits = 1;
+  while (digits < 20 && n >= kWholePowers[static_cast<std::size_t>(digits)]) ++digits;
+  const uint64_t eight = digits <= 8 ? n * kWholePowers[static_cast<std::size_t>(8 - digits)]
+                                     : n / kWholePowers[static_cast<std::size_t>(digits - 8)];
+  return write_body(static_cast<uint32_t>(eight), digits - 1 - k, out);
+}
+
+// The sign, and the body by one of the paths; `general` leaves out the
+// scaled-whole path.
+std::size_t format_with(Single x, char* out, bool general) {
   char* end = out;
   *end++ = std::signbit(x) && x != 0 ? '-' : ' ';
   float magnitude = std::fabs(x);
@@ -289,11 +330,19 @@ std::size_t format_number(Single x, char* out) {
   } else if (magnitude < kExactWholeLimit &&
              static_cast<float>(static_cast<uint32_t>(magnitude)) == magnitude) {
     end = write_whole(static_cast<uint32_t>(magnitude), end);
+  } else if (char* scaled = general ? nullptr : write_scaled_whole(magnitude, end)) {
+    end = scaled;
   } else {
     end = write_general(magnitude, end);
   }
   return static_cast<std::size_t>(end - out);
 }
+
+}  // namespace
+
+std::size_t format_number(Single x, char* out) { return format_with(x, out, false); }
+
+std::size_t format_number_general(Single x, char* out) { return format_with(x, out, true); }
 
 Text number_string(Single x) { return Text(NumberChars(x, NumberChars::kString).view()); }
 
@@ -319,6 +368,29 @@ Single parse_number(std::string_view t) {
     return parse_radix(in);
   }
   return parse_decimal(in);
+}
+
+std::string_view CountText::text_of(Single x) {
+  constexpr Single kMostCounted = 9999999;  // the last of seven digits
+  if (counting_ && x == value_ + 1 && x <= kMostCounted) {
+    // " 123 ": the digits before the trailing blank, carried from the last.
+    std::size_t k = length_ - 2;
+    while (k > 0 && chars_[k] == '9') chars_[k--] = '0';
+    if (k > 0) {
+      ++chars_[k];
+    } else {
+      // All nines: one digit more, a 1 after the sign.
+      chars_[length_ - 1] = '0';
+      chars_[length_++] = ' ';
+      chars_[1] = '1';
+    }
+  } else {
+    length_ = format_number(x, chars_);
+    chars_[length_++] = ' ';
+    counting_ = !std::signbit(x) && x <= kMostCounted && x == std::floor(x);
+  }
+  value_ = x;
+  return std::string_view(chars_, length_);
 }
 
 }  // namespace textrt

@@ -22,14 +22,19 @@ Text number_string(Single x);
 Text number_text(Single x);
 
 // Writes `number_string` of x to out (at least kNumberTextMax bytes) and
-// returns its length; no allocation. Whole numbers below 2^24 take a fast path.
+// returns its length; no allocation. Whole numbers below 2^24 take a fast path,
+// numbers whole after scaling by a power of ten up to 10^12 an integer one.
 std::size_t format_number(Single x, char* out);
+// The same through the general path alone (the exact decimal expansion), which
+// the faster paths are tested against.
+std::size_t format_number_general(Single x, char* out);
 
 // A Single's printed form formed in place, without allocation, to be written
 // as an item: number_string of x, or number_text with its trailing blank.
 class NumberChars {
  public:
   enum Form { kString, kText };
+  NumberChars() : NumberChars(0, kString) {}
   NumberChars(Single x, Form form) : length_(format_number(x, chars_)) {
     if (form == kText) chars_[length_++] = ' ';
   }
@@ -39,6 +44,20 @@ class NumberChars {
  private:
   char chars_[kNumberTextMax + 1];
   std::size_t length_;
+};
+
+// The number_text form of a count that mostly goes up by one, such as the
+// lines read: a whole number up to 9,999,999 one above the last is counted up
+// in its digits; any other value is formatted anew.
+class CountText {
+ public:
+  std::string_view text_of(Single x);
+
+ private:
+  Single value_ = 0;       // the value chars_ shows
+  bool counting_ = false;  // value_ is a whole number from 0 to 9,999,999
+  char chars_[kNumberTextMax + 1] = {};
+  std::size_t length_ = 0;
 };
 
 // The sign character and the decimal digits of n (" 53", "-32768").

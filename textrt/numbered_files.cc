@@ -71,6 +71,17 @@ struct NumberedFiles::File {
   int64_t written = 0;    // output: bytes that reached the file
   bool made = false;      // output: made new with mode 0600, given its mode when closed
   Host* host = nullptr;   // the run's, reached only to fill, top up and flush
+  ByteSource source;      // input not from a host file: its bytes come from here
+
+  // Input: up to n bytes into p from the descriptor or the source; 0 or the
+  // errno.
+  int read_some(unsigned char* p, std::size_t n, std::size_t& got) {
+    if (source) {
+      got = source(p, n);
+      return 0;
+    }
+    return host->read(fd, p, n, got);
+  }
 
   // Input: makes a byte available unless the file is exhausted. The end is
   // not remembered: a log that grows while it is read goes on.
@@ -80,7 +91,7 @@ struct NumberedFiles::File {
   [[gnu::noinline]] bool refill() {
     begin = end = 0;
     std::size_t got = 0;
-    if (const int err = host->read(fd, buffer.get(), kBufferSize, got)) {
+    if (const int err = read_some(buffer.get(), kBufferSize, got)) {
       raise_error(error_for_errno(err, kDeviceIOError));
     }
     end = got;
@@ -95,7 +106,7 @@ struct NumberedFiles::File {
     end -= begin;
     begin = 0;
     std::size_t got = 0;
-    if (const int err = host->read(fd, buffer.get() + end, kBufferSize - end, got)) {
+    if (const int err = read_some(buffer.get() + end, kBufferSize - end, got)) {
       raise_error(error_for_errno(err, kDeviceIOError));
     }
     end += got;
@@ -202,6 +213,15 @@ bool NumberedFiles::open_at(std::string_view path, int number, FileMode mode,
   std::vector<FileIdentity>& seen = mode == FileMode::Input ? files_read_ : files_written_;
   if (!listed(seen, st.st_dev, st.st_ino)) seen.push_back({st.st_dev, st.st_ino});
   return true;
+}
+
+void NumberedFiles::open_source(int number, ByteSource source) {
+  if (number < 1 || number > kMaxFileNumber) raise_error(kBadFileNameOrNumber);
+  if (files_[number]) raise_error(kFileAlreadyOpen);
+  auto file = std::make_unique<File>();
+  file->mode = FileMode::Input;
+  file->source = std::move(source);
+  files_[number] = std::move(file);
 }
 
 bool NumberedFiles::hold_lock(int number) {
@@ -348,7 +368,7 @@ void NumberedFiles::close(int number) {
       err != 0 && failure == 0) {
     failure = error_for_errno(err, kDeviceIOError);
   }
-  if (const int err = host_.close(f->fd); err != 0 && failure == 0) {
+  if (const int err = f->fd >= 0 ? host_.close(f->fd) : 0; err != 0 && failure == 0) {
     failure = error_for_errno(err, kDeviceIOError);
   }
   if (failure != 0) raise_error(failure);

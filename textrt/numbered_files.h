@@ -63,6 +63,10 @@ class NumberedFiles {
   // folder or a link); raises as open otherwise.
   bool open_new(std::string_view path, int number, const FileMaker& maker);
 
+  // Opens for input, under `number`, the bytes `source` gives; read_line and
+  // at_end read them by the same rules as a file's. Raises 52, 55.
+  void open_source(int number, ByteSource source);
+
   // Takes an exclusive advisory lock (flock) on the open file, held until
   // this table ends, also after the file is closed. False when another
   // holds one; true also where the file system has no such locks. Raises 52.

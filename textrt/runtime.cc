@@ -184,12 +184,20 @@ bool Runtime::open_new_file(std::string_view path, double file_number) {
   return impl_->files.open_new(path, file_number_of(file_number), impl_->maker);
 }
 
+void Runtime::open_source(double file_number, ByteSource source) {
+  impl_->files.open_source(file_number_of(file_number), std::move(source));
+}
+
 bool Runtime::hold_lock(double file_number) {
   return impl_->files.hold_lock(file_number_of(file_number));
 }
 
 void Runtime::read_line(double file_number, Text& line) {
   impl_->files.read_line(file_number_of(file_number), line);
+  count_line_read();
+}
+
+void Runtime::count_line_read() {
   // A long scan with few console writes still gets its screen drawn.
   if (++impl_->lines_read % 1024 == 0 && presenter_follows_) notify_presenter();
 }
@@ -238,6 +246,8 @@ Text Runtime::command_text() const {
 }
 
 Text Runtime::today_text() { return format_today(options_.clock->now()); }
+
+ClockReading Runtime::clock_reading() { return options_.clock->now(); }
 
 Text Runtime::time_text() { return format_time(options_.clock->now()); }
 

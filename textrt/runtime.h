@@ -44,6 +44,9 @@ inline constexpr LineEnd line_end{};
 struct Integer {  // a 16- or 32-bit integer item: integer_string and one blank
   int32_t value;
 };
+struct PlainText {  // a text known to hold no CR or LF, such as a number's form
+  std::string_view text;
+};
 
 enum class FileMode { Input, Output };
 
@@ -118,6 +121,8 @@ class Runtime {
     }
   }
   int error_number() const { return current_error_; }
+  // The steps entered so far: the fatal report's address.
+  uint32_t steps_entered() const { return steps_entered_; }
   bool in_handler() const { return in_handler_; }
   [[noreturn]] void end_run(int exit_status = kExitNormal);
   // Entered for a raised error: runs the handler, or writes the fatal report.
@@ -146,6 +151,14 @@ class Runtime {
   }
   void clear_screen();
   Console& console() { return console_; }
+  // Accounts for statements a program left out because they would change
+  // nothing (the console already shows what they write): the steps count as
+  // entered and the console statements as made, so the fatal report's
+  // address and the presenter's notices stay as if they had run.
+  void statements_left_out(uint32_t steps, uint32_t console_statements) {
+    steps_entered_ += steps;
+    for (uint32_t k = 0; k < console_statements; ++k) after_console_write();
+  }
 
   // --- files ---
   // One write statement to an output file. The channel is checked first (52
@@ -164,6 +177,9 @@ class Runtime {
   // never through a link, mode 0600 until closed. False, with nothing made,
   // when the name is taken; other failures raise as open_file.
   bool open_new_file(std::string_view path, double file_number);
+  // Opens for input the bytes of `source` (numbered_files.h), read by the
+  // rules of a file. 52 bad number, 55 number in use.
+  void open_source(double file_number, ByteSource source);
   // Takes an exclusive advisory lock on the open file (by its device and
   // inode; flock, which never blocks another's reading or writing) and holds
   // it until the run time ends, also after the file is closed. False when
@@ -196,8 +212,9 @@ class Runtime {
   // The arguments joined by single blanks, leading blanks skipped, a..z
   // upper-cased, up to the first CR or NUL.
   Text command_text() const;
-  Text today_text();  // "mm-dd-yyyy"
-  Text time_text();   // "hh:mm:ss", rounded by the hundredths
+  Text today_text();             // "mm-dd-yyyy"
+  ClockReading clock_reading();  // the clock option's local date and time now
+  Text time_text();              // "hh:mm:ss", rounded by the hundredths
   // Starts program args[0] (found on the environment option's PATH) with the
   // other args directly, no command interpreter, waits for it and returns how
   // it ended. The program gets the process environment with PATH and
@@ -224,6 +241,10 @@ class Runtime {
   }
   void console_item(const char* t) { console_item(std::string_view(t)); }
   void console_item(const Text& t) { console_item(std::string_view(t)); }
+  void console_item(PlainText t) {
+    if (!console_.cleared()) early_item(t.text);
+    console_.write_plain_item(t.text);
+  }
   void console_item(Single x);
   void console_item(Integer i);
   void console_item(LineEnd);
@@ -237,6 +258,7 @@ class Runtime {
     }
   }
   void notify_presenter();
+  void count_line_read();  // after a line read: every 1024th tells the presenter
   // Hands two whole-number arguments to `use`: ints in the 16-bit range as
   // they are, any other value as whole_argument converts it.
   template <class A, class B, class Use>

@@ -43,6 +43,7 @@ if change.startswith("calls"):
 if change == "lists":
     doc = json.load(open(sys.argv[2].replace("stats.json", "lists.json")))
     assert len(doc["call_lists"]) == 6, "call_lists holds %d lists" % len(doc["call_lists"])
+    assert len(doc["months"]) >= 1, "months holds %d months" % len(doc["months"])
 elif change == "missing":
     del doc["listing"]
 elif change == "added":

@@ -18,12 +18,9 @@ class SummaryTest : public BulletinBoard {
  protected:
   void SetRates() {
     RateStats& r = run_.transfers.rates;
-    r.max_1200 = 12.5f;
-    r.avg_1200 = 12;
-    r.max_9600 = 1150;
-    r.avg_9600 = 1000;
-    r.max_14400 = 1877;
-    r.avg_14400 = 1750;
+    r[kRate1200] = {.max = 12.5f, .average = 12};
+    r[kRate9600] = {.max = 1150, .average = 1000};
+    r[kRate14400] = {.max = 1877, .average = 1750};
   }
 
   // Lines 1 to 16, the rates above with the 2400 class left at 0.

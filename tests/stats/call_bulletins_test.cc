@@ -270,7 +270,7 @@ TEST_P(BadSettingsTest, RefusesTheRunBeforeAnyFileIsWritten) {
   EXPECT_EQ(run_command({"--lists", "LISTS.CFG", "--calls", "C.JSONL", "CFG.TXT"}), 2);
   EXPECT_EQ(messages_, std::string("norvane: --lists ") + c.problem +
                            "\nUsage: norvane [--json FILE] [--html DIR] [--png DIR] [--calls FILE] "
-                           "[--lists FILE] CONFIGFILE\n");
+                           "[--lists FILE] [--history] [--board NAME] CONFIGFILE\n");
   EXPECT_EQ(shown_, "");
   for (const char* name : {"DOORS.ERR", "B1.TXT", "C.JSONL", "A.TXT", "A.ANS"}) {
     EXPECT_FALSE(exists(name)) << name;
@@ -302,8 +302,8 @@ INSTANTIATE_TEST_SUITE_P(
                    "LISTS.CFG, line 1: COUNT: a count is a number from 1 to 999"},
         BadSetting{"PeriodUnknown",
                    "TOP_DOORS_PLAIN = A.TXT\nTOP_DOORS_ANSI = A.ANS\nTOP_DOORS_PERIOD = TOMORROW\n",
-                   "LISTS.CFG, line 3: a period is ALL, TODAY, WEEK, MONTH or MM-DD-YY TO "
-                   "MM-DD-YY, not \"TOMORROW\""},
+                   "LISTS.CFG, line 3: a period is ALL, TODAY, WEEK, MONTH, MM-DD-YY TO "
+                   "MM-DD-YY or ALL TIME, not \"TOMORROW\""},
         BadSetting{"PeriodBackwards",
                    "TOP_DOORS_PLAIN = A.TXT\nTOP_DOORS_ANSI = A.ANS\nTOP_DOORS_PERIOD = 02-01-94 "
                    "TO 01-31-94\n",
@@ -313,7 +313,15 @@ INSTANTIATE_TEST_SUITE_P(
         BadSetting{"UnmappedDrive", "TOP_CALLERS_PLAIN = Q:A.TXT\n",
                    "LISTS.CFG, line 1: TOP_CALLERS_PLAIN: \"Q:A.TXT\": Device unavailable"},
         BadSetting{"GivenTwice", "TOP_CALLERS_ANSI = A.ANS\ntop_callers_ansi = B.ANS\n",
-                   "LISTS.CFG, line 2: TOP_CALLERS_ANSI given twice"}),
+                   "LISTS.CFG, line 2: TOP_CALLERS_ANSI given twice"},
+        BadSetting{"HistoryNeitherYesNorNo", "HISTORY = MAYBE\n",
+                   "LISTS.CFG, line 1: HISTORY is YES or NO"},
+        BadSetting{"HistoryPlainWithoutAnsi", "HISTORY_PLAIN = H.TXT\nHISTORY_STATE = H.JSN\n",
+                   "LISTS.CFG, line 1: HISTORY_PLAIN without HISTORY_ANSI"},
+        BadSetting{"HistoryUnknown", "HISTORY_FILE = H.TXT\n",
+                   "LISTS.CFG, line 1: unknown setting HISTORY_FILE"},
+        BadSetting{"HistoryStateUnmapped", "HISTORY_STATE = Q:H.JSN\n",
+                   "LISTS.CFG, line 1: HISTORY_STATE: \"Q:H.JSN\": Device unavailable"}),
     [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(BoardTest, ASettingsFileThatCannotBeReadIsAUsageError) {

@@ -1,5 +1,10 @@
 #include "stats/json_report.h"
 
+#include <stdlib.h>
+
+#include <algorithm>
+#include <ctime>
+#include <filesystem>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -173,6 +178,117 @@ TEST_F(JsonReportTest, AbortedRunGivesItsErrorsAndStatus) {
   EXPECT_EQ(doc["exit_status"], 1);
   EXPECT_EQ(doc["bulletins"], json::array());
   EXPECT_EQ(doc["doors"], json::parse(R"([{"name": "LORD", "uses": 0}])"));
+}
+
+// The process's time zone set to `tz` while it lives.
+class TimeZone {
+ public:
+  explicit TimeZone(const char* tz) {
+    const char* old = std::getenv("TZ");
+    had_ = old != nullptr;
+    if (had_) old_ = old;
+    setenv("TZ", tz, 1);
+    tzset();
+  }
+  ~TimeZone() {
+    if (had_) {
+      setenv("TZ", old_.c_str(), 1);
+    } else {
+      unsetenv("TZ");
+    }
+    tzset();
+  }
+  TimeZone(const TimeZone&) = delete;
+  TimeZone& operator=(const TimeZone&) = delete;
+
+ private:
+  bool had_ = false;
+  std::string old_;
+};
+
+// What a web page needs of a run: when it was made, in the zone the process
+// has, the latest call of any node, and what the pages and pictures wrote.
+TEST_F(JsonReportTest, TellsTheRunsTimeLastCallAndOutputs) {
+  struct Zone {
+    const char* tz;
+    const char* generated_at;  // the run's clock: 12-21-1993 10:30:00
+  };
+  const Zone zones[] = {{"UTC0", "1993-12-21T10:30:00+00:00"},
+                        {"EST5EDT", "1993-12-21T10:30:00-05:00"},
+                        {"IST-5:30", "1993-12-21T10:30:00+05:30"}};
+  for (const Zone& zone : zones) {
+    SCOPED_TRACE(zone.tz);
+    const TimeZone tz(zone.tz);
+    write_board();
+    std::filesystem::remove_all("WEB");
+    ASSERT_EQ(run_command({"--json", "STATS.JSON", "--html", "WEB", "--png", "WEB", "CFG.TXT"}), 0)
+        << messages_;
+    const json doc = json::parse(read("STATS.JSON"));
+    EXPECT_EQ(doc["generated_at"], zone.generated_at);
+    // Node 3's calls of 09-08-93 are the latest, though node 2 is read
+    // before it and node 1 first.
+    EXPECT_EQ(doc["last_call_date"], "1993-09-08");
+    EXPECT_EQ(doc["doors_err_entries"], json::array());
+    ASSERT_EQ(doc["outputs"].size(), 2u);
+    std::vector<std::string> pictures;
+    std::vector<std::string> pages;
+    for (const auto& e : std::filesystem::directory_iterator("WEB")) {
+      const std::string name = e.path().filename().string();
+      if (name.ends_with(".png")) pictures.push_back(name);
+      if (name.ends_with(".html")) pages.push_back(name);
+    }
+    std::sort(pictures.begin(), pictures.end());
+    std::sort(pages.begin(), pages.end());
+    EXPECT_EQ(pages.size(), 9u);  // 8 bulletins and the index
+    const json& png = doc["outputs"][0];
+    const json& html = doc["outputs"][1];
+    EXPECT_EQ(png["option"], "--png");
+    EXPECT_EQ(png["path"], "WEB");
+    EXPECT_EQ(png["written"], true);
+    std::vector<std::string> listed = png["files"];
+    std::sort(listed.begin(), listed.end());
+    EXPECT_EQ(listed, pictures);
+    EXPECT_EQ(html["option"], "--html");
+    EXPECT_EQ(html["written"], true);
+    listed = html["files"].get<std::vector<std::string>>();
+    std::sort(listed.begin(), listed.end());
+    EXPECT_EQ(listed, pages);
+  }
+}
+
+// The seconds are rounded by the hundredths, as the run's time text is, and
+// the date goes on with them; the offset is the zone's on that day.
+TEST(IsoTimestampTest, RoundsTheSecondsAndTakesTheZonesOffsetOfTheDay) {
+  const TimeZone tz("EST5EDT");
+  EXPECT_EQ(iso_timestamp({1993, 12, 31, 23, 59, 59, 50}), "1994-01-01T00:00:00-05:00");
+  EXPECT_EQ(iso_timestamp({1993, 12, 31, 23, 59, 59, 49}), "1993-12-31T23:59:59-05:00");
+  EXPECT_EQ(iso_timestamp({1993, 7, 4, 12, 0, 0, 0}), "1993-07-04T12:00:00-04:00");
+}
+
+// Each failure logged to DOORS.ERR is in the JSON: its number and the log
+// line, as the file's "ERROR:" line gives them; no line is dated.
+TEST_F(JsonReportTest, ListsTheEntriesOfDoorsErr) {
+  write_lines("CFG.TXT", config_lines("MISSING.LOG", "NONE", "NONE"));
+  write_lines("DOORS.LST", {"LORD,x"});
+  ASSERT_EQ(run_command({"--json", "STATS.JSON", "CFG.TXT"}), 1);
+  const json doc = json::parse(read("STATS.JSON"));
+  EXPECT_EQ(doc["last_call_date"], nullptr);
+  std::vector<std::string> logged;
+  std::string bytes = read("DOORS.ERR");
+  for (std::size_t start = 0, at; (at = bytes.find("\r\n", start)) != std::string::npos;
+       start = at + 2) {
+    const std::string line = bytes.substr(start, at - start);
+    if (line.starts_with("ERROR:")) logged.push_back(line);
+  }
+  ASSERT_EQ(logged.size(), 40u);
+  ASSERT_EQ(doc["doors_err_entries"].size(), logged.size());
+  for (std::size_t i = 0; i < logged.size(); ++i) {
+    const json& e = doc["doors_err_entries"][i];
+    // A number prints with a blank for its sign and one after it.
+    EXPECT_EQ(
+        "ERROR: " + std::to_string(e["code"].get<int>()) + " " + e["log_line"].get<std::string>(),
+        logged[i]);
+  }
 }
 
 }  // namespace

@@ -5,7 +5,9 @@
 #include <vector>
 
 #include "scan_board.h"
+#include "stats/pair_filter.h"
 #include "tests/support/case_names.h"
+#include "tests/support/frame_recorder.h"
 
 namespace norvane::testing {
 namespace {
@@ -56,6 +58,8 @@ INSTANTIATE_TEST_SUITE_P(
         MarkerCase{"x using X", 0}, MarkerCase{"using Z", 0}, MarkerCase{"x using ", 0},
         MarkerCase{"Node CHAT entered at 12:00", kMarkNodeChat},
         MarkerCase{"Node CHAT ended at 12:00", 0}, MarkerCase{"", 0},
+        MarkerCase{"      Sorry, (D) X.ZIP", kMarkSorry | kMarkDownload}, MarkerCase{"Sorry", 0},
+        MarkerCase{"sorry,", 0},
         MarkerCase{"**************************************************************", 0}),
     case_names::by([](const MarkerCase& c) { return std::string(c.line); }));
 
@@ -162,9 +166,9 @@ TEST_F(LogScanTest, NormalBoardCountsEveryMarkerKind) {
   hours[9] = hours[12] = hours[23] = 1;
   EXPECT_EQ(run().hours.hour_calls, hours);
   EXPECT_EQ(run().transfers.transfer_seen, 1);
-  EXPECT_EQ(run().transfers.rates.max_14400, 1877);
-  EXPECT_EQ(run().transfers.rates.avg_2400, 230);
-  EXPECT_EQ(run().transfers.rates.avg_1200, 110);
+  EXPECT_EQ(run().transfers.rates[kRate14400].max, 1877);
+  EXPECT_EQ(run().transfers.rates[kRate2400].average, 230);
+  EXPECT_EQ(run().transfers.rates[kRate1200].average, 110);
 
   EXPECT_EQ(read("DOORS.ERR"), "LORD\r\nTW2002\r\nMAIL\r\n" + kSeparator + "\r\nQWK\r\nlord\r\n");
 }
@@ -400,6 +404,7 @@ uint32_t markers_by_plain_search(const std::string& line) {
     found |= kMarkTransfer;
   }
   if (has("Node CHAT ent")) found |= kMarkNodeChat;
+  if (has("Sorry,")) found |= kMarkSorry;
   return found;
 }
 
@@ -448,7 +453,9 @@ TEST(FindMarkersSearchTest, FindsWhatAPlainSearchFinds) {
                                            "\t",
                                            std::string(1, '\0'),
                                            "\xb1",
-                                           "Sorry, "};
+                                           "Sorry, ",
+                                           "Sorry",
+                                           ","};
   uint32_t state = 2024;
   auto next = [&](uint32_t bound) {
     state = state * 1664525u + 1013904223u;
@@ -459,8 +466,124 @@ TEST(FindMarkersSearchTest, FindsWhatAPlainSearchFinds) {
     const uint32_t count = next(8);
     for (uint32_t i = 0; i < count; ++i) line += pieces[next(static_cast<uint32_t>(pieces.size()))];
     line += std::string(next(3) == 0 ? next(40) : 0, ' ');  // trailing padding
-    ASSERT_EQ(find_markers(line), markers_by_plain_search(line)) << "[" << line << "]";
+    const uint32_t expected = markers_by_plain_search(line);
+    ASSERT_EQ(find_markers(line), expected) << "[" << line << "]";
+    for (const PairFilter* filter : pair_filters()) {
+      ASSERT_EQ(find_markers(line, *filter), expected) << filter->name << " [" << line << "]";
+    }
   }
+}
+
+// Each vector form of the filter flags exactly the positions the portable
+// one flags, on blocks of the bytes the pairs are made of and their
+// neighbours (digits, the bytes just outside "0".."9", high bytes).
+TEST(PairFilterTest, EveryFormFlagsWhatThePortableOneFlags) {
+  const std::string alphabet =
+      std::string("(0123456789/:BuMeOpiDUAbCNS o,x\xff\x80\x2f\x3a") + '\0';
+  const PairFilter& portable = portable_pair_filter();
+  ASSERT_EQ(portable.width, 16u);
+  uint32_t state = 7;
+  auto next = [&](uint32_t bound) {
+    state = state * 1664525u + 1013904223u;
+    return (state >> 8) % bound;
+  };
+  std::vector<std::string> seen;
+  for (const PairFilter* filter : pair_filters()) seen.push_back(filter->name);
+  ::testing::Test::RecordProperty("pair_filters", ::testing::PrintToString(seen));
+  for (int n = 0; n < 50000; ++n) {
+    unsigned char block[33];
+    for (unsigned char& b : block)
+      b = static_cast<unsigned char>(alphabet[next(static_cast<uint32_t>(alphabet.size()))]);
+    const uint64_t expected = portable.starts(block) | uint64_t{portable.starts(block + 16)} << 16;
+    for (const PairFilter* filter : pair_filters()) {
+      const uint64_t width_mask = (uint64_t{1} << filter->width) - 1;
+      ASSERT_EQ(filter->starts(block), expected & width_mask) << filter->name << " block " << n;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace norvane::testing
+
+namespace norvane::testing {
+namespace {
+
+// A log of many calls, each with its transfers (rates that repeat, so the
+// panel's figures often stay), doors, minutes and a "Sorry," line now and
+// then, ended by `end` after every line; one line holds a NUL, which the
+// line-by-line reader drops.
+std::string busy_log(const std::string& end) {
+  const char* speeds[] = {"(1200)", "(2400)", "(9600)", "(14400E)", "(300)"};
+  std::string log;
+  for (int i = 0; i < 300; ++i) {
+    const std::string time =
+        "(" + std::to_string(10 + i % 12) + ":" + std::to_string(10 + i % 50) + ")";
+    log += "12-" + std::to_string(10 + i % 20) + "-93 " + time + " (1) CALLER " +
+           std::to_string(i % 37) + " " + speeds[i % 5] + " (G) TOWN, ST" + end;
+    log += "      Bulletin Read: 3" + end;
+    if (i % 7 == 0) log += "      Opened Door (LORD) at 12:40" + end;
+    for (int t = 0; t < 1 + i % 3; ++t) {
+      log += "      (D) FILE" + std::to_string(t) +
+             ".ZIP  Completed using Z (B)  T/E=1  CPS=" + std::to_string((i * 7 + t * 300) % 2300) +
+             end;
+    }
+    if (i % 11 == 0) log += "      Sorry, (U) X.ZIP using Z" + end;
+    if (i == 150) log += std::string("      Message Left: 1\0x", 23) + end;
+    log += "      Minutes Used: " + std::to_string(i % 45) + end;
+    log += "12-10-93 " + time + " (1) CALLER Off Normally" + end;
+  }
+  return log;
+}
+
+class ScanPathsTest : public BoardTest {
+ protected:
+  struct Seen {
+    std::vector<uint64_t> frames;
+    uint32_t steps;
+    CallTotals totals;
+    RateStats rates;
+    Single lines_read;
+  };
+
+  Seen run_with(const std::string& log) {
+    write_lines("CFG.TXT", config_lines("A.LOG", "NONE", "NONE"));
+    write_lines("DOORS.LST", {"LORD,x"});
+    write("A.LOG", log);
+    Seen seen;
+    presenter_ = [&] { return std::make_unique<test_support::FrameRecorder>(seen.frames); };
+    EXPECT_EQ(run_in_process(), 0);
+    seen.steps = runtime().steps_entered();
+    seen.totals = run().totals;
+    seen.rates = run().transfers.rates;
+    seen.lines_read = run().scan.lines_read;
+    return seen;
+  }
+};
+
+// Lines ended by CR LF go through the plain-lines path; the same lines ended
+// by a lone CR, which the read statement also ends a line at, are read line
+// by line. Both runs make the same statements: the same frames after every
+// console statement, the same records and the same steps (the fatal
+// report's address).
+TEST_F(ScanPathsTest, PlainLinesAndLineByLineReadingMakeTheSameRun) {
+  const Seen plain = run_with(busy_log("\r\n"));
+  const Seen by_line = run_with(busy_log("\r"));
+  EXPECT_EQ(plain.lines_read, by_line.lines_read);
+  EXPECT_GT(plain.lines_read, 1800);
+  ASSERT_EQ(plain.frames.size(), by_line.frames.size());
+  EXPECT_GT(plain.frames.size(), 2000u);
+  for (std::size_t k = 0; k < plain.frames.size(); ++k) {
+    ASSERT_EQ(plain.frames[k], by_line.frames[k]) << "frame " << k;
+  }
+  EXPECT_EQ(plain.steps, by_line.steps);
+  EXPECT_EQ(plain.rates, by_line.rates);
+  // Calls at 300 are counted apart from the total.
+  EXPECT_EQ(plain.totals.total_calls, 240);
+  EXPECT_EQ(by_line.totals.total_calls, 240);
+  EXPECT_EQ(plain.totals.downloads, by_line.totals.downloads);
+  EXPECT_EQ(plain.totals.messages_left, 1);
+  EXPECT_EQ(by_line.totals.messages_left, 1);
+  EXPECT_EQ(plain.totals.minutes_total, by_line.totals.minutes_total);
 }
 
 }  // namespace

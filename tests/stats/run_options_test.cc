@@ -38,23 +38,28 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"OneName", {"NORVANE.CFG"}, {"NORVANE.CFG"}, {}},
         ParseCase{"NameInTwoWords", {"MY", "CFG"}, {"MY", "CFG"}, {}},
         ParseCase{"SingleDashIsAName", {"-x"}, {"-x"}, {}},
-        ParseCase{"Json", {"--json", "out/s.json", "CFG"}, {"CFG"}, {"out/s.json", "", "", "", ""}},
+        ParseCase{
+            "Json", {"--json", "out/s.json", "CFG"}, {"CFG"}, {"out/s.json", "", "", "", "", ""}},
         ParseCase{"AllThree",
                   {"--json", "s.json", "--html", "web", "--png", "pics", "CFG"},
                   {"CFG"},
-                  {"s.json", "web", "pics", "", ""}},
+                  {"s.json", "web", "pics", "", "", ""}},
         ParseCase{"AnyOrder",
                   {"--png", "pics", "--json", "s.json", "--html", "web", "CFG"},
                   {"CFG"},
-                  {"s.json", "web", "pics", "", ""}},
+                  {"s.json", "web", "pics", "", "", ""}},
         ParseCase{"SameFolderTwice",
                   {"--html", "web", "--png", "web", "MY CFG"},
                   {"MY CFG"},
-                  {"", "web", "web", "", ""}},
+                  {"", "web", "web", "", "", ""}},
         ParseCase{"CallsAndLists",
                   {"--lists", "C:LISTS.CFG", "--calls", "calls.jsonl", "CFG"},
                   {"CFG"},
-                  {"", "", "", "calls.jsonl", "C:LISTS.CFG"}}),
+                  {"", "", "", "calls.jsonl", "C:LISTS.CFG", ""}},
+        ParseCase{"BoardName",
+                  {"--board", "The Norvane BBS", "--html", "web", "CFG"},
+                  {"CFG"},
+                  {"", "web", "", "", "", "The Norvane BBS"}}),
     [](const auto& test) { return std::string(test.param.name); });
 
 struct BadCase {
@@ -81,7 +86,7 @@ TEST_P(BadCommandLineTest, NamesTheProblemAndTouchesNothing) {
   EXPECT_EQ(run_command(c.arguments), 2);
   EXPECT_EQ(messages_, std::string("norvane: ") + c.problem +
                            "\nUsage: norvane [--json FILE] [--html DIR] [--png DIR] [--calls FILE] "
-                           "[--lists FILE] CONFIGFILE\n");
+                           "[--lists FILE] [--history] [--board NAME] CONFIGFILE\n");
   EXPECT_EQ(shown_, "");
   EXPECT_EQ(read("DOORS.ERR"), "kept");
   EXPECT_EQ(read("B1.TXT"), "old listing");

@@ -139,8 +139,9 @@ INSTANTIATE_TEST_SUITE_P(
                    "norvane: --png ../OUT/A FILE/PICS: "}),
     [](const auto& test) { return std::string(test.param.name); });
 
-// --html and --png make a page and a picture of each ANSI bulletin the run
-// wrote, named after it, and the index lists the pages with the run's date.
+// --html makes a page of each bulletin the run wrote, plain and ANSI, --png
+// a picture of each ANSI one, named after it; the index lists the pages
+// with the run's date, and the set's list names what the set wrote.
 TEST_F(RunOutputsTest, CopiesAreMadeOfEachAnsiBulletinWritten) {
   board_and_plain_run();
   const RunResult run = run_board({"--html", "../OUT/WEB", "--png", "../OUT/WEB", "CFG.TXT"});
@@ -150,11 +151,19 @@ TEST_F(RunOutputsTest, CopiesAreMadeOfEachAnsiBulletinWritten) {
     made.push_back(entry.path().filename().string());
   }
   std::sort(made.begin(), made.end());
-  EXPECT_EQ(made, (std::vector<std::string>{"B1.ANS.html", "B1.ANS.png", "B2.ANS.html",
-                                            "B2.ANS.png", "B3.ANS.html", "B3.ANS.png",
-                                            "B4.ANS.html", "B4.ANS.png", "index.html"}));
+  const std::vector<std::string> set = {"B1.ANS.html", "B1.ANS.png",  "B1.TXT.html", "B2.ANS.html",
+                                        "B2.ANS.png",  "B2.TXT.html", "B3.ANS.html", "B3.ANS.png",
+                                        "B3.TXT.html", "B4.ANS.html", "B4.ANS.png",  "B4.TXT.html",
+                                        "index.html"};
+  std::vector<std::string> with_list = set;
+  with_list.insert(with_list.begin(), ".norvane-set");
+  EXPECT_EQ(made, with_list);
+  std::string list;
+  for (const std::string& name : set) list += name + "\n";
+  EXPECT_EQ(read("OUT/WEB/.norvane-set"), list);
   const std::string index = read("OUT/WEB/index.html");
-  for (const char* page : {"B1.ANS.html", "B2.ANS.html", "B3.ANS.html", "B4.ANS.html"}) {
+  for (const char* page : {"B1.ANS.html", "B2.ANS.html", "B3.ANS.html", "B4.ANS.html",
+                           "B1.TXT.html", "B2.TXT.html", "B3.TXT.html", "B4.TXT.html"}) {
     EXPECT_NE(index.find(page), std::string::npos) << page;
   }
   EXPECT_NE(index.find("12-21-1993"), std::string::npos);
@@ -298,7 +307,7 @@ TEST_F(RunOutputsTest, FileOfTheRunFoundWhenWritingIsLeftAndGivesFour) {
 
 // Links planted where the outputs' part files used to go and at their final
 // names: no link is followed, every target stays byte for byte, every final
-// name gets a file of its own, and no temporary is left.
+// name gets a file of its own; what is not the set's is carried over.
 TEST_F(RunOutputsTest, PlantedLinksAreNeverFollowed) {
   board_and_plain_run();
   fs::create_directories("OUT/WEB");
@@ -321,16 +330,19 @@ TEST_F(RunOutputsTest, PlantedLinksAreNeverFollowed) {
   EXPECT_TRUE(read("OUT/S.JSON").starts_with("{")) << read("OUT/S.JSON");
   std::vector<std::string> names;
   for (const auto& [name, bytes] : snapshot("OUT/WEB")) names.push_back(name);
-  EXPECT_EQ(names, (std::vector<std::string>{"B1.ANS.html", "B1.ANS.html.part", "B1.ANS.png",
-                                             "B2.ANS.html", "B2.ANS.png", "B3.ANS.html",
-                                             "B3.ANS.png", "B3.ANS.png.part", "B4.ANS.html",
-                                             "B4.ANS.png", "index.html", "index.html.part"}));
+  EXPECT_EQ(names, (std::vector<std::string>{
+                       ".norvane-set", "B1.ANS.html", "B1.ANS.html.part", "B1.ANS.png",
+                       "B1.TXT.html", "B2.ANS.html", "B2.ANS.png", "B2.TXT.html", "B3.ANS.html",
+                       "B3.ANS.png", "B3.ANS.png.part", "B3.TXT.html", "B4.ANS.html", "B4.ANS.png",
+                       "B4.TXT.html", "index.html", "index.html.part"}));
 }
 
-// A failure at each create, write, flush and rename of the JSON, the pages
-// and the pictures: the output it hits keeps the previous night's files
-// whole (or, for a rename, the files before it are the new ones), the other
-// outputs are written, no temporary is left, and the status is 4.
+// A failure at each create, write, flush and rename of the pages, the
+// pictures and the JSON. The pages and pictures are one set: a failure
+// anywhere in it before it is put in place leaves both folders as the
+// previous night had them, with no fresh folder left; the JSON is still
+// written and says that neither was. A failure of the JSON leaves it as it
+// was and the new set in place. The status is 4 each time.
 TEST_F(RunOutputsTest, FailureAtEveryStepKeepsThePreviousNightWhole) {
   const std::vector<std::string> all = {"--json", "../OUT/S.JSON", "--html", "../OUT/WEB",
                                         "--png",  "../OUT/PICS",   "CFG.TXT"};
@@ -348,23 +360,21 @@ TEST_F(RunOutputsTest, FailureAtEveryStepKeepsThePreviousNightWhole) {
   };
   ASSERT_EQ(run_board(all).status, 0);
   const auto next = snapshot("OUT");
-  ASSERT_EQ(steps.size(), 4u * (5 + 4 + 1));  // 4 pages and the index, 4 pictures, the JSON
+  // Two folders made; 4 pictures, 8 pages and the index; each folder's list
+  // and its swap; the JSON.
+  ASSERT_EQ(steps.size(), 2u + 4u * (4 + 9) + 2 * (4 + 1) + 4);
   ASSERT_NE(previous, next);
+  EXPECT_NE(next.at("S.JSON").find("\"written\": true"), std::string::npos);
 
-  // The files of the output a step belongs to, in the order written.
-  auto files_of = [&](const std::string& path) {
-    std::vector<std::string> files;
-    const std::string folder = fs::path(path).parent_path().string();
-    for (const auto& [step, p] : steps) {
-      if (step == test_support::FileStep::Create && fs::path(p).parent_path() == folder) {
-        files.push_back(fs::relative(p, "../OUT").string());
-      }
+  auto part_of = [](const std::map<std::string, std::string>& files, const std::string& folder) {
+    std::map<std::string, std::string> part;
+    for (const auto& [name, bytes] : files) {
+      if (name.starts_with(folder + "/")) part[name] = bytes;
     }
-    return files;
+    return part;
   };
-  const auto all_steps = steps;
-  for (std::size_t k = 0; k < all_steps.size(); ++k) {
-    const auto& [failing_step, failing_path] = all_steps[k];
+  for (std::size_t k = 0; k < steps.size(); ++k) {
+    const auto& [failing_step, failing_path] = steps[k];
     fs::remove_all("OUT");
     fs::create_directories("OUT");
     for (const auto& [name, bytes] : previous) {
@@ -381,20 +391,42 @@ TEST_F(RunOutputsTest, FailureAtEveryStepKeepsThePreviousNightWhole) {
     const RunResult failed = run_board(all);
     const std::string where = std::to_string(k) + " " + failing_path;
     EXPECT_EQ(failed.status, 4) << where;
-    EXPECT_NE(messages_.find(failing_path + ": " + std::strerror(EIO)), std::string::npos)
-        << where << messages_;
+    const bool in_json = failing_path == "../OUT/S.JSON";
+    const bool in_pictures = failing_path.starts_with("../OUT/PICS");
+    const std::string output = in_json       ? "../OUT/S.JSON"
+                               : in_pictures ? "../OUT/PICS"
+                                             : "../OUT/WEB";
+    EXPECT_NE(messages_.find(output), std::string::npos) << where << messages_;
+    EXPECT_NE(messages_.find(std::strerror(EIO)), std::string::npos) << where << messages_;
 
-    // What the output hit must hold: the new files before a failed rename,
-    // the previous night's from there on.
-    auto expected = next;
-    const std::string failing_file = fs::relative(failing_path, "../OUT").string();
-    bool reached = false;
-    for (const std::string& file : files_of(failing_path)) {
-      reached = reached || file == failing_file;
-      if (failing_step != test_support::FileStep::Rename || reached)
-        expected[file] = previous.at(file);
+    const auto now = snapshot("OUT");
+    for (const auto& [name, bytes] : now) {
+      EXPECT_FALSE(name.ends_with(".part")) << where << " left " << name;
     }
-    EXPECT_EQ(snapshot("OUT"), expected) << where;
+    if (in_json) {
+      EXPECT_EQ(now, ([&] {
+                  auto expected = next;
+                  expected["S.JSON"] = previous.at("S.JSON");
+                  return expected;
+                }()))
+          << where;
+      continue;
+    }
+    // The pictures are put in place first: a failed swap of the pages'
+    // folder comes after them.
+    const bool pictures_in_place =
+        failing_step == test_support::FileStep::Rename && failing_path == "../OUT/WEB";
+    EXPECT_TRUE(part_of(now, "PICS") == part_of(pictures_in_place ? next : previous, "PICS"))
+        << where;
+    EXPECT_TRUE(part_of(now, "WEB") == part_of(previous, "WEB")) << where;
+    const std::string json = now.at("S.JSON");
+    EXPECT_NE(json.find("\"exit_status\": 0"), std::string::npos) << where;
+    const std::size_t pictures = json.find("\"option\": \"--png\"");
+    const std::size_t pages = json.find("\"option\": \"--html\"");
+    ASSERT_NE(pictures, std::string::npos) << json;
+    ASSERT_NE(pages, std::string::npos) << json;
+    EXPECT_EQ(json.find("\"written\": true", pictures) < pages, pictures_in_place) << where;
+    EXPECT_EQ(json.find("\"written\": true", pages), std::string::npos) << where;
   }
 }
 

@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <optional>
@@ -20,6 +21,7 @@
 #include "stats/run_state.h"
 #include "tests/support/fault_host.h"
 #include "tests/support/scratch_folder.h"
+#include "textrt/presenter.h"
 
 namespace norvane::testing {
 
@@ -76,6 +78,8 @@ class BoardTest : public ::testing::Test {
     o.numbered_statements = true;
     o.clock = std::make_shared<textrt::FixedClock>(run_date());
     o.output = [this](std::string_view bytes) { shown_.append(bytes); };
+    o.error_output = [this](std::string_view bytes) { error_lines_.append(bytes); };
+    o.presenter = presenter_;
     if (file_fault_) o.host = std::make_shared<test_support::FaultHost>(file_fault_);
     return o;
   }
@@ -121,6 +125,7 @@ class BoardTest : public ::testing::Test {
   }
 
   StatsRun& run() { return *run_; }
+  textrt::Runtime& runtime() { return *rt_; }
   const textrt::Console& screen() { return rt_->console(); }
 
   // A row of the screen model without its trailing blanks.
@@ -132,8 +137,11 @@ class BoardTest : public ::testing::Test {
 
   std::string shown_;
   std::string messages_;
+  std::string error_lines_;  // the run's lines on standard error beside the screen
   std::vector<int> errors_;
   test_support::FileFault file_fault_;  // handed to every run
+  // When set, makes every run's presenter.
+  std::function<std::unique_ptr<textrt::ScreenPresenter>()> presenter_;
 
  private:
   std::optional<test_support::ScratchFolder> scratch_;

@@ -1,6 +1,7 @@
 #include "stats/status_screen.h"
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -138,6 +139,53 @@ TEST_F(StatusScreenTest, ShortTransferLineStaysOnRowTwenty) {
   expect_cell(20, 77, 14, 0);  // 17 characters and 20 blanks from column 41
   expect_cell(20, 78, 7, 0);
   EXPECT_EQ(run().transfers.transfer_seen, 0);
+}
+
+// The panel as shown again after its cells moved (a scroll) or were written
+// over: every row back in place, and each showing made as many steps as
+// writing every row does (the title's 2 and 5 for each of 12 rows).
+TEST_F(StatusScreenTest, TransferPanelShownAgainAfterItsCellsChanged) {
+  StatsRun& r = direct_run();
+  textrt::Runtime& rt = runtime();
+  draw_status_screen(r);
+  r.transfers.rate_text = "1877";
+  r.transfers.rates[kRate1200] = {.max = 148, .average = 97};
+  r.transfers.rates[kRate14400] = {.max = 2199, .average = 1638};
+  std::vector<std::pair<int, std::string>> panel = {
+      {8, "- Zmodem/Puma Status -"},     {9, " Reading  - 1877"}, {10, " 1200 Baud- 148 cps max"},
+      {11, " 1200 Baud- 97 cps avg"},    {12, "           "},     {13, " 2400 Baud- 0 cps max"},
+      {14, " 2400 Baud- 0 cps avg"},     {15, "           "},     {16, " 9600 Baud- 0 cps max"},
+      {17, " 9600 Baud- 0 cps avg "},    {18, "           "},     {19, "14400 Baud- 2199 cps max"},
+      {20, "14400 Baud- 1638 cps avg "},
+  };
+  auto expect_panel = [&](const char* when) {
+    for (const auto& [row_number, text] : panel) {
+      EXPECT_EQ(screen().row_bytes(row_number).substr(54, text.size()), text)
+          << when << ", row " << row_number;
+    }
+    EXPECT_EQ(screen().row(), 21) << when;
+    EXPECT_EQ(screen().column(), 1) << when;
+  };
+  const std::vector<std::function<void()>> changes = {
+      [] {},                                     // nothing: the rows are left out
+      [&] { rt.write_text(textrt::line_end); },  // the screen scrolls
+      [&] {
+        rt.set_cursor(15, 60);
+        rt.write_text("xx");
+      },                                                // a row written over
+      [&] { r.transfers.rates[kRate2400].max = 230; },  // a figure changes
+  };
+  for (std::size_t k = 0; k < changes.size(); ++k) {
+    rt.set_cursor(24, 1);
+    changes[k]();
+    if (k == 3) panel[5] = {13, " 2400 Baud- 230 cps max"};
+    rt.set_color(15, 0);
+    const uint32_t steps = rt.steps_entered();
+    show_transfer_panel(r);
+    EXPECT_EQ(rt.steps_entered() - steps, 62u) << "change " << k;
+    expect_panel(("change " + std::to_string(k)).c_str());
+  }
+  EXPECT_TRUE(errors_.empty());
 }
 
 TEST_F(StatusScreenTest, LineCountRunsOnOverEveryLog) {

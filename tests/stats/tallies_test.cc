@@ -179,10 +179,11 @@ TEST_F(DoorTallyTest, EmptyNameWithTwentySixDoorsListedIsUnlisted) {
 
 // --- transfer rates ---
 
+// The sixteen figures in class order: max, count, sum and average of each.
 std::vector<Single> fields(const RateStats& r) {
-  return {r.max_1200,  r.count_1200,  r.sum_1200,  r.avg_1200,   r.max_2400, r.count_2400,
-          r.sum_2400,  r.avg_2400,    r.max_9600,  r.count_9600, r.sum_9600, r.avg_9600,
-          r.max_14400, r.count_14400, r.sum_14400, r.avg_14400};
+  std::vector<Single> all;
+  for (const RateFigures& f : r) all.insert(all.end(), {f.max, f.count, f.sum, f.average});
+  return all;
 }
 
 struct Transfer {
@@ -214,97 +215,70 @@ TEST_P(TransferTallyTest, SortsRatesIntoTheirClass) {
   EXPECT_TRUE(errors_.empty());
 }
 
-RateStats rates(std::initializer_list<std::pair<Single RateStats::*, Single>> set) {
+RateStats rates(std::initializer_list<std::pair<RateClassIndex, RateFigures>> set) {
   RateStats r;
-  for (auto [field, value] : set) r.*field = value;
+  for (auto [k, figures] : set) r[k] = figures;
   return r;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, TransferTallyTest,
-    ::testing::Values(TransferCase{"Class1200",
-                                   {{1200, "100"}, {1200, "140"}},
-                                   rates({{&RateStats::max_1200, 140},
-                                          {&RateStats::count_1200, 2},
-                                          {&RateStats::sum_1200, 240},
-                                          {&RateStats::avg_1200, 120}}),
-                                   0,
-                                   1},
-                      TransferCase{"Class1200Bound", {{1200, "150"}}, {}, 0, 1},
-                      TransferCase{"AverageIsFloored",
-                                   {{1200, "101"}, {1200, "102"}},
-                                   rates({{&RateStats::max_1200, 102},
-                                          {&RateStats::count_1200, 2},
-                                          {&RateStats::sum_1200, 203},
-                                          {&RateStats::avg_1200, 101}}),
-                                   0,
-                                   1},
-                      TransferCase{"Class2400Bound",
-                                   {{2400, "269"}, {2400, "270"}},
-                                   rates({{&RateStats::max_2400, 269},
-                                          {&RateStats::count_2400, 1},
-                                          {&RateStats::sum_2400, 269},
-                                          {&RateStats::avg_2400, 269}}),
-                                   0,
-                                   1},
-                      TransferCase{"AboveEightHundredIsForcedTo9600",
-                                   {{2400, "900"}},
-                                   rates({{&RateStats::max_9600, 900},
-                                          {&RateStats::max_14400, 900},
-                                          {&RateStats::count_9600, 1},
-                                          {&RateStats::sum_9600, 900},
-                                          {&RateStats::avg_9600, 900}}),
-                                   0,
-                                   1},
-                      TransferCase{"Class14400",
-                                   {{9600, "1500"}, {9600, "2000"}},
-                                   rates({{&RateStats::max_14400, 2000},
-                                          {&RateStats::count_14400, 2},
-                                          {&RateStats::sum_14400, 3500},
-                                          {&RateStats::avg_14400, 1750}}),
-                                   0,
-                                   1},
-                      TransferCase{
-                          "Class9600Slow",
-                          {{9600, "500"}},
-                          rates({{&RateStats::max_9600, 500}, {&RateStats::max_14400, 500}}),
-                          0,
-                          1},
-                      TransferCase{"Class9600Bounds",
-                                   {{9600, "600"}, {9600, "1200"}, {9600, "2200"}},
-                                   rates({{&RateStats::max_9600, 600},
-                                          {&RateStats::max_14400, 1200},
-                                          {&RateStats::count_14400, 1},
-                                          {&RateStats::sum_14400, 1200},
-                                          {&RateStats::avg_14400, 1200}}),
-                                   0,
-                                   1},
-                      TransferCase{"FiveDigitsReadAsFour",
-                                   {{0, "12345"}},
-                                   rates({{&RateStats::max_14400, 1234},
-                                          {&RateStats::count_14400, 1},
-                                          {&RateStats::sum_14400, 1234},
-                                          {&RateStats::avg_14400, 1234}}),
-                                   0,
-                                   1},
-                      TransferCase{"NoClass", {{0, "700"}}, {}, 0, 1},
-                      TransferCase{"SecondTransferOfACallHasNoClass",
-                                   {{1200, "100"}, {-1, "120"}},
-                                   rates({{&RateStats::max_1200, 100},
-                                          {&RateStats::count_1200, 1},
-                                          {&RateStats::sum_1200, 100},
-                                          {&RateStats::avg_1200, 100}}),
-                                   0,
-                                   1},
-                      TransferCase{"ZeroRateKeepsTheClass",
-                                   {{2400, "abc"}, {-1, "230"}},
-                                   rates({{&RateStats::max_2400, 230},
-                                          {&RateStats::count_2400, 1},
-                                          {&RateStats::sum_2400, 230},
-                                          {&RateStats::avg_2400, 230}}),
-                                   0,
-                                   1},
-                      TransferCase{"ZeroRateChangesNothing", {{2400, "0"}}, {}, 2400, 0}),
+    ::testing::Values(
+        TransferCase{"Class1200",
+                     {{1200, "100"}, {1200, "140"}},
+                     rates({{kRate1200, {.max = 140, .count = 2, .sum = 240, .average = 120}}}),
+                     0,
+                     1},
+        TransferCase{"Class1200Bound", {{1200, "150"}}, {}, 0, 1},
+        TransferCase{"AverageIsFloored",
+                     {{1200, "101"}, {1200, "102"}},
+                     rates({{kRate1200, {.max = 102, .count = 2, .sum = 203, .average = 101}}}),
+                     0,
+                     1},
+        TransferCase{"Class2400Bound",
+                     {{2400, "269"}, {2400, "270"}},
+                     rates({{kRate2400, {.max = 269, .count = 1, .sum = 269, .average = 269}}}),
+                     0,
+                     1},
+        TransferCase{"AboveEightHundredIsForcedTo9600",
+                     {{2400, "900"}},
+                     rates({{kRate9600, {.max = 900, .count = 1, .sum = 900, .average = 900}},
+                            {kRate14400, {.max = 900}}}),
+                     0,
+                     1},
+        TransferCase{"Class14400",
+                     {{9600, "1500"}, {9600, "2000"}},
+                     rates({{kRate14400, {.max = 2000, .count = 2, .sum = 3500, .average = 1750}}}),
+                     0,
+                     1},
+        TransferCase{"Class9600Slow",
+                     {{9600, "500"}},
+                     rates({{kRate9600, {.max = 500}}, {kRate14400, {.max = 500}}}),
+                     0,
+                     1},
+        TransferCase{"Class9600Bounds",
+                     {{9600, "600"}, {9600, "1200"}, {9600, "2200"}},
+                     rates({{kRate9600, {.max = 600}},
+                            {kRate14400, {.max = 1200, .count = 1, .sum = 1200, .average = 1200}}}),
+                     0,
+                     1},
+        TransferCase{"FiveDigitsReadAsFour",
+                     {{0, "12345"}},
+                     rates({{kRate14400, {.max = 1234, .count = 1, .sum = 1234, .average = 1234}}}),
+                     0,
+                     1},
+        TransferCase{"NoClass", {{0, "700"}}, {}, 0, 1},
+        TransferCase{"SecondTransferOfACallHasNoClass",
+                     {{1200, "100"}, {-1, "120"}},
+                     rates({{kRate1200, {.max = 100, .count = 1, .sum = 100, .average = 100}}}),
+                     0,
+                     1},
+        TransferCase{"ZeroRateKeepsTheClass",
+                     {{2400, "abc"}, {-1, "230"}},
+                     rates({{kRate2400, {.max = 230, .count = 1, .sum = 230, .average = 230}}}),
+                     0,
+                     1},
+        TransferCase{"ZeroRateChangesNothing", {{2400, "0"}}, {}, 2400, 0}),
     [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(BoardTest, LineWithoutCpsReadsCharactersFourToSeven) {
@@ -313,8 +287,8 @@ TEST_F(BoardTest, LineWithoutCpsReadsCharactersFourToSeven) {
   r.scan.log_line = "(D) 120 using Z";
   tally_transfer(r);
   EXPECT_EQ(r.transfers.rate_text, " 120");
-  EXPECT_EQ(r.transfers.rates.count_1200, 1);
-  EXPECT_EQ(r.transfers.rates.max_1200, 120);
+  EXPECT_EQ(r.transfers.rates[kRate1200].count, 1);
+  EXPECT_EQ(r.transfers.rates[kRate1200].max, 120);
 }
 
 TEST_F(BoardTest, TransferLineOfSixtyCharactersFillsRowTwentyOne) {

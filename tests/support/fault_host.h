@@ -20,8 +20,10 @@
 namespace test_support {
 
 // The steps of making a file beside a user's, and of starting a program.
-// Create: a file made new (O_EXCL) or a temporary; Write and Flush: on such
-// a file; Rename: any rename; Start: any program started.
+// Create: a file made new (O_EXCL), a temporary file or folder; Write and
+// Flush: on such a file; Rename: a rename that replaces or exchanges (one
+// that must not replace is the second half of one of those); Start: any
+// program started.
 enum class FileStep { Create, Write, Flush, Rename, Start };
 
 // Asked before each step with the file it makes (a temporary named as the
@@ -91,9 +93,17 @@ class FaultHost : public textrt::HostWrapper {
     files_.erase(fd);
     return HostWrapper::close(fd);
   }
-  int rename(const std::string& from, const std::string& to) override {
-    if (const int e = ask(FileStep::Rename, to)) return e;
-    return HostWrapper::rename(from, to);
+  int rename(const std::string& from, const std::string& to,
+             textrt::RenameMode mode = textrt::RenameMode::Replace) override {
+    if (mode != textrt::RenameMode::NoReplace) {
+      if (const int e = ask(FileStep::Rename, to)) return e;
+    }
+    return HostWrapper::rename(from, to, mode);
+  }
+  int create_temporary_folder(std::string& pattern) override {
+    // "NAME.XXXXXX": the folder it is to become is NAME.
+    if (const int e = ask(FileStep::Create, pattern.substr(0, pattern.size() - 7))) return e;
+    return HostWrapper::create_temporary_folder(pattern);
   }
   int start(const std::string& program, const std::vector<std::string>& arguments,
             const std::vector<std::string>& environment, int& status, bool& waited) override {

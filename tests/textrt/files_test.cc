@@ -1,6 +1,8 @@
 // Numbered files: reading lines, writing, opening, closing and deleting.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -50,6 +52,49 @@ TEST_P(ReadLineTest, ReadsEachLineOnceThenRaises62) {
   EXPECT_EQ(error_of([&] { rt.read_line(1, line); }), 62);
   EXPECT_EQ(line, "kept");
   EXPECT_TRUE(rt.at_end(1));
+}
+
+// The same bytes from a source that is no file (an archive entry), given
+// three bytes at a time: the same lines.
+TEST_P(ReadLineTest, FromAByteSourceTheSameLines) {
+  const ReadCase& k = GetParam();
+  CapturedRuntime cr;
+  Runtime& rt = *cr.rt;
+  std::size_t at = 0;
+  rt.open_source(3, [&](unsigned char* p, std::size_t n) {
+    const std::size_t give = std::min({n, std::size_t{3}, k.bytes.size() - at});
+    std::memcpy(p, k.bytes.data() + at, give);
+    at += give;
+    return give;
+  });
+  std::vector<std::string> lines;
+  Text line;
+  while (!rt.at_end(3) && lines.size() <= k.lines.size()) {
+    rt.read_line(3, line);
+    lines.push_back(line);
+  }
+  EXPECT_EQ(lines, k.lines);
+  EXPECT_EQ(error_of([&] { rt.read_line(3, line); }), 62);
+  rt.close_file({3});
+}
+
+TEST(ByteSourceTest, ASourceThatFailsRaisesFromTheReadAndTheNumberIsTaken) {
+  CapturedRuntime cr;
+  Runtime& rt = *cr.rt;
+  int calls = 0;
+  rt.open_source(3, [&](unsigned char* p, std::size_t) -> std::size_t {
+    if (++calls > 1) textrt::raise_error(57);
+    std::memcpy(p, "A\r\nB", 4);
+    return 4;
+  });
+  EXPECT_EQ(error_of([&] { rt.open_source(3, [](unsigned char*, std::size_t) { return 0; }); }),
+            55);
+  Text line;
+  rt.read_line(3, line);
+  EXPECT_EQ(line, "A");
+  EXPECT_EQ(error_of([&] { rt.read_line(3, line); }), 57);
+  rt.close_file({3});
+  EXPECT_EQ(error_of([&] { rt.read_line(3, line); }), 52);
 }
 
 INSTANTIATE_TEST_SUITE_P(

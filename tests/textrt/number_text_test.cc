@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cfloat>
+#include <cmath>
 #include <cstring>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include "textrt/error.h"
 
@@ -199,6 +202,66 @@ TEST(ParseNumberTest, BeyondTheSingleRangeOverflows) {
     EXPECT_EQ(error_of([&] { parse_number(t); }), kOverflow) << t;
   }
   EXPECT_EQ(error_of([] { parse_number("1E-400"); }), 0);
+}
+
+}  // namespace
+}  // namespace textrt::testing
+
+namespace textrt::testing {
+namespace {
+
+std::string formed(std::size_t (*form)(Single, char*), Single x) {
+  char buffer[kNumberTextMax];
+  return std::string(buffer, form(x, buffer));
+}
+
+// The integer paths give the general path's text for every value they take:
+// decimals of up to five digits at every scale, halves and quarters, powers
+// of two and of ten, the ends of the ranges, and random bit patterns.
+TEST(FormatNumberTest, FastPathsMatchTheGeneralPath) {
+  std::vector<Single> values;
+  for (int n = 0; n < 100000; n += 1 + n / 1000) {
+    for (double scale = 1; scale <= 1e14; scale *= 10) {
+      values.push_back(static_cast<Single>(n / scale));
+      values.push_back(static_cast<Single>(n * scale));
+    }
+    const auto f = static_cast<Single>(n);
+    values.push_back(f + 0.5f);
+    values.push_back(f + 0.25f);
+    values.push_back(f / 1024.0f);
+  }
+  for (int e = -149; e <= 127; ++e) values.push_back(std::ldexp(1.0f, e));
+  for (Single v : {16777215.0f, 16777216.0f, 16777218.0f, 9999999.0f, 10000000.0f, 99999995.0f,
+                   FLT_MAX, FLT_MIN, 9.223372e18f, 9.2233725e18f, 1.0e19f, 0.1f, 1.0e-7f}) {
+    values.push_back(v);
+  }
+  uint32_t state = 12345;
+  for (int i = 0; i < 200000; ++i) {
+    state = state * 1664525u + 1013904223u;
+    Single v;
+    std::memcpy(&v, &state, sizeof v);
+    if (std::isfinite(v)) values.push_back(v);
+  }
+  for (Single v : values) {
+    for (Single x : {v, -v}) {
+      ASSERT_EQ(formed(format_number, x), formed(format_number_general, x)) << std::hexfloat << x;
+    }
+  }
+}
+
+// Counted up or set anew, a count's text is always its number_text form.
+TEST(CountTextTest, CountedTextIsTheNumberText) {
+  CountText count;
+  auto check = [&](Single x) { ASSERT_EQ(std::string(count.text_of(x)), number_text(x)) << x; };
+  for (Single x = 0; x < 2000; x += 1) check(x);
+  for (Single start : {9.0f, 99.0f, 999998.0f, 9999990.0f, 16777190.0f}) {
+    for (int k = 0; k < 20; ++k) check(start + static_cast<Single>(k));
+  }
+  // Jumps, falls, fractions, negatives and the start again.
+  for (Single x : {5.0f, 4.0f, 5.0f, 6.5f, 7.5f, 8.0f, 9.0f, -1.0f, 0.0f, 1.0f, -0.0f, 1.0f, 1e10f,
+                   1e10f + 1, 0.0f, 1.0f}) {
+    check(x);
+  }
 }
 
 }  // namespace

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "tests/support/fault_host.h"
+#include "tests/support/frame_recorder.h"
 #include "textrt/clock.h"
 #include "textrt/presenter.h"
 #include "textrt/runtime.h"
@@ -39,42 +40,7 @@ struct TrimOutputs {
 
 inline const std::string kLogFolder(99, 'D');
 
-// A presenter that looks at the console after every console statement and
-// at every other chance a presenter gets, and records each frame it would
-// draw (every cell's byte and colours, as a hash) when it differs from the
-// one before.
-class FrameRecorder final : public textrt::ScreenPresenter {
- public:
-  explicit FrameRecorder(std::vector<uint64_t>& frames) : frames_(frames) {}
-  void early_item(std::string_view) override {}
-  void early_line_end() override {}
-  void changed(const textrt::Console& console) override { look(console); }
-  uint32_t statements_per_notice() const override { return 1; }
-  void refresh(const textrt::Console& console) override { look(console); }
-  void suspend(const textrt::Console& console) override { look(console); }
-  void resume(const textrt::Console& console) override { look(console); }
-  void finish(const textrt::Console& console) override { look(console); }
-
- private:
-  void look(const textrt::Console& console) {
-    if (!console.cleared() || console.version() == version_) return;
-    version_ = console.version();
-    cells_.clear();
-    for (int r = 1; r <= textrt::kRows; ++r) {
-      cells_ += console.row_bytes(r);
-      for (int c = 1; c <= textrt::kColumns; ++c) {
-        const textrt::Cell cell = console.cell(r, c);
-        cells_ += static_cast<char>(cell.foreground | cell.background << 4);
-      }
-    }
-    const uint64_t frame = std::hash<std::string>{}(cells_);
-    if (frames_.empty() || frames_.back() != frame) frames_.push_back(frame);
-  }
-
-  std::vector<uint64_t>& frames_;
-  uint64_t version_ = 0;  // of the console last looked at
-  std::string cells_;     // every cell's byte and colours, row by row
-};
+using test_support::FrameRecorder;  // tests/support/frame_recorder.h
 
 inline std::string read_whole(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);

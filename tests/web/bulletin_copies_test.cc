@@ -101,10 +101,21 @@ TEST_F(BulletinCopies, PageIsSelfContainedWithTheFirstTextAsTitle) {
   const std::string html = read(root_ / "h/XFERG.html");
   EXPECT_NE(html.find("<title>&lt;Top&gt; &amp; more</title>"), std::string::npos);
   EXPECT_NE(html.find("<meta charset=\"utf-8\">"), std::string::npos);
-  // Nothing is fetched: no script, no linked style sheet or font, no URL.
-  for (const char* outside : {"<script", "<link", "@import", "url(", "http:", "https:", "src="}) {
+  // Nothing is fetched: no script, no linked style sheet or font, no URL
+  // but the font's own data.
+  for (const char* outside : {"<script", "<link", "@import", "http:", "https:", "src="}) {
     EXPECT_EQ(html.find(outside), std::string::npos) << outside;
   }
+  const std::size_t font = html.find("url(data:font/woff;base64,");
+  EXPECT_NE(font, std::string::npos);
+  EXPECT_EQ(html.find("url("), font);
+  EXPECT_EQ(html.find("url(", font + 1), std::string::npos);
+  EXPECT_NE(html.find("<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">"),
+            std::string::npos);
+  // The title is the heading too; the only page links to the index alone.
+  EXPECT_NE(html.find("<h1>&lt;Top&gt; &amp; more</h1>"), std::string::npos);
+  EXPECT_NE(html.find("<nav><a href=\"index.html\" rel=\"index\">Index</a></nav>"),
+            std::string::npos);
   // Three rows of 80 cells; the empty first row is blanks.
   const std::string pre = text_of(html.substr(html.find("<pre")));
   EXPECT_NE(pre.find("\n" + std::string(80, ' ') + "\n" + std::string(23, ' ') +
@@ -128,14 +139,82 @@ TEST_F(BulletinCopies, IndexListsThePagesInOrderWithTheRunDate) {
             "");
   const std::string index = read(root_ / "h/index.html");
   EXPECT_NE(index.find("<title>Board statistics of 12-22-2026</title>"), std::string::npos);
-  const std::size_t first =
-      index.find("<li><a href=\"STATSG.html\">STATSG</a>: STATISTICS FROM 1 TO 2</li>");
+  const std::size_t first = index.find(
+      "<li><a href=\"STATSG.html\">STATISTICS FROM 1 TO 2</a><br>STATSG, the ANSI copy</li>");
   const std::size_t second =
-      index.find("<li><a href=\"MY%20BLT%261.html\">MY BLT&amp;1</a>: Calls</li>");
+      index.find("<li><a href=\"MY%20BLT%261.html\">Calls</a><br>MY BLT&amp;1, the ANSI copy</li>");
   EXPECT_NE(first, std::string::npos) << index;
   EXPECT_NE(second, std::string::npos) << index;
   EXPECT_LT(first, second);
   EXPECT_TRUE(fs::exists(root_ / "h/MY BLT&1.html"));
+}
+
+// Pages of a set lead to each other in order, each to its picture; the
+// index gives the board, the time, the thumbnails with their titles as alt
+// text, the JSON, and tells which bulletin is longer than one screen of 25
+// rows (a listing bar wider than 80 columns goes on in the next row). A
+// plain copy's form feed clears the screen.
+TEST_F(BulletinCopies, PagesLeadToEachOtherAndTheIndexTellsLongOnes) {
+  std::string long_bars;
+  for (int i = 0; i < 24; ++i) long_bars += "Row\r\n";
+  long_bars += "Bar " + std::string(100, '\xb1') + "\r\n";  // 104 cells: rows 25 and 26
+  WebPageSet set;
+  set.bulletins = {bulletin("LIST", "\f First & plain\r\nrest\r\n"),
+                   bulletin("LISTG", kAnsiStart + kWhite + " Second\r\n" + long_bars),
+                   bulletin("THIRD", kWhite + "Third\r\n")};
+  set.bulletins[0].plain = true;
+  set.picture_links = {"", "../pics/LISTG.png", "../pics/THIRD.png"};
+  set.json_link = "../stats.json";
+  set.board_name = "Joe's <BBS>";
+  set.run_date = "12-22-2026";
+  set.run_time = "05:10:00";
+  set.generated_at = "2026-12-22T05:10:00+01:00";
+  ASSERT_EQ(write_html_copies(set, (root_ / "h").string()), "");
+
+  const std::string first = read(root_ / "h/LIST.html");
+  EXPECT_NE(first.find("<h1>First &amp; plain</h1>"), std::string::npos) << first;
+  EXPECT_NE(first.find("<nav><a href=\"index.html\" rel=\"index\">Index</a><a href=\"LISTG.html\" "
+                       "rel=\"next\">Next: Second</a></nav>"),
+            std::string::npos)
+      << first;
+  // The form feed is no glyph: the first row is the text.
+  EXPECT_TRUE(text_of(first.substr(first.find("<pre"))).starts_with("\n First &amp; plain"))
+      << first;
+  EXPECT_EQ(first.find("\u2640"), std::string::npos);
+  const std::string second = read(root_ / "h/LISTG.html");
+  EXPECT_NE(second.find("<a href=\"LIST.html\" rel=\"prev\">Previous: First &amp; plain</a>"
+                        "<a href=\"THIRD.html\" rel=\"next\">Next: Third</a>"
+                        "<a href=\"../pics/LISTG.png\">Picture</a></nav>"),
+            std::string::npos)
+      << second;
+  // The bar fills row 26 and goes on in row 27, past one screen.
+  auto shades = [](int n) {
+    std::string out;
+    for (int i = 0; i < n; ++i) out += "\u2592";
+    return out;
+  };
+  const std::string rows = text_of(second.substr(second.find("<pre")));
+  EXPECT_NE(rows.find("\nRow" + std::string(77, ' ') + "\nBar " + shades(76) + "\n" + shades(24) +
+                      std::string(56, ' ')),
+            std::string::npos)
+      << rows;
+  const std::string third = read(root_ / "h/THIRD.html");
+  EXPECT_EQ(third.find("rel=\"next\""), std::string::npos);
+
+  const std::string index = read(root_ / "h/index.html");
+  EXPECT_NE(index.find("<h1>Joe's &lt;BBS&gt;: statistics of 12-22-2026</h1>"), std::string::npos)
+      << index;
+  EXPECT_NE(index.find("05:10:00"), std::string::npos);
+  EXPECT_NE(index.find("<time datetime=\"2026-12-22T05:10:00+01:00\">"), std::string::npos);
+  EXPECT_NE(index.find("<a href=\"../stats.json\">"), std::string::npos);
+  EXPECT_NE(index.find("<img src=\"../pics/LISTG.png\" alt=\"Second\""), std::string::npos);
+  EXPECT_NE(index.find("<img src=\"../pics/THIRD.png\" alt=\"Third\""), std::string::npos);
+  EXPECT_EQ(index.find("<img src=\"\""), std::string::npos);
+  EXPECT_NE(index.find("LIST, the plain copy</li>"), std::string::npos) << index;
+  EXPECT_NE(index.find("LISTG, the ANSI copy; 27 rows, longer than one screen</li>"),
+            std::string::npos)
+      << index;
+  EXPECT_NE(index.find("THIRD, the ANSI copy</li>"), std::string::npos);
 }
 
 TEST_F(BulletinCopies, PageReplacesAnOlderOneWhole) {
@@ -182,8 +261,8 @@ TEST_F(BulletinCopies, CollidingNamesGetNamesOfTheirOwn) {
   for (const auto& p : pages) {
     EXPECT_NE(text_of(read(dir / p.file)).find(p.text), std::string::npos) << p.file;
     const std::string name = std::string(p.file).substr(0, std::string(p.file).size() - 5);
-    const std::string entry =
-        "<li><a href=\"" + std::string(p.file) + "\">" + name + "</a>: " + p.text + "</li>";
+    const std::string entry = "<li><a href=\"" + std::string(p.file) + "\">" + p.text + "</a><br>" +
+                              name + ", the ANSI copy</li>";
     const std::size_t at = index.find(entry);
     EXPECT_NE(at, std::string::npos) << entry << "\n" << index;
     EXPECT_GT(at, last) << entry;

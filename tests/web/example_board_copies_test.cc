@@ -13,14 +13,18 @@
 #include <array>
 #include <cctype>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <iterator>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "stats/bulletin_copies.h"
+#include "stats/run_options.h"
+#include "tests/support/fault_host.h"
 #include "tests/support/scratch_folder.h"
 #include "tests/web/png_image.h"
 #include "textrt/code_page_437.h"
@@ -161,6 +165,8 @@ ExpectedScreen summary_screen(const std::vector<std::string>& lines) {
   return s;
 }
 
+constexpr char kBoardName[] = "The Example <BBS> & Co";
+
 struct Bulletin {
   const char* plain;
   const char* ansi;
@@ -201,16 +207,16 @@ class ExampleBoardCopies : public ::testing::Test {
       fs::copy_file(examples / name, board / name);
     }
     fs::copy_file(examples / "norvane.cfg", board / "NORVANE.CFG");
-    ASSERT_EQ(run_program({NORVANE_PROGRAM, "NORVANE.CFG"}, board, *root_ / "norvane.out",
-                          *root_ / "norvane.err"),
+    // The night as the example's nightly job runs it: pages, pictures and
+    // the JSON in folders of their own.
+    ASSERT_EQ(run_program({NORVANE_PROGRAM, "--board", kBoardName, "--json", "../stats.json",
+                           "--html", "../html", "--png", "../png", "NORVANE.CFG"},
+                          board, *root_ / "norvane.out", *root_ / "norvane.err"),
               0)
         << read_file(*root_ / "norvane.err");
-
-    std::vector<AnsiBulletin> ansi;
-    for (const Bulletin& b : kBulletins) ansi.push_back({(board / b.ansi).string(), b.ansi});
-    html_error_ =
-        new std::string(write_html_copies(ansi, (*root_ / "html").string(), "12-22-2026"));
-    png_error_ = new std::string(write_png_copies(ansi, (*root_ / "png").string()));
+    // The outputs' failures would be told on standard error.
+    html_error_ = new std::string(read_file(*root_ / "norvane.err"));
+    png_error_ = new std::string(*html_error_);
     ready_ = true;
   }
 
@@ -361,17 +367,16 @@ std::vector<std::string> screen_text(const std::string& dom) {
   return rows;
 }
 
-// The screen's box in a screenshot: every pixel that is not the page's
-// background.
+// The screen's box in a screenshot: every pixel that is black (the page
+// around it, its heading and its links are not).
 struct Box {
   int left = -1, top = -1, right = -1, bottom = -1;
 };
 Box screen_box(const PngImage& shot) {
-  const Rgb page = shot.at(0, 0);
   Box box;
   for (int y = 0; y < shot.height; ++y) {
     for (int x = 0; x < shot.width; ++x) {
-      if (distance(shot.at(x, y), page) == 0) continue;
+      if (!(shot.at(x, y) == kPalette[kBlack])) continue;
       if (box.left < 0 || x < box.left) box.left = x;
       if (box.top < 0) box.top = y;
       box.right = std::max(box.right, x + 1);
@@ -443,7 +448,7 @@ TEST_F(ExampleBoardCopies, PagesShowTheBulletinsInAHeadlessBrowser) {
     const fs::path shot_path = *root_ / (std::string(b.ansi) + "-shot.png");
     const fs::path dom_path = *root_ / (std::string(b.ansi) + ".dom");
     ASSERT_EQ(run_chromium(chromium, *root_, page,
-                           {"--screenshot=" + shot_path.string(), "--window-size=880,560"},
+                           {"--screenshot=" + shot_path.string(), "--window-size=1280,900"},
                            *root_ / "shot.out"),
               0)
         << read_file(*root_ / "chromium.err");
@@ -484,6 +489,307 @@ TEST_F(ExampleBoardCopies, PagesShowTheBulletinsInAHeadlessBrowser) {
     }
     EXPECT_EQ(bar_cells > 0, b.has_bars);
   }
+}
+
+// Takes a screenshot of `page` at `width` pixels wide.
+PngImage screenshot(const fs::path& chromium, const fs::path& root, const fs::path& page, int width,
+                    int height) {
+  const fs::path shot_path = root / (page.stem().string() + "-" + std::to_string(width) + ".png");
+  PngImage shot;
+  EXPECT_EQ(run_chromium(chromium, root, page,
+                         {"--screenshot=" + shot_path.string(),
+                          "--window-size=" + std::to_string(width) + "," + std::to_string(height)},
+                         root / "shot.out"),
+            0)
+      << read_file(root / "chromium.err");
+  EXPECT_EQ(read_png(shot_path.string(), shot), "");
+  return shot;
+}
+
+fs::path required_chromium() {
+  const fs::path chromium = chromium_program();
+  if (chromium.empty() && std::getenv("NORVANE_REQUIRE_BROWSER")) {
+    ADD_FAILURE() << "chromium is required and not installed";
+  }
+  return chromium;
+}
+
+// At its natural size a page's screen is the picture: 640 pixels wide, 16
+// to a row, the same glyphs, so the screenshot's screen matches the --png
+// picture cell by cell. Where a bar block sits above another, the rows
+// between them hold its foreground (no seam), and the underscore rule under
+// the listing's scale is one unbroken white line.
+TEST_F(ExampleBoardCopies, PagesMatchThePicturesCellByCell) {
+  ASSERT_EQ(*html_error_, "");
+  const fs::path chromium = required_chromium();
+  if (chromium.empty()) GTEST_SKIP() << "chromium is not installed";
+  for (const Bulletin& b : kBulletins) {
+    SCOPED_TRACE(b.ansi);
+    const ExpectedScreen expected = expected_screen(b);
+    PngImage picture;
+    ASSERT_EQ(read_png((*root_ / "png" / (std::string(b.ansi) + ".png")).string(), picture), "");
+    const PngImage shot =
+        screenshot(chromium, *root_, *root_ / "html" / (std::string(b.ansi) + ".html"), 1280, 900);
+    const Box box = screen_box(shot);
+    ASSERT_EQ(box.right - box.left, kColumns * 8);
+    ASSERT_EQ(box.bottom - box.top, picture.height);
+    int cells_off = 0;
+    for (int r = 0; r < picture.height / 16; ++r) {
+      for (int c = 0; c < kColumns; ++c) {
+        int off = 0;
+        for (int y = 0; y < 16; ++y) {
+          for (int x = 0; x < 8; ++x) {
+            const int px = c * 8 + x;
+            const int py = r * 16 + y;
+            off += distance(shot.at(box.left + px, box.top + py), picture.at(px, py)) > 48;
+          }
+        }
+        EXPECT_EQ(off, 0) << "row " << r + 1 << " column " << c + 1;
+        cells_off += off > 0;
+      }
+    }
+    EXPECT_EQ(cells_off, 0);
+
+    // No seam: between two vertically adjacent bar blocks, the last pixel
+    // row of the upper and the first of the lower both show the bar.
+    int joins = 0;
+    for (std::size_t r = 0; r + 1 < expected.rows.size(); ++r) {
+      for (std::size_t c = 0; c < kColumns; ++c) {
+        const Cell& up = expected.rows[r][c];
+        const Cell& down = expected.rows[r + 1][c];
+        if (up.glyph != kBar || down.glyph != kBar) continue;
+        for (const Cell* cell : {&up, &down}) {
+          const int y = static_cast<int>(r) * 16 + (cell == &up ? 15 : 16);
+          int lit = 0;
+          for (int x = 0; x < 8; ++x) {
+            lit += distance(shot.at(box.left + static_cast<int>(c) * 8 + x, box.top + y),
+                            kPalette[static_cast<std::size_t>(cell->fg)]) <= 48;
+          }
+          EXPECT_GE(lit, 4) << "seam below row " << r + 1 << " column " << c + 1;
+        }
+        ++joins;
+      }
+    }
+    EXPECT_EQ(joins > 0, b.has_bars);
+
+    // The listing's rule: a row of underscores, drawn as one white line.
+    if (std::string(b.plain) == "STATS") {
+      std::size_t rule_row = expected.rows.size();
+      int first = -1;
+      int last = -1;
+      for (std::size_t r = 0; r < expected.rows.size() && first < 0; ++r) {
+        for (int c = 0; c < kColumns; ++c) {
+          if (expected.rows[r][static_cast<std::size_t>(c)].glyph != '_') continue;
+          if (first < 0) first = c;
+          last = c;
+          rule_row = r;
+        }
+      }
+      ASSERT_GE(first, 0) << "no underscore in the listing";
+      // The underscore's line is the row of its cell where the glyph has
+      // every pixel set.
+      int line_y = -1;
+      for (int y = 0; y < 16 && line_y < 0; ++y) {
+        bool full = true;
+        for (int x = 0; x < 8; ++x) {
+          full = full && shot.at(box.left + first * 8 + x,
+                                 box.top + static_cast<int>(rule_row) * 16 + y) == kPalette[kWhite];
+        }
+        if (full) line_y = y;
+      }
+      ASSERT_GE(line_y, 0) << "the underscore has no white line";
+      for (int c = first; c <= last; ++c) {
+        if (expected.rows[rule_row][static_cast<std::size_t>(c)].glyph != '_') continue;
+        for (int x = 0; x < 8; ++x) {
+          EXPECT_EQ(
+              shot.at(box.left + c * 8 + x, box.top + static_cast<int>(rule_row) * 16 + line_y),
+              kPalette[kWhite])
+              << "column " << c + 1;
+        }
+      }
+    }
+  }
+}
+
+// On a phone 390 pixels wide the screen shrinks to the page: every one of
+// the 80 columns is on the screen, each glyph where the grid puts it.
+TEST_F(ExampleBoardCopies, PhoneWidthShowsAllEightyColumns) {
+  ASSERT_EQ(*html_error_, "");
+  const fs::path chromium = required_chromium();
+  if (chromium.empty()) GTEST_SKIP() << "chromium is not installed";
+  for (const Bulletin& b : kBulletins) {
+    SCOPED_TRACE(b.ansi);
+    const ExpectedScreen expected = expected_screen(b);
+    const PngImage shot =
+        screenshot(chromium, *root_, *root_ / "html" / (std::string(b.ansi) + ".html"), 390, 844);
+    ASSERT_EQ(shot.width, 390);
+    const Box box = screen_box(shot);
+    EXPECT_LE(box.right, 390);
+    EXPECT_GE(box.right - box.left, 370);  // 390 less the page's margins
+    const double w = (box.right - box.left) / static_cast<double>(kColumns);
+    const double h = w * 2;
+    EXPECT_NEAR(box.bottom - box.top, h * static_cast<double>(expected.rows.size()), 2);
+    for (std::size_t r = 0; r < expected.rows.size(); ++r) {
+      for (std::size_t c = 0; c < kColumns; ++c) {
+        const Cell& cell = expected.rows[r][c];
+        if (cell.glyph != kBar && !std::isalnum(cell.glyph)) continue;
+        // A shrunken glyph is smoothed: its cell holds pixels nearer its
+        // colour than black is (every colour here has a channel of 255).
+        int best = 1 << 30;
+        const Rgb fg = kPalette[static_cast<std::size_t>(cell.fg)];
+        for (int y = static_cast<int>(box.top + h * static_cast<double>(r));
+             y < static_cast<int>(box.top + h * static_cast<double>(r + 1)); ++y) {
+          for (int x = static_cast<int>(box.left + w * static_cast<double>(c));
+               x < static_cast<int>(box.left + w * static_cast<double>(c + 1)); ++x) {
+            best = std::min(best, distance(shot.at(x, y), fg));
+          }
+        }
+        EXPECT_LE(best, 128) << "row " << r + 1 << " column " << c + 1;
+      }
+    }
+  }
+}
+
+// The links of a page's DOM: every href and src, %XX read back.
+std::vector<std::string> links_in(const std::string& dom) {
+  std::vector<std::string> links;
+  for (const std::string attribute : {" href=\"", " src=\""}) {
+    for (std::size_t at = dom.find(attribute); at != std::string::npos;
+         at = dom.find(attribute, at + 1)) {
+      const std::size_t start = at + attribute.size();
+      const std::string raw = dom.substr(start, dom.find('"', start) - start);
+      std::string link;
+      for (std::size_t i = 0; i < raw.size(); ++i) {
+        if (raw[i] == '%' && i + 2 < raw.size()) {
+          link += static_cast<char>(std::stoi(raw.substr(i + 1, 2), nullptr, 16));
+          i += 2;
+        } else if (raw.compare(i, 5, "&amp;") == 0) {
+          link += '&';
+          i += 4;
+        } else {
+          link += raw[i];
+        }
+      }
+      links.push_back(link);
+    }
+  }
+  return links;
+}
+
+// Every link of the index and of every page leads to a file of the night:
+// the index lists every page (plain and ANSI) by its title with the
+// picture's thumbnail and the JSON; each page leads to the index, to its
+// neighbours and to its picture.
+TEST_F(ExampleBoardCopies, EveryLinkResolves) {
+  ASSERT_EQ(*html_error_, "");
+  const fs::path chromium = required_chromium();
+  if (chromium.empty()) GTEST_SKIP() << "chromium is not installed";
+  const fs::path html = *root_ / "html";
+  std::vector<std::string> pages = {"index.html"};
+  for (const Bulletin& b : kBulletins) {
+    pages.push_back(std::string(b.plain) + ".html");
+    pages.push_back(std::string(b.ansi) + ".html");
+  }
+  std::map<std::string, std::vector<std::string>> links;
+  for (const std::string& page : pages) {
+    SCOPED_TRACE(page);
+    ASSERT_TRUE(fs::exists(html / page));
+    const fs::path dom = *root_ / (page + ".dom");
+    ASSERT_EQ(run_chromium(chromium, *root_, html / page, {"--dump-dom"}, dom), 0);
+    links[page] = links_in(read_file(dom));
+    for (const std::string& link : links[page]) {
+      EXPECT_TRUE(fs::exists(html / link)) << link;
+    }
+  }
+  const std::string index_dom = read_file(*root_ / "index.html.dom");
+  EXPECT_NE(index_dom.find("The Example &lt;BBS&gt; &amp; Co"), std::string::npos);
+  for (const Bulletin& b : kBulletins) {
+    const std::string ansi = std::string(b.ansi) + ".html";
+    const std::string plain = std::string(b.plain) + ".html";
+    const auto& index_links = links["index.html"];
+    for (const std::string& want : {ansi, plain, "../png/" + std::string(b.ansi) + ".png"}) {
+      EXPECT_NE(std::find(index_links.begin(), index_links.end(), want), index_links.end()) << want;
+    }
+    const auto& page_links = links[ansi];
+    for (const std::string& want :
+         {std::string("index.html"), "../png/" + std::string(b.ansi) + ".png"}) {
+      EXPECT_NE(std::find(page_links.begin(), page_links.end(), want), page_links.end())
+          << ansi << " " << want;
+    }
+  }
+  const auto& index_links = links["index.html"];
+  EXPECT_NE(std::find(index_links.begin(), index_links.end(), "../stats.json"), index_links.end());
+  // The pages in the run's order: each one's next leads to the one after it.
+  const std::vector<std::string> order = {"STATS.html",    "HOURS.html",  "DOORUSE.html",
+                                          "XFER.html",     "STATSG.html", "HOURSG.html",
+                                          "DOORUSEG.html", "XFERG.html"};
+  for (std::size_t i = 0; i + 1 < order.size(); ++i) {
+    const std::string dom = read_file(*root_ / (order[i] + ".dom"));
+    EXPECT_NE(dom.find("<a href=\"" + order[i + 1] + "\" rel=\"next\">"), std::string::npos)
+        << order[i];
+    const std::string next_dom = read_file(*root_ / (order[i + 1] + ".dom"));
+    EXPECT_NE(next_dom.find("<a href=\"" + order[i] + "\" rel=\"prev\">"), std::string::npos)
+        << order[i + 1];
+  }
+}
+
+// Every file under `dir`, by its path there, with its bytes.
+std::map<std::string, std::string> files_under(const fs::path& dir) {
+  std::map<std::string, std::string> files;
+  for (const auto& e : fs::recursive_directory_iterator(dir)) {
+    files[fs::relative(e.path(), dir).string()] = e.is_regular_file() ? read_file(e.path()) : "";
+  }
+  return files;
+}
+
+// A night whose third page cannot be written: the pages and the pictures
+// of the night before stay whole and every link of them still resolves;
+// standard error and the status say so, and the JSON tells that neither
+// the pages nor the pictures were written.
+TEST_F(ExampleBoardCopies, FailedNightLeavesThePreviousSetWhole) {
+  ASSERT_EQ(*html_error_, "");
+  const auto pages_before = files_under(*root_ / "html");
+  const auto pictures_before = files_under(*root_ / "png");
+  ASSERT_GT(pages_before.size(), 8u);
+
+  int creates = 0;
+  textrt::RuntimeOptions options;
+  options.arguments = {"--json", "../stats.json", "--html",     "../html",
+                       "--png",  "../png",        "NORVANE.CFG"};
+  options.module_name = "NORVANE ";
+  options.terminal = false;
+  options.real_pauses = false;
+  options.output = [](std::string_view) {};
+  options.host = std::make_shared<test_support::FaultHost>(
+      [&](test_support::FileStep step, const std::string& path) {
+        return step == test_support::FileStep::Create && path.ends_with(".html") && ++creates == 3
+                   ? ENOSPC
+                   : 0;
+      });
+  char* bytes = nullptr;
+  std::size_t size = 0;
+  std::FILE* messages = open_memstream(&bytes, &size);
+  const fs::path here = fs::current_path();
+  fs::current_path(*root_ / "board");
+  const int status = run_command_line(options, messages);
+  fs::current_path(here);
+  std::fclose(messages);
+  const std::string said(bytes, size);
+  std::free(bytes);
+
+  EXPECT_EQ(status, 4);
+  EXPECT_NE(said.find("--html ../html: ../html/"), std::string::npos) << said;
+  EXPECT_NE(said.find(std::strerror(ENOSPC)), std::string::npos) << said;
+  EXPECT_NE(said.find("--png ../png: not written"), std::string::npos) << said;
+  EXPECT_TRUE(files_under(*root_ / "html") == pages_before);
+  EXPECT_TRUE(files_under(*root_ / "png") == pictures_before);
+  for (const auto& e : fs::directory_iterator(*root_)) {
+    EXPECT_FALSE(e.path().filename().string().ends_with(".part")) << e.path();
+  }
+  const std::string json = read_file(*root_ / "stats.json");
+  EXPECT_NE(json.find("\"option\": \"--html\""), std::string::npos) << json;
+  EXPECT_EQ(json.find("\"written\": true"), std::string::npos) << json;
+  EXPECT_NE(json.find("\"written\": false"), std::string::npos) << json;
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # libansilove is norvane's only for --png: the program links no image
-# library, a run with --png draws the pictures, and where the library cannot
+# library (libzip, for the history, is the one library beside the run time), a run with --png draws the pictures, and where the library cannot
 # be loaded --png is a usage error that names the package, before any file is
 # read or written.
 set -u
@@ -9,13 +9,18 @@ examples=$2
 check_name=picture_library
 source "$(dirname "$0")/../support/checks.sh"
 
-# Only the C and C++ run time (and the sanitizers' libraries in their build).
+# Only the C and C++ run time (and the sanitizers' libraries in their build),
+# and libzip, which reads kesti's archives for the history, with what it
+# links itself.
 libraries=$(ldd "$norvane" | awk '{ print $1 }')
+libzip_path=$(ldd "$norvane" | awk '$1 ~ /^libzip\.so/ { print $3 }')
+libzip_needs=""
+[ -n "$libzip_path" ] && libzip_needs=" $(ldd "$libzip_path" | awk '{ print $1 }' | tr '\n' ' ')"
 for library in $libraries; do
   case $library in
     linux-vdso.so.* | /lib*/ld-linux*.so.* | libc.so.* | libm.so.* | libstdc++.so.* | \
-      libgcc_s.so.* | libasan.so.* | libubsan.so.*) ;;
-    *) fail "norvane links $library" ;;
+      libgcc_s.so.* | libasan.so.* | libubsan.so.* | libzip.so.*) ;;
+    *) [[ $libzip_needs == *" $library "* ]] || fail "norvane links $library" ;;
   esac
 done
 

@@ -144,6 +144,32 @@ norvane_planted_links() {
 }
 add_case neighbours norvane_planted_links norvane_planted_links
 
+# A link planted at the pages' folder itself, pointing at a folder of someone
+# else: the night's set takes the link's place, the other folder keeps only
+# what it had, and a second night swaps the set again, leaving no fresh
+# folder beside it.
+norvane_link_at_web_folder() {
+  two_node_board
+  mkdir OTHER
+  crlf "someone else's page" >OTHER/index.html
+  cp OTHER/index.html _other.before
+  ln -s OTHER web
+  run_plain _screen "$NORVANE" --html web --png web CFG.TXT
+  promise "the run ended with status 0" status_is 0
+  promise "the other folder's page is byte for byte as it was" same_bytes OTHER/index.html _other.before
+  promise "the other folder got nothing" equals "$(ls -A OTHER | tr '\n' ' ')" "index.html "
+  promise "the pages are a folder of their own" eval '[ -d web ] && [ ! -L web ]'
+  promise "the index is in place" holds web/index.html "<h1>"
+  crlf "a note of mine" >web/NOTE.TXT
+  run_plain _screen "$NORVANE" --html web --png web CFG.TXT
+  promise "the second night ended with status 0" status_is 0
+  promise "a file of the sysop's in the folder stays" holds web/NOTE.TXT "a note of mine"
+  local left
+  left=$(ls -A | grep -E '^web\..*\.part$' || true)
+  promise "no fresh folder is left beside it" equals "$left" ""
+}
+add_case neighbours norvane_link_at_web_folder norvane_link_at_web_folder
+
 # Each option aimed at each file of the run, by name or through a link or a
 # page's name: nothing of any option is written, the run's files are as after
 # a run without options, and the status is 2.
@@ -182,7 +208,8 @@ norvane_outputs_on_run_files() {
 add_case neighbours norvane_outputs_on_run_files norvane_outputs_on_run_files
 
 # Two ANSI bulletins of one name in two folders, one named INDEX and a third of
-# the first name: four pages and pictures of their own, the index lists them.
+# the first name: four pages and pictures of their own beside the plain
+# copies' pages, the index lists them.
 norvane_colliding_page_names() {
   mkdir A B C
   crlf 10 CALLER1 NONE NONE DOORS.LST TW2002 P1 'A\STATS' P2 'B\STATS' P3 INDEX P4 'C\stats' >CFG.TXT
@@ -193,7 +220,7 @@ norvane_colliding_page_names() {
   local names
   names=$(cd web && ls | LC_ALL=C sort | tr '\n' ' ')
   promise "each page and picture has a name of its own" equals "$names" \
-    "INDEX-2.html INDEX-2.png STATS-2.html STATS-2.png STATS.html STATS.png index.html stats-3.html stats-3.png "
+    "INDEX-2.html INDEX-2.png P1.html P2.html P3.html P4.html STATS-2.html STATS-2.png STATS.html STATS.png index.html stats-3.html stats-3.png "
   promise "the first page is the listing" holds web/STATS.html "STATISTICS FROM"
   promise "the second is the hour graph" holds web/STATS-2.html "Calls by the Hour"
   promise "the third is the door graph" holds web/INDEX-2.html "Door Usage"

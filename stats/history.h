@@ -1,0 +1,111 @@
+// The board's history read back from kesti's archives: for each node the
+// archive beside its log (the log's name up to the first "." and ".ZIP"),
+// every archive part in the order it was added, then the live log, as one
+// run of lines through the call reader. The trim-point line, which ends one
+// part and begins the next part or the live log, counts once. A state file
+// keeps what each part gave, by its name, size and CRC, so that a later run
+// reads only the parts it has not seen.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "stats/call_record.h"
+#include "stats/history_figures.h"
+#include "stats/run_state.h"
+
+namespace norvane {
+
+// The file number the archive parts are read under.
+inline constexpr int kHistoryFile = 3;
+
+// One archive part as read, and the state of the reading after it.
+struct HistoryEntry {
+  std::string name;
+  uint64_t size = 0;
+  uint32_t crc = 0;
+  bool call_open = false;           // a call was still open after its lines
+  std::optional<std::string> held;  // the last line read, not yet given to the reader
+  bool operator==(const HistoryEntry&) const = default;
+};
+
+// The parts of one archive as read, in the order they were added.
+struct ArchiveHistory {
+  std::string archive;  // the host path
+  int node = 0;
+  std::vector<HistoryEntry> entries;
+  bool operator==(const ArchiveHistory&) const = default;
+};
+
+// What the state file holds: every archive's parts as read, and the
+// figures of all their calls, the months and days before the last part's
+// last line closed (close_figures) with the names kept off the lists.
+struct HistoryState {
+  std::vector<ArchiveHistory> archives;
+  Figures figures;
+  std::vector<std::string> excluded;
+  bool operator==(const HistoryState&) const = default;
+};
+
+struct History {
+  History();
+  ~History();
+  std::string state_path;                // host path; empty: no state file
+  std::vector<std::string> excluded;     // names kept off the top callers, upper case
+  std::vector<ArchiveHistory> archives;  // this run's, node by node
+  std::optional<HistoryState> stored;    // the state file's, when it could be read
+  std::string stored_text;               // the state file as read: not written again unchanged
+  HistoryState state;                    // what this run leaves in the state file
+  std::vector<std::string> told;         // the problems met, told once all is read
+  // Per node: the reader of its archive parts, kept until the live log's
+  // first line tells whether the held line is the trim-point line.
+  std::array<std::unique_ptr<CallReader>, 3> readers;
+  std::array<std::optional<std::string>, 3> held;
+  std::array<Figures*, 3> targets{};  // where each reader's calls go
+  Figures archived;                   // the archives' calls
+  Figures live;                       // the live logs' calls
+  Figures total;                      // both, once finish_history has run
+  // The call lists of ALL TIME, which take the archives' calls too: then
+  // every part is read, and the calls of the part being read wait in
+  // `pending` until it has been read to its end.
+  class CallLists* lists = nullptr;
+  std::vector<CallRecord> pending;
+  uint64_t entries_read = 0;
+  uint64_t entries_kept = 0;  // taken from the state file
+};
+
+// The archive name kesti gives the log `log_name`: the text before the first
+// "." and ".ZIP" when that "." is at position 2 or later, else the whole
+// name and ".ZIP".
+Text archive_name(const Text& log_name);
+
+// True for a name kesti's archiver gives an archive part: MMDD-HH.MM, or
+// that and ".N" for a part kept aside when a later one took its name.
+bool is_archive_part_name(std::string_view name);
+
+// Reads the state file, then for nodes 1 to 3 (not "NONE") the archive
+// beside the log through the run's drive mapping, each part not taken from
+// the state file through the run time's line reader. A missing archive is no
+// history; a foreign entry, a damaged entry and an archive that cannot be
+// read are told on standard error with their names and skipped. DOORS.ERR
+// and every count of the run stay as they are.
+void read_history_archives(StatsRun& run);
+
+// The first line of node `node`'s live log: a trim-point line the archive's
+// last part ended with is not given to the reader a second time.
+void history_live_first_line(History& history, int node, std::string_view line);
+
+// After the scan: gives each held line not met again to its reader and sums
+// the archives and the live logs into `total`.
+void finish_history(History& history);
+
+// The state file's text, and back; false for a text that is no such state
+// or of another version.
+std::string history_state_text(const HistoryState& state);
+bool read_history_state(std::string_view text, HistoryState& state);
+
+}  // namespace norvane

@@ -1,0 +1,94 @@
+#include "stats/history_bulletin.h"
+
+#include <string>
+#include <string_view>
+
+#include "stats/history.h"
+#include "textrt/statements.h"
+
+namespace norvane {
+
+namespace {
+
+using textrt::line_end;
+
+constexpr std::size_t kTopWidth = 20;
+
+std::string right(std::string_view t, std::size_t width) {
+  std::string out;
+  if (t.size() < width) out.assign(width - t.size(), ' ');
+  out += t;
+  return out;
+}
+
+std::string left(std::string_view t, std::size_t width) {
+  std::string out(t.substr(0, width));
+  out.resize(width, ' ');
+  return out;
+}
+
+std::string number(uint64_t n, std::size_t width) { return right(std::to_string(n), width); }
+
+// Minutes per call to one decimal, rounded half up.
+std::string average(uint64_t minutes, uint64_t calls) {
+  if (calls == 0) return "0.0";
+  const uint64_t tenths = (minutes * 20 + calls) / (calls * 2);
+  return std::to_string(tenths / 10) + "." + std::to_string(tenths % 10);
+}
+
+std::string hour_text(int hour) {
+  if (hour < 0) return "--";
+  return std::string(1, static_cast<char>('0' + hour / 10)) + static_cast<char>('0' + hour % 10);
+}
+
+// One row: label, calls, minutes, average, new users, downloads, uploads,
+// busiest hour, top caller; 79 columns.
+std::string row_text(std::string_view label, const MonthFigures& m, int hour,
+                     std::string_view top) {
+  return " " + left(label, 8) + number(m.calls, 8) + number(m.minutes, 9) +
+         right(average(m.minutes, m.calls), 7) + number(m.new_users, 6) + number(m.downloads, 7) +
+         number(m.uploads, 6) + right(hour_text(hour), 5) + "  " +
+         std::string(top.substr(0, kTopWidth));
+}
+
+}  // namespace
+
+void write_history_body(StatsRun& run) {
+  textrt::Statements st(run.rt);
+  const BulletinStyle& s = run.bulletin.style;
+  const Figures& f = run.history->total;
+  st.write_file(kBulletinFile, s.poff, s.clear, s.white, " MONTH BY MONTH -- ALL CALLS ON RECORD",
+                line_end);
+  st.write_file(kBulletinFile, s.cyan, " ", left("Month", 8), right("Calls", 8),
+                right("Minutes", 9), right("Avg", 7), right("New", 6), right("Downs", 7),
+                right("Ups", 6), right("Hour", 5), "  Top Caller", line_end);
+  st.write_file(kBulletinFile, s.white, " ", std::string(77, '_'), line_end);
+  if (f.months.empty()) {
+    st.write_file(kBulletinFile, s.yellow, " No calls on record.", line_end);
+    return;
+  }
+  MonthFigures all;
+  std::size_t i = 0;
+  for (const auto& [key, m] : f.months) {
+    const MonthRow r = month_row(key, m, run.history->excluded);
+    const Text& colour = i++ % 2 == 0 ? s.yellow : s.cyan;
+    st.write_file(kBulletinFile, colour, row_text(month_text(key), m, r.busiest_hour, r.top_caller),
+                  line_end);
+    all.add_counts(m);
+  }
+  st.write_file(kBulletinFile, s.white, " ", std::string(77, '_'), line_end);
+  all.callers = f.callers;
+  const MonthRow total = month_row(0, all, run.history->excluded);
+  st.write_file(kBulletinFile, s.green,
+                row_text("ALL TIME", all, total.busiest_hour, total.top_caller), line_end);
+  const auto [day, most] = busiest_day(f);
+  st.write_file(kBulletinFile, s.white, " Most calls in a day:  ", std::to_string(most), " on ",
+                date_of_day(day), line_end);
+  st.write_file(kBulletinFile, s.white,
+                " Longest call:         ", std::to_string(f.longest.minutes), " minutes, ",
+                f.longest.name, " on ", f.longest.date, line_end);
+  st.write_file(kBulletinFile, s.white, " First call on record: ", f.first.date, " ", f.first.time,
+                ", ", f.first.name, line_end);
+}
+
+}  // namespace norvane

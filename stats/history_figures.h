@@ -1,0 +1,101 @@
+// The board's history in figures: calls, minutes, new users, downloads and
+// uploads by month, the busiest hour and the top caller of each month, and
+// the records of all time, summed call by call from the call reader.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "stats/call_record.h"
+
+namespace norvane {
+
+struct MonthFigures {
+  uint64_t calls = 0;
+  uint64_t minutes = 0;  // of the calls with a "Minutes Used" line
+  uint64_t new_users = 0;
+  uint64_t downloads = 0;  // completed download lines
+  uint64_t uploads = 0;
+  std::array<uint64_t, 24> hours{};         // calls by the hour of their logon
+  std::map<std::string, uint64_t> callers;  // calls by the caller's name as logged
+  // A month closed by close_figures keeps its top caller in place of the
+  // callers.
+  bool closed = false;
+  std::string top_name;
+  uint64_t top_calls = 0;
+  // Adds the calls, minutes, new users, transfers and hours of `other`.
+  void add_counts(const MonthFigures& other);
+  bool operator==(const MonthFigures&) const = default;
+};
+
+// One longest call or first call: its day number, its date and time as
+// logged, the caller and the minutes.
+struct CallMark {
+  int32_t day = 0;
+  std::string date, time, name;
+  int64_t minutes = -1;  // -1: none yet
+  bool operator==(const CallMark&) const = default;
+};
+
+struct Figures {
+  // By year * 100 + month. A call's month is that of its logon date; a
+  // two-digit year 80 to 99 is 19yy, 00 to 79 20yy.
+  std::map<int32_t, MonthFigures> months;
+  std::map<int32_t, uint64_t> days;  // calls by day number
+  // The day of most calls among those close_figures took out of `days`.
+  int32_t closed_day = 0;
+  uint64_t closed_day_calls = 0;
+  std::map<std::string, uint64_t> callers;  // calls of all time by the caller's name
+  CallMark longest;                         // the first call of the most minutes
+  CallMark first;                           // the earliest call (minutes -1 while none)
+  bool any_call() const { return first.minutes != -1 || !months.empty(); }
+
+  // Adds a call; one whose date is no "MM-DD-YY" date counts nowhere.
+  void add(const CallRecord& call);
+  // Adds every figure of `other`, as if its calls had been added after these.
+  void merge(const Figures& other);
+  bool operator==(const Figures&) const = default;
+};
+
+// Closes the months before `month` (year * 100 + month) and the days before
+// `day`: a closed month keeps its top caller (names of `excluded` left out)
+// in place of its callers, and of the closed days only the busiest is kept,
+// so that the figures of a long history stay small.
+void close_figures(Figures& figures, int32_t month, int32_t day,
+                   const std::vector<std::string>& excluded);
+
+// The month key (year * 100 + month) of a "MM-DD-YY" date, by the century
+// rule of Figures; 0 for a text that is no such date.
+int32_t month_of(std::string_view mm_dd_yy);
+
+// A month's figures as the monthly table shows them.
+struct MonthRow {
+  int32_t month = 0;  // year * 100 + month
+  const MonthFigures* figures = nullptr;
+  int busiest_hour = -1;        // the hour of most calls, the earliest of a tie; -1 no call
+  std::string_view top_caller;  // most calls, ties by name; empty: no call
+  uint64_t top_calls = 0;
+};
+// The top caller leaves out the names of `excluded` (folded to upper case).
+MonthRow month_row(int32_t month, const MonthFigures& figures,
+                   const std::vector<std::string>& excluded = {});
+
+// "YYYY-MM" of year * 100 + month.
+std::string month_text(int32_t month);
+
+// The day of most calls, the earliest of a tie: its number and calls; calls 0
+// when there is none.
+std::pair<int32_t, uint64_t> busiest_day(const Figures& figures);
+
+// A text in the state file: bytes 32 to 126 but "%" as they are, every other
+// as "%" and two hexadecimal digits, so any code page 437 name reads back
+// as it was.
+std::string escaped_text(std::string_view bytes);
+// False when `text` is not such a text.
+bool unescaped_text(std::string_view text, std::string& bytes);
+
+}  // namespace norvane

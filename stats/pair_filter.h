@@ -1,0 +1,30 @@
+// The scan's fast filter: the positions of a line where one of the marker
+// table's two-byte pairs starts ("(" with any digit for the speeds). One
+// portable form and, on x86, an SSE4.1 and an AVX2 form chosen at run time;
+// they flag the same positions.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+namespace norvane {
+
+// A form of the filter: `starts(p)` has bit k set when a pair starts at
+// p[k], for k below `width`; it reads p[0] to p[width].
+struct PairFilter {
+  const char* name;
+  std::size_t width;
+  uint32_t (*starts)(const unsigned char* p);
+};
+
+// The portable form, for any processor.
+const PairFilter& portable_pair_filter();
+
+// Every form this processor runs, the portable one first.
+std::span<const PairFilter* const> pair_filters();
+
+// The widest form this processor runs, chosen once.
+const PairFilter& best_pair_filter();
+
+}  // namespace norvane

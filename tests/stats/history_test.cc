@@ -1,0 +1,444 @@
+// The board's history read back from kesti's archives: the monthly table and
+// the JSON's months worked out by hand on a small archive across a century
+// change, entries and archives that are skipped, the state file against a
+// rebuild, and a history made by kesti month after month whose totals are
+// those of the unbroken logs.
+#include "stats/history.h"
+
+#include <sys/stat.h>
+#include <zip.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "scan_board.h"
+#include "tests/pkzip/zip_test_support.h"
+#include "tools/gen-callers/call_generator.h"
+#include "trim/trim_driver.h"
+
+namespace norvane::testing {
+namespace {
+
+namespace fs = std::filesystem;
+using pkzip::testing::make_zip;
+
+const std::string kRule =
+    " _____________________________________________________________________________\r\n";
+const std::string kFooter = " Statistics by Norvane V1.00\r\n";
+
+// A callers-log record: the text padded with blanks to 62 characters.
+std::string record(std::string text) {
+  text.resize(62, ' ');
+  return text;
+}
+
+std::string lines(const std::vector<std::string>& texts) {
+  std::string bytes;
+  for (const std::string& t : texts) bytes += record(t) + "\r\n";
+  return bytes;
+}
+
+// Two parts as kesti leaves them, each ending with the line the next one
+// begins with, and the live log after them; the years cross from 99 to 00.
+const std::string kTrimPoint1 = "01-01-00 (00:10) (1) JOHN SMITH (9600) (N) AKRON, OH";
+const std::string kTrimPoint2 = "02-01-00 (09:00) (1) ANN LEE (2400) (G) DAYTON, OH";
+
+std::string part1() {
+  return lines({
+      "12-30-99 (21:10) (1) JOHN SMITH (2400) (G) AKRON, OH",
+      "      Minutes Used: 20",
+      "12-30-99 (21:30) (1) JOHN SMITH Off Normally",
+      "12-31-99 (22:05) (1) MARY JONES (14400E) (G) BOSTON, MA",
+      "      (D) FILE.ZIP  Completed using Z (B)  T/E=0  CPS=1600",
+      "      Minutes Used: 45",
+      "12-31-99 (22:50) (1) MARY JONES Off Normally",
+      kTrimPoint1,
+  });
+}
+
+std::string part2() {
+  return lines({
+      kTrimPoint1,
+      "      Minutes Used: 5",
+      "01-01-00 (00:15) (1) JOHN SMITH Off Normally",
+      "01-02-00 (21:00) (1) ANN LEE (2400) (G) DAYTON, OH",
+      "      NEW USER",
+      "      (U) UP.ZIP  Completed using Z (B)  T/E=0  CPS=200",
+      "      Minutes Used: 12",
+      "01-02-00 (21:12) (1) ANN LEE Off Normally",
+      kTrimPoint2,
+  });
+}
+
+std::string live_log() {
+  return lines({
+      kTrimPoint2,
+      "      Minutes Used: 7",
+      "02-01-00 (09:07) (1) ANN LEE Off Normally",
+  });
+}
+
+const char* const kEightBulletins[] = {"B1.TXT", "B1.ANS", "B2.TXT", "B2.ANS",   "B3.TXT",
+                                       "B3.ANS", "B4.TXT", "B4.ANS", "DOORS.ERR"};
+
+class HistoryTest : public BoardTest {
+ protected:
+  void write_board() {
+    write_lines("CFG.TXT", config_lines("CALLER1", "NONE", "NONE"));
+    write_lines("DOORS.LST", {"LORD,Legend"});
+    write("CALLER1", live_log());
+  }
+  void write_settings(const std::string& state = "") {
+    std::string text = "HISTORY_PLAIN = HIST.TXT\r\nHISTORY_ANSI = HIST.ANS\r\n";
+    if (!state.empty()) text += "HISTORY_STATE = " + state + "\r\n";
+    write("LISTS.CFG", text);
+  }
+  nlohmann::json json(const std::string& name) { return nlohmann::json::parse(read(name)); }
+  // The stored bytes of the archive at `path` changed where `needle` first
+  // stands, so that an entry's CRC no longer matches while the archive's
+  // directory stays whole.
+  static void damage_entry(const std::string& path, const std::string& needle) {
+    std::string bytes = read(path);
+    const std::size_t at = bytes.find(needle);
+    ASSERT_NE(at, std::string::npos);
+    bytes[at] = 'X';
+    write(path, bytes);
+  }
+};
+
+const std::string kTableHead =
+    "\f MONTH BY MONTH -- ALL CALLS ON RECORD\r\n"
+    " Month      Calls  Minutes    Avg   New  Downs   Ups Hour  Top Caller\r\n" +
+    kRule;
+
+// The months of the hand-made history: the trim-point lines counted once,
+// 99 read as 1999 and 00 as 2000; ties of the busiest hour go to the
+// earlier hour, ties of the top caller to the name first in order.
+const std::string kTable =
+    kTableHead +
+    " 1999-12        2       65   32.5     0      1     0   21  JOHN SMITH\r\n"
+    " 2000-01        2       17    8.5     1      0     1   00  ANN LEE\r\n"
+    " 2000-02        1        7    7.0     0      0     0   09  ANN LEE\r\n" +
+    kRule +
+    " ALL TIME       5       89   17.8     1      1     1   21  ANN LEE\r\n"
+    " Most calls in a day:  1 on 12-30-99\r\n"
+    " Longest call:         45 minutes, MARY JONES on 12-31-99\r\n"
+    " First call on record: 12-30-99 21:10, JOHN SMITH\r\n" +
+    kFooter;
+
+const nlohmann::json kMonths = nlohmann::json::parse(R"([
+  {"month": "1999-12", "calls": 2, "minutes": 65, "new_users": 0, "downloads": 1, "uploads": 0},
+  {"month": "2000-01", "calls": 2, "minutes": 17, "new_users": 1, "downloads": 0, "uploads": 1},
+  {"month": "2000-02", "calls": 1, "minutes": 7, "new_users": 0, "downloads": 0, "uploads": 0}
+])");
+
+TEST_F(HistoryTest, MonthlyTableAndJsonFromTheArchiveAndTheLiveLog) {
+  write_board();
+  make_zip("CALLER1.ZIP", {{"1201-04.00", part1()}, {"0101-04.00", part2()}});
+  ASSERT_EQ(run_command({"CFG.TXT"}), 0);
+  std::vector<std::string> plain_run;
+  for (const char* name : kEightBulletins) plain_run.push_back(read(name));
+
+  write_settings();
+  ASSERT_EQ(run_command({"--lists", "LISTS.CFG", "--json", "R.JSON", "CFG.TXT"}), 0);
+  EXPECT_EQ(messages_ + error_lines_, "");
+  for (std::size_t i = 0; i < plain_run.size(); ++i) {
+    EXPECT_EQ(read(kEightBulletins[i]), plain_run[i]) << kEightBulletins[i];
+  }
+  EXPECT_EQ(read("HIST.TXT"), kTable);
+  const std::string ansi = read("HIST.ANS");
+  EXPECT_NE(ansi.find("\x1b["), std::string::npos);
+  EXPECT_NE(ansi.find(" 2000-01        2       17    8.5     1      0     1   00  ANN LEE\r\n"),
+            std::string::npos);
+  const nlohmann::json doc = json("R.JSON");
+  EXPECT_EQ(doc["months"], kMonths);
+  EXPECT_EQ(doc["all_time"],
+            nlohmann::json::parse(R"({"calls": 5, "minutes": 89, "first_date": "12-30-99"})"));
+
+  // --history alone gives the JSON the same months, and no table.
+  fs::remove("HIST.TXT");
+  ASSERT_EQ(run_command({"--history", "--json", "R2.JSON", "CFG.TXT"}), 0);
+  EXPECT_EQ(json("R2.JSON")["months"], kMonths);
+  EXPECT_FALSE(exists("HIST.TXT"));
+  // Without the option the JSON has neither.
+  ASSERT_EQ(run_command({"--json", "R3.JSON", "CFG.TXT"}), 0);
+  EXPECT_FALSE(json("R3.JSON").contains("months"));
+  EXPECT_FALSE(json("R3.JSON").contains("all_time"));
+}
+
+TEST_F(HistoryTest, EntriesAndArchivesThatCannotBeUsedAreToldAndSkipped) {
+  write_board();
+  write_settings();
+  const std::string live_only =
+      kTableHead + " 2000-02        1        7    7.0     0      0     0   09  ANN LEE\r\n";
+
+  // No archive: no history, nothing told.
+  ASSERT_EQ(run_command({"--lists", "LISTS.CFG", "CFG.TXT"}), 0);
+  EXPECT_EQ(error_lines_, "");
+  EXPECT_EQ(read("HIST.TXT").substr(0, live_only.size()), live_only);
+
+  // A folder where the archive would be.
+  fs::create_directory("CALLER1.ZIP");
+  ASSERT_EQ(run_command({"--lists", "LISTS.CFG", "CFG.TXT"}), 0);
+  EXPECT_EQ(error_lines_, "norvane: history: CALLER1.ZIP: a folder, not an archive, skipped\n");
+  EXPECT_EQ(read("HIST.TXT").substr(0, live_only.size()), live_only);
+  fs::remove("CALLER1.ZIP");
+
+  // A file that is no archive.
+  write("CALLER1.ZIP", "not a zip at all");
+  error_lines_.clear();
+  ASSERT_EQ(run_command({"--lists", "LISTS.CFG", "CFG.TXT"}), 0);
+  EXPECT_NE(error_lines_.find("norvane: history: CALLER1.ZIP: cannot be read as an archive ("),
+            std::string::npos)
+      << error_lines_;
+  EXPECT_EQ(read("HIST.TXT").substr(0, live_only.size()), live_only);
+
+  // A foreign entry among the parts changes nothing.
+  make_zip("CALLER1.ZIP",
+           {{"1201-04.00", part1()}, {"README.TXT", part2()}, {"0101-04.00", part2()}});
+  error_lines_.clear();
+  ASSERT_EQ(run_command({"--lists", "LISTS.CFG", "CFG.TXT"}), 0);
+  EXPECT_EQ(error_lines_,
+            "norvane: history: CALLER1.ZIP: entry README.TXT is not an archive part, skipped\n");
+  EXPECT_EQ(read("HIST.TXT"), kTable);
+
+  // A damaged part is told and left out; the parts around it still count.
+  make_zip("CALLER1.ZIP", {{"1201-04.00", part1()}, {"0101-04.00", part2()}});
+  damage_entry("CALLER1.ZIP", "UP.ZIP");
+  error_lines_.clear();
+  ASSERT_EQ(run_command({"--lists", "LISTS.CFG", "CFG.TXT"}), 0);
+  EXPECT_EQ(error_lines_, "norvane: history: CALLER1.ZIP: entry 0101-04.00 is damaged, skipped\n");
+  // December as before; January lost with its part, but the trim-point call
+  // part 1 ended with stands alone; February from the live log.
+  const std::string table = read("HIST.TXT");
+  EXPECT_NE(table.find(" 1999-12        2       65   32.5     0      1     0   21  JOHN SMITH\r\n"),
+            std::string::npos)
+      << table;
+  EXPECT_NE(table.find(" 2000-01        1        0    0.0     0      0     0   00  JOHN SMITH\r\n"),
+            std::string::npos)
+      << table;
+}
+
+TEST_F(HistoryTest, StateFileSparesTheReadPartsAndEqualsARebuild) {
+  write_board();
+  make_zip("CALLER1.ZIP", {{"1201-04.00", part1()}});
+  write_settings("STATE.JSN");
+  write("CALLER1", part2() + live_log().substr(record(kTrimPoint2).size() + 2));
+  ASSERT_EQ(run_command({"--lists", "LISTS.CFG", "CFG.TXT"}), 0);
+  ASSERT_TRUE(exists("STATE.JSN"));
+
+  // A month later kesti has added the second part and cut the live log.
+  {
+    int error = 0;
+    zip_t* archive = zip_open("CALLER1.ZIP", 0, &error);
+    ASSERT_NE(archive, nullptr);
+    const std::string data = part2();
+    zip_source_t* source = zip_source_buffer(archive, data.data(), data.size(), 0);
+    const zip_int64_t index = zip_file_add(archive, "0101-04.00", source, 0);
+    ASSERT_GE(index, 0);
+    zip_set_file_compression(archive, static_cast<zip_uint64_t>(index), ZIP_CM_STORE, 0);
+    ASSERT_EQ(zip_close(archive), 0);
+  }
+  write("CALLER1", live_log());
+  ASSERT_EQ(run_command({"--lists", "LISTS.CFG", "CFG.TXT"}), 0);
+  EXPECT_EQ(read("HIST.TXT"), kTable);
+  const std::string kept = read("STATE.JSN");
+
+  // A rebuild from the archive alone gives the same state.
+  write_settings("FRESH.JSN");
+  ASSERT_EQ(run_command({"--lists", "LISTS.CFG", "CFG.TXT"}), 0);
+  EXPECT_EQ(read("FRESH.JSN"), kept);
+  HistoryState stored;
+  ASSERT_TRUE(read_history_state(kept, stored));
+  ASSERT_EQ(stored.archives.size(), 1u);
+  EXPECT_EQ(stored.archives[0].entries.size(), 2u);
+  EXPECT_EQ(history_state_text(stored), kept);
+
+  // With the state in place a part is not read again: its bytes may even be
+  // damaged now without a word.
+  damage_entry("CALLER1.ZIP", "UP.ZIP");
+  write_settings("STATE.JSN");
+  error_lines_.clear();
+  struct stat before;
+  ASSERT_EQ(stat("STATE.JSN", &before), 0);
+  ASSERT_EQ(run_command({"--lists", "LISTS.CFG", "CFG.TXT"}), 0);
+  EXPECT_EQ(error_lines_, "");
+  EXPECT_EQ(read("HIST.TXT"), kTable);
+  // Nothing new: the state file is left as it was, not made again.
+  struct stat after;
+  ASSERT_EQ(stat("STATE.JSN", &after), 0);
+  EXPECT_EQ(after.st_ino, before.st_ino);
+  EXPECT_EQ(read("STATE.JSN"), kept);
+
+  // A damaged state file is not trusted: told, and rebuilt.
+  write("STATE.JSN", kept.substr(0, kept.size() / 2));
+  ASSERT_EQ(run_command({"--lists", "LISTS.CFG", "CFG.TXT"}), 0);
+  EXPECT_NE(error_lines_.find("is damaged or of another version; rebuilt from the archives"),
+            std::string::npos)
+      << error_lines_;
+  EXPECT_NE(error_lines_.find("entry 0101-04.00 is damaged, skipped"), std::string::npos);
+}
+
+TEST(HistoryNames, ArchivePartsAndArchiveNames) {
+  for (const char* name : {"1221-10.35", "0101-00.00", "1221-10.35.1", "1221-10.35.12"}) {
+    EXPECT_TRUE(is_archive_part_name(name)) << name;
+  }
+  for (const char* name : {"README.TXT", "1221-10.3", "1221-10.35.", "1221-10.35x", "1221_10.35",
+                           "1221-10.35.1a", "CALLER1.ZIP"}) {
+    EXPECT_FALSE(is_archive_part_name(name)) << name;
+  }
+  EXPECT_EQ(archive_name("C:\\BBS\\CALLER.LOG"), "C:\\BBS\\CALLER.ZIP");
+  EXPECT_EQ(archive_name("C:\\BBS\\CALLER1"), "C:\\BBS\\CALLER1.ZIP");
+  EXPECT_EQ(archive_name(".LOG"), ".LOG.ZIP");
+}
+
+TEST(HistoryState, TextsOfAnyByteReadBackAndForeignStatesAreRefused) {
+  std::string all;
+  for (int b = 0; b < 256; ++b) all += static_cast<char>(b);
+  std::string back;
+  ASSERT_TRUE(unescaped_text(escaped_text(all), back));
+  EXPECT_EQ(back, all);
+  EXPECT_EQ(escaped_text("A%B\x81"), "A%25B%81");
+  for (const char* bad : {"%", "%4", "%4g", "\x81"}) EXPECT_FALSE(unescaped_text(bad, back)) << bad;
+
+  HistoryState state;
+  EXPECT_FALSE(read_history_state("", state));
+  EXPECT_FALSE(read_history_state(R"({"format":"norvane-history-state","version":0})", state));
+  EXPECT_FALSE(read_history_state(R"({"format":"other","version":1,"archives":[]})", state));
+  const std::string empty = history_state_text(HistoryState{});
+  EXPECT_TRUE(read_history_state(empty, state));
+  EXPECT_EQ(state, HistoryState{});
+}
+
+TEST_F(HistoryTest, AllTimeListsTakeTheArchivesAndNamesKeptOffStayOffTheTopCallers) {
+  write_board();
+  make_zip("CALLER1.ZIP", {{"1201-04.00", part1()}, {"0101-04.00", part2()}});
+  write("LISTS.CFG",
+        "EXCLUDE = ann lee\r\n"
+        "HISTORY_PLAIN = HIST.TXT\r\nHISTORY_ANSI = HIST.ANS\r\n"
+        "TOP_CALLERS_PLAIN = TC.TXT\r\nTOP_CALLERS_ANSI = TC.ANS\r\n"
+        "TOP_CALLERS_PERIOD = all time\r\n"
+        "TOP_MINUTES_PLAIN = TM.TXT\r\nTOP_MINUTES_ANSI = TM.ANS\r\n");
+  ASSERT_EQ(run_command({"--lists", "LISTS.CFG", "CFG.TXT"}), 0);
+  EXPECT_EQ(messages_ + error_lines_, "");
+  // Of all time: JOHN SMITH's two calls (20 and 5 minutes) before MARY
+  // JONES's one; ANN LEE kept off.
+  EXPECT_EQ(read("TC.TXT"),
+            "\f TOP CALLERS BY CALLS -- ALL TIME\r\n"
+            " Rank  Name                           Calls    Minutes\r\n" +
+                kRule +
+                "   1.  JOHN SMITH                         2         25\r\n"
+                "   2.  MARY JONES                         1         45\r\n" +
+                kFooter);
+  // The logs alone: only ANN LEE called, and she is kept off.
+  EXPECT_EQ(read("TM.TXT"),
+            "\f TOP CALLERS BY MINUTES -- ALL CALLS\r\n"
+            " Rank  Name                         Minutes      Calls\r\n" +
+                kRule + " No calls in this period.\r\n" + kFooter);
+  const std::string table = read("HIST.TXT");
+  for (const char* row :
+       {" 2000-01        2       17    8.5     1      0     1   00  JOHN SMITH\r\n",
+        " 2000-02        1        7    7.0     0      0     0   09  \r\n",
+        " ALL TIME       5       89   17.8     1      1     1   21  JOHN SMITH\r\n"}) {
+    EXPECT_NE(table.find(row), std::string::npos) << row << table;
+  }
+}
+
+// Kesti run month after month over generated logs, the new log put in place
+// of the old each time, as the nightly job does.
+class KestiHistoryTest : public BoardTest {};
+
+TEST_F(KestiHistoryTest, TotalsOfTheTrimmedBoardAreThoseOfTheUnbrokenLogs) {
+  // Two nodes, 01-01-1995 to 06-30-1995.
+  const gencallers::CivilDate last{1995, 6, 30};
+  std::vector<std::string> unbroken;
+  for (int node = 1; node <= 2; ++node) {
+    gencallers::GeneratorOptions o;
+    o.node = node;
+    o.seed = static_cast<uint64_t>(node) * 7;
+    o.last_day = last;
+    o.days = 181;
+    o.calls_per_day = 10;
+    gencallers::CallGenerator generator(o);
+    std::string log;
+    while (generator.next_call(log)) {
+    }
+    unbroken.push_back(log);
+  }
+  write_lines("CFG.TXT", config_lines("CALLER1.LOG", "CALLER2.LOG", "NONE"));
+  write_lines("DOORS.LST", {"LORD,Legend"});
+  write("CALLER1.LOG", unbroken[0]);
+  write("CALLER2.LOG", unbroken[1]);
+  ASSERT_EQ(run_command({"--history", "--json", "WHOLE.JSON", "CFG.TXT"}), 0);
+  const nlohmann::json whole = nlohmann::json::parse(read("WHOLE.JSON"));
+  ASSERT_EQ(whole["months"].size(), 6u);
+
+  // The logs as they grew: each run of kesti sees the lines up to the night
+  // before its day; what it leaves as the new log grows by the next month.
+  const char* const kRunDays[] = {"02-15-1995", "03-15-1995", "04-15-1995", "05-15-1995",
+                                  "06-15-1995"};
+  std::vector<std::string> live(2);
+  std::vector<std::size_t> taken(2, 0);
+  write("NIGHT.CFG", "HISTORY = YES\r\nHISTORY_STATE = NIGHT.JSN\r\n");
+  const char* path = std::getenv("PATH");
+  const std::string search = std::string(TEST_BINARY_DIR "/bin:") + (path ? path : "");
+  for (const char* day : kRunDays) {
+    const int month = (day[0] - '0') * 10 + (day[1] - '0');
+    const std::string date = std::string(day).substr(0, 6) + "95";
+    for (int n = 0; n < 2; ++n) {
+      // Lines up to the first dated line of the run day.
+      const std::size_t end = unbroken[n].find("\r\n" + date);
+      ASSERT_NE(end, std::string::npos) << date;
+      live[n] += unbroken[n].substr(taken[n], end + 2 - taken[n]);
+      taken[n] = end + 2;
+      const std::string name = "CALLER" + std::to_string(n + 1);
+      write(name + ".LOG", live[n]);
+      textrt::RuntimeOptions o;
+      o.arguments = {name + ".LOG"};
+      o.module_name = kesti::kModuleName;
+      o.clock =
+          std::make_shared<textrt::FixedClock>(textrt::ClockReading{1995, month, 15, 4, n, 0, 0});
+      o.environment = [&search](const char* variable) -> const char* {
+        return std::string_view(variable) == "PATH" ? search.c_str() : std::getenv(variable);
+      };
+      o.output = [](std::string_view) {};
+      o.error_output = [](std::string_view) {};
+      o.terminal = false;
+      o.real_pauses = false;
+      ASSERT_EQ(kesti::run_kesti(std::move(o)), 0);
+      ASSERT_TRUE(exists(name + ".new")) << name << " on " << day;
+      live[n] = read(name + ".new");
+      fs::remove(name + ".new");
+      write(name + ".LOG", live[n]);
+    }
+    // The night's statistics, which keep the state of the parts read.
+    ASSERT_EQ(run_command({"--lists", "NIGHT.CFG", "--json", "NIGHT.JSON", "CFG.TXT"}), 0);
+    EXPECT_EQ(messages_ + error_lines_, "");
+  }
+  for (int n = 0; n < 2; ++n) {
+    live[n] += unbroken[n].substr(taken[n]);
+    write("CALLER" + std::to_string(n + 1) + ".LOG", live[n]);
+    EXPECT_EQ(pkzip::testing::read_zip("CALLER" + std::to_string(n + 1) + ".ZIP").size(), 5u);
+  }
+  ASSERT_EQ(run_command({"--history", "--json", "TRIMMED.JSON", "CFG.TXT"}), 0);
+  EXPECT_EQ(error_lines_, "");
+  const nlohmann::json trimmed = nlohmann::json::parse(read("TRIMMED.JSON"));
+  EXPECT_EQ(trimmed["months"], whole["months"]);
+  EXPECT_EQ(trimmed["all_time"], whole["all_time"]);
+  // The last night's run took the parts of the months before from its state;
+  // its figures are those of a rebuild, and so is the state it leaves.
+  ASSERT_EQ(run_command({"--lists", "NIGHT.CFG", "--json", "NIGHT.JSON", "CFG.TXT"}), 0);
+  EXPECT_EQ(nlohmann::json::parse(read("NIGHT.JSON"))["months"], whole["months"]);
+  write("FRESH.CFG", "HISTORY = YES\r\nHISTORY_STATE = FRESH.JSN\r\n");
+  ASSERT_EQ(run_command({"--lists", "FRESH.CFG", "CFG.TXT"}), 0);
+  EXPECT_EQ(read("FRESH.JSN"), read("NIGHT.JSN"));
+  // The live logs alone hold only the last month and a half.
+  EXPECT_LT(trimmed["calls_per_node"][0].get<int>(), whole["calls_per_node"][0].get<int>());
+}
+
+}  // namespace
+}  // namespace norvane::testing
