@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <stdexcept>
 
+#include "tests/support/scratch_folder.h"
 #include "tools/gen-callers/call_generator.h"
 
 namespace bench {
@@ -36,9 +37,8 @@ std::vector<std::string> split_lines(const std::string& log) {
 }
 
 std::string write_sample_file(const std::string& log, const std::string& name) {
-  char folder[] = "/tmp/norvane-bench-XXXXXX";
-  if (!mkdtemp(folder)) throw std::runtime_error("mkdtemp failed");
-  std::string path = std::string(folder) + "/" + name;
+  const std::string path =
+      (test_support::ScratchFolder::make_folder("norvane-bench") / name).string();
   std::FILE* f = std::fopen(path.c_str(), "wb");
   if (!f || std::fwrite(log.data(), 1, log.size(), f) != log.size() || std::fclose(f) != 0) {
     throw std::runtime_error("cannot write " + path);

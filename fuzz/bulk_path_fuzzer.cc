@@ -15,7 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 3) return 0;
   const textrt::ClockReading clock = data[0] & 1 ? textrt::ClockReading{2026, 12, 22, 0, 0, 0, 0}
                                                  : textrt::ClockReading{1993, 12, 21, 10, 35, 0, 0};
-  const rlim_t file_limit = data[0] & 2 ? 1 + data[1] + 256u * data[2] : 0;
+  const std::int64_t file_limit = data[0] & 2 ? 1 + data[1] + 256 * data[2] : 0;
   const std::string log(reinterpret_cast<const char*>(data) + 3, size - 3);
   fuzzing::ScratchFolder dir("norvane-fuzz");
   dir.enter();

@@ -10,6 +10,8 @@
 #include <fstream>
 #include <memory>
 
+#include "tests/support/fault_host.h"
+
 namespace fuzzing {
 
 void fail(const char* format, ...) {
@@ -59,8 +61,7 @@ std::vector<std::string> split_parts(const uint8_t* data, size_t size, std::stri
 textrt::RuntimeOptions quiet_options(std::vector<std::string> arguments,
                                      const textrt::ClockReading& reading,
                                      std::vector<std::string> environment) {
-  textrt::RuntimeOptions options;
-  options.arguments = std::move(arguments);
+  textrt::RuntimeOptions options = test_support::quiet_options(std::move(arguments));
   options.clock = std::make_shared<textrt::FixedClock>(reading);
   auto values = std::make_shared<std::vector<std::string>>(std::move(environment));
   options.environment = [values](const char* name) -> const char* {
@@ -70,9 +71,6 @@ textrt::RuntimeOptions quiet_options(std::vector<std::string> arguments,
         return entry.c_str() + length + 1;
     return nullptr;
   };
-  options.output = [](std::string_view) {};
-  options.terminal = false;
-  options.real_pauses = false;
   return options;
 }
 

@@ -5,16 +5,13 @@
 // become '_' and no drive is mapped.
 //
 // The listing's bars have no length limit, so a huge count writes until the
-// disk is full; files are capped at 8 MB here (SIGXFSZ ignored), which makes
-// such writes fail with error 61 as on a full disk and keeps each run short.
+// disk is full; the run's host caps each file at 8 MB here, which makes such
+// writes fail with error 61 as on a full disk and keeps each run short.
 //
 // Promises: the run ends with status 0, 1 (the abort lines on the screen) or
 // 2 (the fatal error report); it writes nothing but
 // DOORS.ERR and the bulletin paths it was given; a log is never changed
 // unless a bulletin path names it.
-#include <signal.h>
-#include <sys/resource.h>
-
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
@@ -23,6 +20,7 @@
 
 #include "fuzz/fuzz_support.h"
 #include "stats/run_driver.h"
+#include "tests/support/fault_host.h"
 
 namespace {
 
@@ -52,14 +50,7 @@ std::vector<std::string> configuration_lines() {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  struct rlimit limit = {8 << 20, 8 << 20};
-  setrlimit(RLIMIT_FSIZE, &limit);
-  return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  signal(SIGXFSZ, SIG_IGN);  // after libFuzzer's own handler is set
   std::vector<std::string> parts = fuzzing::split_parts(data, size, "\n%%\n", 5);
   for (char& c : parts[0])
     if (c == '/' || c == '\\' || c == ':') c = '_';
@@ -76,6 +67,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   textrt::RuntimeOptions options =
       fuzzing::quiet_options({"CONFIG.TXT"}, {1993, 12, 21, 10, 35, 0, 0});
   options.output = [&screen](std::string_view text) { screen.append(text); };
+  auto host = std::make_shared<test_support::FaultHost>();
+  host->limit_files(8 << 20);
+  options.host = host;
   int status = norvane::run_norvane(std::move(options));
   FUZZ_CHECK(status == 0 || status == 1 || status == 2, "exit status %d", status);
   if (status == 1)

@@ -33,13 +33,10 @@ std::string folded(std::string_view t) {
 
 // A DOS name as the run time would take it, or the reason it cannot be.
 std::string check_dos_name(std::string_view name, const textrt::EnvLookup& env) {
-  try {
-    textrt::resolve_path(name, env);
-  } catch (const textrt::RuntimeError& e) {
-    // Refused before the run starts, as a bad setting, not as a run failure.
-    return std::string(textrt::error_message(e.number));
-  }
-  return "";
+  // Refused before the run starts, as a bad setting, not as a run failure.
+  std::string host;
+  const int error = textrt::lookup_path(name, env, host);
+  return error == 0 ? "" : std::string(textrt::error_message(error));
 }
 
 std::string parse_period(std::string_view value, Period& period) {

@@ -28,23 +28,21 @@ std::string make_output_dir(const std::string& dir) {
   return "";
 }
 
-std::string read_whole_file(const std::string& path, std::string& bytes) {
+std::string read_whole_file(const std::string& path, std::string& bytes, textrt::Host& host) {
   bytes.clear();
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return failure(path, errno);
+  int fd = -1;
+  if (const int error = host.open(path, O_RDONLY, 0, fd)) return failure(path, error);
   char buffer[65536];
   for (;;) {
-    const ssize_t n = ::read(fd, buffer, sizeof buffer);
-    if (n == 0) break;
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      const int error = errno;
-      ::close(fd);
+    std::size_t got = 0;
+    if (const int error = host.read(fd, buffer, sizeof buffer, got)) {
+      host.close(fd);
       return failure(path, error);
     }
-    bytes.append(buffer, static_cast<std::size_t>(n));
+    if (got == 0) break;
+    bytes.append(buffer, got);
   }
-  ::close(fd);
+  host.close(fd);
   return "";
 }
 
@@ -92,7 +90,7 @@ std::string write_copies(textrt::PendingFiles& pending, const std::vector<AnsiBu
     std::string error;
     const std::string path = output_path(dir, names[i], suffix, error);
     if (!error.empty()) return error;
-    if (error = read_whole_file(b.host_path, bytes); !error.empty()) {
+    if (error = read_whole_file(b.host_path, bytes, pending.maker().host()); !error.empty()) {
       return path + ": cannot read the bulletin " + error;
     }
     if (error = make(b, names[i], bytes, copy); !error.empty()) return path + ": " + error;

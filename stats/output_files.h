@@ -18,7 +18,8 @@ namespace norvane {
 std::string make_output_dir(const std::string& dir);
 
 // Reads all of `path` into `bytes`.
-std::string read_whole_file(const std::string& path, std::string& bytes);
+std::string read_whole_file(const std::string& path, std::string& bytes,
+                            textrt::Host& host = textrt::Host::posix());
 
 // Writes `bytes` to `path` in place through `files` (textrt/file_maker.h):
 // under an unpredictable name beside it, written out to the disk, given mode

@@ -49,7 +49,7 @@ std::string PartFile::open(const std::string& path, const textrt::FileMaker& fil
 
 void PartFile::flush() {
   if (error_ == 0 && size_ > 0) {
-    error_ = files_->write_all(fd_, std::string_view(buffer_.get(), size_), path_);
+    error_ = files_->write_all(fd_, std::string_view(buffer_.get(), size_));
   }
   size_ = 0;
 }
@@ -84,14 +84,15 @@ std::string PartFile::commit() {
   if (fd_ < 0) return textrt::failure_reason(EBADF);
   flush();
   int error = error_;
-  if (error == 0) error = files_->flush(fd_, path_);
-  if (error == 0 && ::fchmod(fd_, textrt::complete_file_mode()) != 0) error = errno;
-  if (::close(fd_) != 0 && error == 0) error = errno;
+  textrt::Host& host = files_->host();
+  if (error == 0) error = files_->flush(fd_);
+  if (error == 0) error = host.set_mode(fd_, textrt::complete_file_mode());
+  if (const int closed = host.close(fd_); error == 0) error = closed;
   fd_ = -1;
   if (error == 0 && files_->is_kept(path_)) error = textrt::kKeptFile;
   if (error == 0) error = files_->rename(part_, path_);
   if (error != 0) {
-    ::unlink(part_.c_str());
+    host.unlink(part_);
     part_.clear();
     return textrt::failure_reason(error);
   }
@@ -100,9 +101,9 @@ std::string PartFile::commit() {
 }
 
 void PartFile::abandon() {
-  if (fd_ >= 0) ::close(fd_);
+  if (fd_ >= 0) files_->host().close(fd_);
   fd_ = -1;
-  if (!part_.empty()) ::unlink(part_.c_str());
+  if (!part_.empty()) files_->host().unlink(part_);
   part_.clear();
   size_ = 0;
 }

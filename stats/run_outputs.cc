@@ -28,11 +28,10 @@ std::vector<AnsiBulletin> bulletins_written(const StatsRun& run) {
   std::vector<AnsiBulletin> bulletins;
   for (const WrittenBulletin& b : run.bulletin.written) {
     if (!bulletin_kind_row(b.kind).web_copies) continue;
-    try {
-      bulletins.push_back(
-          {textrt::resolve_path(b.path, run.rt.environment()), last_part(b.path), b.copy != 1});
-    } catch (const textrt::RuntimeError&) {
-      // A name the run opened resolves again; should it not, it gets no copy.
+    // A name the run opened resolves again; should it not, it gets no copy.
+    std::string host;
+    if (textrt::lookup_path(b.path, run.rt.environment(), host) == 0) {
+      bulletins.push_back({std::move(host), last_part(b.path), b.copy != 1});
     }
   }
   return bulletins;

@@ -1,6 +1,4 @@
-#include <dirent.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <string>
@@ -45,29 +43,32 @@ bool matches_dos(std::string_view pattern, std::string_view name) {
 }  // namespace
 
 void Runtime::delete_files(std::string_view name) {
-  std::string host = resolve_path(name, options_.environment, /*wildcards=*/true);
+  Host& files = *options_.host;
+  std::string host = resolve_path(name, options_.environment, /*wildcards=*/true, files);
   std::size_t slash = host.find_last_of('/');
   std::string dir = slash == std::string::npos ? "." : (slash == 0 ? "/" : host.substr(0, slash));
   std::string pattern = slash == std::string::npos ? host : host.substr(slash + 1);
   if (pattern.empty()) raise_error(kFileNotFound);
 
-  DIR* d = opendir(dir.c_str());
-  if (d == nullptr) raise_error(error_for_errno(errno, kPathNotFound));
-  std::vector<std::string> victims;
-  while (dirent* e = readdir(d)) {
-    std::string_view entry(e->d_name);
-    if (!matches_dos(pattern, entry)) continue;
-    std::string path = dir + "/" + std::string(entry);
-    struct stat st;
-    if (lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) victims.push_back(std::move(path));
+  std::vector<std::string> entries;
+  if (const int err = files.list_folder(dir, entries)) {
+    raise_error(error_for_errno(err, kPathNotFound));
   }
-  closedir(d);
+  std::vector<std::string> victims;
+  for (const std::string& entry : entries) {
+    if (!matches_dos(pattern, entry)) continue;
+    std::string path = dir + "/" + entry;
+    struct stat st;
+    if (files.stat(path, st, /*follow_links=*/false) == 0 && S_ISREG(st.st_mode)) {
+      victims.push_back(std::move(path));
+    }
+  }
   if (victims.empty()) raise_error(kFileNotFound);
 
   int failure = 0;
   for (const std::string& path : victims) {
-    if (::unlink(path.c_str()) != 0 && failure == 0) {
-      failure = errno == EROFS ? kPermissionDenied : kPathFileAccessError;
+    if (const int err = files.unlink(path); err != 0 && failure == 0) {
+      failure = err == EROFS ? kPermissionDenied : kPathFileAccessError;
     }
   }
   if (failure != 0) raise_error(failure);

@@ -6,9 +6,9 @@
 // sees the old file or the whole new one, and a link at the final name is
 // replaced, never followed.
 //
-// Each host operation of making a file is one FileStep; a test hands a
-// FileFault that can make any single one of them fail (RuntimeOptions
-// file_fault), without limits on the whole process.
+// Every step goes through the run's Host (textrt/host.h), so a test makes
+// any one of them fail by wrapping the host, without limits on the whole
+// process.
 #pragma once
 
 #include <sys/types.h>
@@ -18,14 +18,9 @@
 #include <string_view>
 #include <vector>
 
+#include "textrt/host.h"
+
 namespace textrt {
-
-enum class FileStep { Create, Write, Flush, Rename };
-
-// Asked before each step with the step and the file it makes (its final name,
-// also for the steps on its temporary): 0 lets the step go on, an errno fails
-// it with that error.
-using FileFault = std::function<int(FileStep step, const std::string& path)>;
 
 // Asked before a file is put in place, with the final name: true when a file
 // there (by the name's device and inode, links followed) must not be
@@ -49,17 +44,19 @@ using ByteSource = std::function<std::size_t(unsigned char* p, std::size_t n)>;
 
 class FileMaker {
  public:
-  explicit FileMaker(FileFault fault = {}, KeptFile kept = {});
+  explicit FileMaker(Host& host = Host::posix(), KeptFile kept = {});
+
+  Host& host() const { return *host_; }
 
   // Creates `path` for writing with mode 0600; fails with EEXIST when any
   // file, folder or link has the name. Returns 0 and the descriptor in `fd`,
   // or the errno.
   int create_new(const std::string& path, int& fd) const;
-  // All of `bytes` to `fd`, the file `path`; 0 or the errno (ENOSPC when the
-  // system takes fewer bytes than asked).
-  int write_all(int fd, std::string_view bytes, const std::string& path) const;
+  // All of `bytes` to `fd`; 0 or the errno (ENOSPC when the system takes
+  // fewer bytes than asked).
+  int write_all(int fd, std::string_view bytes) const;
   // Writes the file out to the disk (fsync).
-  int flush(int fd, const std::string& path) const;
+  int flush(int fd) const;
   // Renames `from` to `to`, replacing a file or link at `to`.
   int rename(const std::string& from, const std::string& to) const;
 
@@ -86,7 +83,7 @@ class FileMaker {
 
  private:
   friend class PendingFiles;
-  FileFault fault_;
+  Host* host_;
   KeptFile kept_;
 };
 
@@ -110,6 +107,8 @@ class PendingFiles {
   // KeptFile about it. Stops at the first failure, whose path is put in
   // `failed_path`; files put in place before it stay. 0 or the errno.
   int put_in_place(std::string& failed_path);
+
+  const FileMaker& maker() const { return maker_; }
 
  private:
   struct Pending {

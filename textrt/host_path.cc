@@ -1,6 +1,5 @@
 #include "textrt/host_path.h"
 
-#include <dirent.h>
 #include <sys/stat.h>
 
 #include <cstdlib>
@@ -44,22 +43,20 @@ bool equal_folded(std::string_view a, std::string_view b) {
   return true;
 }
 
-bool exists(const std::string& path) {
+bool exists(Host& host, const std::string& path) {
   struct stat st;
-  return lstat(path.c_str(), &st) == 0;
+  return host.stat(path, st, /*follow_links=*/false) == 0;
 }
 
 // The entry of `dir` that equals `name` without regard to case; the smallest
 // such name when several do, so the choice does not depend on directory order.
-std::string find_folded(const std::string& dir, std::string_view name) {
+std::string find_folded(Host& host, const std::string& dir, std::string_view name) {
   std::string found;
-  DIR* d = opendir(dir.empty() ? "." : dir.c_str());
-  if (d == nullptr) return found;
-  while (dirent* e = readdir(d)) {
-    std::string_view entry(e->d_name);
+  std::vector<std::string> entries;
+  if (host.list_folder(dir.empty() ? "." : dir, entries) != 0) return found;
+  for (const std::string& entry : entries) {
     if (equal_folded(entry, name) && (found.empty() || entry < found)) found = entry;
   }
-  closedir(d);
   return found;
 }
 
@@ -76,7 +73,8 @@ EnvLookup process_environment() {
   return [](const char* name) -> const char* { return std::getenv(name); };
 }
 
-std::string resolve_path(std::string_view dos_name, const EnvLookup& env, bool wildcards) {
+std::string resolve_path(std::string_view dos_name, const EnvLookup& env, bool wildcards,
+                         Host& host) {
   if (dos_name.empty()) raise_error(kBadFileName);
   bool has_drive = dos_name.size() >= 2 && dos_name[1] == ':' && is_letter(dos_name[0]);
   std::size_t last_separator = dos_name.find_last_of("/\\");
@@ -116,8 +114,8 @@ std::string resolve_path(std::string_view dos_name, const EnvLookup& env, bool w
     std::string_view part = parts[i];
     bool pattern = wildcards && i + 1 == parts.size();
     std::string candidate = join(path, part);
-    if (found_so_far && !pattern && part != "." && part != ".." && !exists(candidate)) {
-      std::string match = find_folded(path, part);
+    if (found_so_far && !pattern && part != "." && part != ".." && !exists(host, candidate)) {
+      std::string match = find_folded(host, path, part);
       if (match.empty()) {
         found_so_far = false;
       } else {
@@ -129,6 +127,10 @@ std::string resolve_path(std::string_view dos_name, const EnvLookup& env, bool w
   if (path.empty()) path.assign(1, '.');
   if (!rest.empty() && is_separator(rest.back()) && path.back() != '/') path += '/';
   return path;
+}
+
+int lookup_path(std::string_view dos_name, const EnvLookup& env, std::string& host_path) {
+  return error_of([&] { host_path = resolve_path(dos_name, env); });
 }
 
 }  // namespace textrt

@@ -13,6 +13,8 @@
 #include <string>
 #include <string_view>
 
+#include "textrt/host.h"
+
 namespace textrt {
 
 using EnvLookup = std::function<const char*(const char*)>;
@@ -20,7 +22,13 @@ using EnvLookup = std::function<const char*(const char*)>;
 // The process environment (std::getenv).
 EnvLookup process_environment();
 
-// Checks a DOS name and returns the host path it names. Raises 64, 68.
-std::string resolve_path(std::string_view dos_name, const EnvLookup& env, bool wildcards = false);
+// Checks a DOS name and returns the host path it names, looking names up
+// through `host`. Raises 64, 68.
+std::string resolve_path(std::string_view dos_name, const EnvLookup& env, bool wildcards = false,
+                         Host& host = Host::posix());
+
+// As resolve_path, for a name checked before or outside a run: the error
+// number instead of raising it, 0 with the path in `host_path`.
+int lookup_path(std::string_view dos_name, const EnvLookup& env, std::string& host_path);
 
 }  // namespace textrt

@@ -1,9 +1,7 @@
 #include "textrt/numbered_files.h"
 
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -50,13 +48,13 @@ const unsigned char* find_special(const unsigned char* p, const unsigned char* s
 
 // Why a host call failed, as a run-time error: ENOENT means a missing file
 // when the directory holding it exists, otherwise a missing path.
-int open_failure(int err, const std::string& host_path) {
+int open_failure(Host& host, int err, const std::string& host_path) {
   if (err != ENOENT) return error_for_errno(err, kFileNotFound);
   std::size_t slash = host_path.find_last_of('/');
   if (slash == std::string::npos) return kFileNotFound;
   std::string dir = slash == 0 ? "/" : host_path.substr(0, slash);
   struct stat st;
-  if (stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return kFileNotFound;
+  if (host.stat(dir, st, /*follow_links=*/true) == 0 && S_ISDIR(st.st_mode)) return kFileNotFound;
   return kPathNotFound;
 }
 
@@ -72,28 +70,32 @@ struct NumberedFiles::File {
   std::size_t end = 0;    // input: bytes in the buffer; output: bytes pending
   int64_t written = 0;    // output: bytes that reached the file
   bool made = false;      // output: made new with mode 0600, given its mode when closed
+  Host* host = nullptr;   // the run's, reached only to fill, top up and flush
   ByteSource source;      // input not from a host file: its bytes come from here
 
-  // Input: up to n bytes into p from the descriptor or the source.
-  ssize_t read_some(unsigned char* p, std::size_t n) {
-    if (source) return static_cast<ssize_t>(source(p, n));
-    return ::read(fd, p, n);
+  // Input: up to n bytes into p from the descriptor or the source; 0 or the
+  // errno.
+  int read_some(unsigned char* p, std::size_t n, std::size_t& got) {
+    if (source) {
+      got = source(p, n);
+      return 0;
+    }
+    return host->read(fd, p, n, got);
   }
 
   // Input: makes a byte available unless the file is exhausted. The end is
   // not remembered: a log that grows while it is read goes on.
-  bool fill() {
-    if (begin < end) return true;
+  bool fill() { return begin < end || refill(); }
+
+  // Input: reads a buffer anew; false at the end of the file.
+  [[gnu::noinline]] bool refill() {
     begin = end = 0;
-    for (;;) {
-      ssize_t got = read_some(buffer.get(), kBufferSize);
-      if (got > 0) {
-        end = static_cast<std::size_t>(got);
-        return true;
-      }
-      if (got == 0) return false;
-      if (errno != EINTR) raise_error(error_for_errno(errno, kDeviceIOError));
+    std::size_t got = 0;
+    if (const int err = read_some(buffer.get(), kBufferSize, got)) {
+      raise_error(error_for_errno(err, kDeviceIOError));
     }
+    end = got;
+    return got > 0;
   }
 
   // Input: when less than a quarter of the buffer is unread, moves the
@@ -103,14 +105,11 @@ struct NumberedFiles::File {
     std::memmove(buffer.get(), buffer.get() + begin, end - begin);
     end -= begin;
     begin = 0;
-    for (;;) {
-      ssize_t got = read_some(buffer.get() + end, kBufferSize - end);
-      if (got >= 0) {
-        end += static_cast<std::size_t>(got);
-        return;
-      }
-      if (errno != EINTR) raise_error(error_for_errno(errno, kDeviceIOError));
+    std::size_t got = 0;
+    if (const int err = read_some(buffer.get() + end, kBufferSize - end, got)) {
+      raise_error(error_for_errno(err, kDeviceIOError));
     }
+    end += got;
   }
 
   // Input: the next readable byte without consuming it; none at the end of
@@ -128,31 +127,25 @@ struct NumberedFiles::File {
 
   // Output: writes the pending bytes to the file. The bytes are dropped when
   // that fails, so a later close does not fail the same way again.
-  void flush() {
-    std::size_t done = 0;
-    while (done < end) {
-      ssize_t put = ::write(fd, buffer.get() + done, end - done);
-      if (put > 0) {
-        done += static_cast<std::size_t>(put);
-        written += put;
-        continue;
-      }
-      if (put < 0 && errno == EINTR) continue;
-      int err = put == 0 ? ENOSPC : errno;
-      end = 0;
-      raise_error(error_for_errno(err, kDeviceIOError));
-    }
+  [[gnu::noinline]] void flush() {
+    if (end == 0) return;
+    std::size_t put = 0;
+    const int err =
+        host->write(fd, std::string_view(reinterpret_cast<const char*>(buffer.get()), end), put);
+    written += static_cast<int64_t>(put);
     end = 0;
+    if (err != 0) raise_error(error_for_errno(err, kDeviceIOError));
   }
 };
 
-NumberedFiles::NumberedFiles(EnvLookup environment) : environment_(std::move(environment)) {
+NumberedFiles::NumberedFiles(EnvLookup environment, Host& host)
+    : environment_(std::move(environment)), host_(host) {
   scratch_.reserve(kMaxTextLength + 1);
 }
 
 NumberedFiles::~NumberedFiles() {
   close_all_quietly();
-  for (int fd : locks_) ::close(fd);
+  for (int fd : locks_) host_.close(fd);
 }
 
 void NumberedFiles::open(std::string_view path, int number, FileMode mode) {
@@ -166,12 +159,12 @@ bool NumberedFiles::open_new(std::string_view path, int number, const FileMaker&
 bool NumberedFiles::open_at(std::string_view path, int number, FileMode mode,
                             const FileMaker* maker) {
   if (number < 1 || number > kMaxFileNumber || path.empty()) raise_error(kBadFileNameOrNumber);
-  std::string host = resolve_path(path, environment_);
+  std::string host = resolve_path(path, environment_, /*wildcards=*/false, host_);
   if (files_[number]) raise_error(kFileAlreadyOpen);
 
   struct stat st;
-  if (maker != nullptr && ::lstat(host.c_str(), &st) == 0) return false;
-  if (mode == FileMode::Output && ::stat(host.c_str(), &st) == 0) {
+  if (maker != nullptr && host_.stat(host, st, /*follow_links=*/false) == 0) return false;
+  if (mode == FileMode::Output && host_.stat(host, st, /*follow_links=*/true) == 0) {
     for (const auto& other : files_) {
       if (other && other->device == st.st_dev && other->inode == st.st_ino) {
         raise_error(kFileAlreadyOpen);
@@ -187,30 +180,30 @@ bool NumberedFiles::open_at(std::string_view path, int number, FileMode mode,
   if (maker != nullptr) {
     if (const int err = maker->create_new(host, fd); err != 0) {
       if (err == EEXIST) return false;
-      raise_error(open_failure(err, host));
+      raise_error(open_failure(host_, err, host));
     }
   } else {
     int flags = mode == FileMode::Input ? (O_RDONLY | O_NONBLOCK)
                                         : (O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW);
-    fd = ::open(host.c_str(), flags | O_CLOEXEC, 0666);
-    if (fd < 0) {
+    if (const int err = host_.open(host, flags, 0666, fd); err != 0) {
       // O_NOFOLLOW refuses a link at the name itself: access refused.
       struct stat link;
-      if (errno == ELOOP && mode == FileMode::Output && ::lstat(host.c_str(), &link) == 0 &&
-          S_ISLNK(link.st_mode)) {
+      if (err == ELOOP && mode == FileMode::Output &&
+          host_.stat(host, link, /*follow_links=*/false) == 0 && S_ISLNK(link.st_mode)) {
         raise_error(kPathFileAccessError);
       }
-      raise_error(open_failure(errno, host));
+      raise_error(open_failure(host_, err, host));
     }
   }
-  const bool usable = ::fstat(fd, &st) == 0 &&
-                      (mode == FileMode::Input ? S_ISREG(st.st_mode) && ::fcntl(fd, F_SETFL, 0) == 0
+  const bool usable = host_.stat_open(fd, st) == 0 &&
+                      (mode == FileMode::Input ? S_ISREG(st.st_mode) && host_.set_blocking(fd) == 0
                                                : !S_ISDIR(st.st_mode));
   if (!usable) {
-    ::close(fd);
+    host_.close(fd);
     raise_error(kPathFileAccessError);
   }
   auto file = std::make_unique<File>();
+  file->host = &host_;
   file->mode = mode;
   file->fd = fd;
   file->device = st.st_dev;
@@ -235,14 +228,8 @@ bool NumberedFiles::hold_lock(int number) {
   const File& f = open_file_at(number);
   // A descriptor of its own holds the lock after the file is closed: a lock
   // belongs to the open file, which the duplicate keeps open.
-  const int fd = ::fcntl(f.fd, F_DUPFD_CLOEXEC, 0);
-  if (fd < 0) return true;
-  while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-    if (errno == EINTR) continue;
-    const bool held_elsewhere = errno == EWOULDBLOCK;
-    ::close(fd);
-    return !held_elsewhere;
-  }
+  int fd = -1;
+  if (const int err = host_.lock(f.fd, fd); err != 0) return err != EWOULDBLOCK;
   locks_.push_back(fd);
   return true;
 }
@@ -254,8 +241,9 @@ bool NumberedFiles::listed(const std::vector<FileIdentity>& files, dev_t device,
 
 bool NumberedFiles::is_run_file(const std::string& host_path) const {
   struct stat st;
-  return ::stat(host_path.c_str(), &st) == 0 && (listed(files_read_, st.st_dev, st.st_ino) ||
-                                                 listed(files_written_, st.st_dev, st.st_ino));
+  return host_.stat(host_path, st, /*follow_links=*/true) == 0 &&
+         (listed(files_read_, st.st_dev, st.st_ino) ||
+          listed(files_written_, st.st_dev, st.st_ino));
 }
 
 bool NumberedFiles::was_read(dev_t device, ino_t inode) const {
@@ -351,6 +339,10 @@ void NumberedFiles::append(int number, std::string_view bytes) {
     f.end += bytes.size();
     return;
   }
+  append_in_pieces(f, bytes);
+}
+
+void NumberedFiles::append_in_pieces(File& f, std::string_view bytes) {
   while (!bytes.empty()) {
     if (f.end == kBufferSize) f.flush();
     std::size_t n = std::min(bytes.size(), kBufferSize - f.end);
@@ -372,11 +364,12 @@ void NumberedFiles::close(int number) {
     }
   }
   // A file made new is complete once closed: it gets the mode of a complete file.
-  if (f->made && ::fchmod(f->fd, complete_file_mode()) != 0 && failure == 0) {
-    failure = error_for_errno(errno, kDeviceIOError);
+  if (const int err = f->made ? host_.set_mode(f->fd, complete_file_mode()) : 0;
+      err != 0 && failure == 0) {
+    failure = error_for_errno(err, kDeviceIOError);
   }
-  if (f->fd >= 0 && ::close(f->fd) != 0 && failure == 0 && errno != EINTR) {
-    failure = error_for_errno(errno, kDeviceIOError);
+  if (const int err = f->fd >= 0 ? host_.close(f->fd) : 0; err != 0 && failure == 0) {
+    failure = error_for_errno(err, kDeviceIOError);
   }
   if (failure != 0) raise_error(failure);
 }
@@ -408,7 +401,7 @@ int32_t NumberedFiles::length(int number) {
   File& f = open_file_at(number);
   if (f.mode == FileMode::Output) f.flush();
   struct stat st;
-  if (::fstat(f.fd, &st) != 0) raise_error(error_for_errno(errno, kDeviceIOError));
+  if (const int err = host_.stat_open(f.fd, st)) raise_error(error_for_errno(err, kDeviceIOError));
   return static_cast<int32_t>(st.st_size);
 }
 

@@ -41,7 +41,8 @@ inline constexpr int kMaxFileNumber = 255;
 
 class NumberedFiles {
  public:
-  explicit NumberedFiles(EnvLookup environment);
+  // Every host call goes through `host`, which must outlive the files.
+  NumberedFiles(EnvLookup environment, Host& host);
   ~NumberedFiles();  // closes every file, ignoring errors
   NumberedFiles(const NumberedFiles&) = delete;
   NumberedFiles& operator=(const NumberedFiles&) = delete;
@@ -127,6 +128,9 @@ class NumberedFiles {
   bool open_at(std::string_view path, int number, FileMode mode, const FileMaker* maker);
   void close_all_quietly() noexcept;     // for the destructor: errors are dropped
   File& open_file_at(int number) const;  // raises 52 when not open
+  // append for bytes that do not fit the buffer: out of line, so that the
+  // usual append stays a bounds check and a copy.
+  [[gnu::noinline]] static void append_in_pieces(File& f, std::string_view bytes);
 
   struct FileIdentity {
     dev_t device;
@@ -136,6 +140,7 @@ class NumberedFiles {
   static bool listed(const std::vector<FileIdentity>& files, dev_t device, ino_t inode);
 
   EnvLookup environment_;
+  Host& host_;
   std::array<std::unique_ptr<File>, kMaxFileNumber + 1> files_;
   std::vector<FileIdentity> files_read_;     // every file opened for input
   std::vector<FileIdentity> files_written_;  // every file opened for output

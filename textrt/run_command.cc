@@ -1,7 +1,4 @@
-#include <spawn.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <string>
@@ -17,23 +14,18 @@ namespace {
 
 constexpr std::size_t kMaxCommandText = 124;
 
-bool is_program(const std::string& path) {
-  struct stat st;
-  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(path.c_str(), X_OK) == 0;
-}
-
 // The file that starts `name`: the name itself when it holds a slash, else the
 // first program of that name in a directory of `path` (PATH). Empty when
 // there is none. Looked up here rather than left to the spawn, so a missing
 // program is known before anything starts.
-std::string find_program(const std::string& name, const char* path) {
-  if (name.find('/') != std::string::npos) return is_program(name) ? name : std::string();
+std::string find_program(Host& host, const std::string& name, const char* path) {
+  if (name.find('/') != std::string::npos) return host.can_start(name) ? name : std::string();
   std::string_view dirs = path != nullptr ? path : "/usr/local/bin:/usr/bin:/bin";
   while (true) {
     std::size_t colon = dirs.find(':');
     std::string dir(dirs.substr(0, colon));
     std::string candidate = (dir.empty() ? std::string(".") : dir) + "/" + name;
-    if (is_program(candidate)) return candidate;
+    if (host.can_start(candidate)) return candidate;
     if (colon == std::string_view::npos) return std::string();
     dirs.remove_prefix(colon + 1);
   }
@@ -82,35 +74,23 @@ CommandEnd Runtime::run_command(const std::vector<Text>& args) {
     raise_error(kIllegalFunctionCall);
   }
 
-  std::string program = find_program(args[0], options_.environment("PATH"));
+  Host& host = *options_.host;
+  std::string program = find_program(host, args[0], options_.environment("PATH"));
   if (program.empty()) raise_error(kIllegalFunctionCall);
-
-  std::vector<char*> argv;
-  argv.reserve(args.size() + 1);
-  for (const Text& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  std::vector<std::string> environment = child_environment(options_.environment);
-  std::vector<char*> envp;
-  envp.reserve(environment.size() + 1);
-  for (std::string& e : environment) envp.push_back(e.data());
-  envp.push_back(nullptr);
+  const std::vector<std::string> arguments(args.begin(), args.end());
+  const std::vector<std::string> environment = child_environment(options_.environment);
 
   impl_->presenter->suspend(console_);
-  pid_t pid = 0;
+  int status = 0;
+  bool waited = false;
+  const int failure = host.start(program, arguments, environment, status, waited);
+  // A wait that fails leaves the end unknown: neither exited nor signalled.
   CommandEnd end;
-  int failure = posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), envp.data());
-  if (failure == 0) {
-    int status = 0;
-    pid_t waited = 0;
-    while ((waited = waitpid(pid, &status, 0)) < 0 && errno == EINTR) {
-    }
-    // A wait that fails leaves the end unknown: neither exited nor signalled.
-    if (waited == pid && WIFEXITED(status)) {
-      end.exited = true;
-      end.exit_status = WEXITSTATUS(status);
-    } else if (waited == pid && WIFSIGNALED(status)) {
-      end.signal = WTERMSIG(status);
-    }
+  if (failure == 0 && waited && WIFEXITED(status)) {
+    end.exited = true;
+    end.exit_status = WEXITSTATUS(status);
+  } else if (failure == 0 && waited && WIFSIGNALED(status)) {
+    end.signal = WTERMSIG(status);
   }
   impl_->presenter->resume(console_);
   if (failure == ENOMEM) raise_error(kOutOfMemory);

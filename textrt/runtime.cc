@@ -47,7 +47,8 @@ Runtime::Runtime(RuntimeOptions options) : options_(std::move(options)) {
   if (!options_.clock) options_.clock = std::make_shared<LocalClock>();
   if (!options_.environment) options_.environment = process_environment();
   if (!options_.error_output) options_.error_output = write_stderr;
-  impl_ = std::make_unique<Impl>(options_.environment, options_.file_fault);
+  if (!options_.host) options_.host = std::shared_ptr<Host>(&Host::posix(), [](Host*) {});
+  impl_ = std::make_unique<Impl>(options_.environment, *options_.host);
   if (options_.presenter) {
     impl_->presenter = options_.presenter();
   } else {
@@ -251,7 +252,7 @@ ClockReading Runtime::clock_reading() { return options_.clock->now(); }
 Text Runtime::time_text() { return format_time(options_.clock->now()); }
 
 std::string Runtime::full_path(std::string_view name) const {
-  std::string host = resolve_path(name, options_.environment);
+  std::string host = resolve_path(name, options_.environment, /*wildcards=*/false, *options_.host);
   std::error_code failure;
   std::filesystem::path path = std::filesystem::absolute(host, failure);
   // Without a current directory to go by, the name as the host reads it.

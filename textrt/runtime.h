@@ -88,9 +88,9 @@ struct RuntimeOptions {
   std::function<void(std::string_view)> output;
   // Where write_error_line goes. Default: standard error.
   std::function<void(std::string_view)> error_output;
-  // Asked before each step of making a file (file_maker.h); tests make one
-  // fail through it. Default: none fails.
-  FileFault file_fault;
+  // Every file, folder and program the run reaches (host.h); tests wrap it
+  // to make a chosen call fail. Default: Host::posix().
+  std::shared_ptr<Host> host;
   bool terminal = false;  // only with `output` set; default detects isatty(1)
   // Shows the console in place of `output` and `terminal`: for a test that
   // watches every look at it.
@@ -201,8 +201,8 @@ class Runtime {
   // Whether the host file at `host_path` is one this run opened for input or
   // output, which no output put in place may replace.
   bool is_run_file(const std::string& host_path) const;
-  // Makes the files put in place beside the run's (file_maker.h): with the
-  // file_fault option, and refusing to replace any file of the run.
+  // Makes the files put in place beside the run's (file_maker.h): through
+  // the host option, refusing to replace any file of the run.
   const FileMaker& file_maker() const;
   // Deletes every ordinary file matching the name (? and * in its last
   // part). 53 when none matches, 75 when one may not be deleted.
@@ -225,6 +225,7 @@ class Runtime {
   // Waits `milliseconds` (at once when real pauses are off).
   void pause(int milliseconds);
   const EnvLookup& environment() const { return options_.environment; }
+  Host& host() const { return *options_.host; }
   // The full host path of the file `name` names, as open_file reaches it from
   // the current directory. 64 bad name, 68 a drive without its folder.
   std::string full_path(std::string_view name) const;
@@ -281,9 +282,9 @@ class Runtime {
   [[noreturn]] void fatal_report(int number);
 
   friend class BulkAccess;  // bulk_access.h
+  RuntimeOptions options_;  // before impl_: its host outlives the files
   struct Impl;
   std::unique_ptr<Impl> impl_;
-  RuntimeOptions options_;
   Console console_;
   std::function<void(int)> handler_;
   bool in_handler_ = false;

@@ -11,10 +11,9 @@
 namespace textrt {
 
 struct Runtime::Impl {
-  Impl(EnvLookup environment, FileFault fault)
-      : files(std::move(environment)), maker(std::move(fault), [this](const std::string& path) {
-          return files.is_run_file(path);
-        }) {}
+  Impl(EnvLookup environment, Host& host)
+      : files(std::move(environment), host),
+        maker(host, [this](const std::string& path) { return files.is_run_file(path); }) {}
 
   NumberedFiles files;
   FileMaker maker;  // keeps the run's own files from every output it puts in place

@@ -12,6 +12,7 @@
 
 #include "stats/run_driver.h"
 #include "tests/stats/bulletin_test_board.h"
+#include "tests/support/fault_host.h"
 #include "tests/support/scratch_folder.h"
 
 namespace norvane::testing {
@@ -38,12 +39,9 @@ class BulletinRunTest : public ::testing::Test {
   void TearDown() override { scratch_.reset(); }
 
   int Run(const std::string& config) {
-    textrt::RuntimeOptions o;
-    o.arguments = {config};
+    textrt::RuntimeOptions o = test_support::quiet_options({config});
     o.clock = std::make_shared<textrt::FixedClock>(textrt::ClockReading{2026, 12, 22, 10, 0, 0, 0});
     o.output = [this](std::string_view bytes) { screen_.append(bytes); };
-    o.terminal = false;
-    o.real_pauses = false;
     return run_norvane(o);
   }
 

@@ -15,6 +15,7 @@
 
 #include "stats/bulletin_writer.h"
 #include "stats/run_state.h"
+#include "tests/support/fault_host.h"
 #include "tests/support/scratch_folder.h"
 
 namespace norvane::testing {
@@ -68,13 +69,7 @@ class BulletinBoard : public ::testing::Test {
 
   void TearDown() override { scratch_.reset(); }
 
-  static textrt::RuntimeOptions options() {
-    textrt::RuntimeOptions o;
-    o.output = [](std::string_view) {};
-    o.terminal = false;
-    o.real_pauses = false;
-    return o;
-  }
+  static textrt::RuntimeOptions options() { return test_support::quiet_options(); }
 
   // Writes bulletin `kind` to `name` in the run time's program body and
   // returns the file's bytes.

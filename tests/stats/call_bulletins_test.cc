@@ -210,13 +210,14 @@ TEST_F(CallBulletinsTest, CallsThatCannotBeWrittenAreToldAfterTheRun) {
 // part file, and is told with exit status 4.
 TEST_F(CallBulletinsTest, CallsFailingAtAnyStepLeaveTheOldFile) {
   write_board();
-  for (const textrt::FileStep failing : {textrt::FileStep::Create, textrt::FileStep::Write,
-                                         textrt::FileStep::Flush, textrt::FileStep::Rename}) {
+  for (const test_support::FileStep failing :
+       {test_support::FileStep::Create, test_support::FileStep::Write,
+        test_support::FileStep::Flush, test_support::FileStep::Rename}) {
     SCOPED_TRACE(static_cast<int>(failing));
     write("CALLS.JSONL", "old\n");
-    // The part file is created under its own name, the other steps name
-    // the calls file.
-    file_fault_ = [failing](textrt::FileStep step, const std::string& path) {
+    // The part file is created, written and flushed under its own name,
+    // renamed to the calls file.
+    file_fault_ = [failing](test_support::FileStep step, const std::string& path) {
       return step == failing && path.starts_with("CALLS.JSONL") ? ENOSPC : 0;
     };
     EXPECT_EQ(run_command({"--calls", "CALLS.JSONL", "CFG.TXT"}), kExitOutputFailed);

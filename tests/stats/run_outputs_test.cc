@@ -290,8 +290,8 @@ TEST_F(RunOutputsTest, PictureNamedAsALogIsRefused) {
 TEST_F(RunOutputsTest, FileOfTheRunFoundWhenWritingIsLeftAndGivesFour) {
   const RunResult plain = board_and_plain_run();
   fs::create_directory("OUT");
-  file_fault_ = [](textrt::FileStep step, const std::string& path) {
-    if (step == textrt::FileStep::Write && path == "../OUT/S.JSON") {
+  file_fault_ = [](test_support::FileStep step, const std::string& path) {
+    if (step == test_support::FileStep::Write && path == "../OUT/S.JSON") {
       fs::create_hard_link("NODE1.LOG", path);  // the run's folder is the current one
     }
     return 0;
@@ -353,8 +353,8 @@ TEST_F(RunOutputsTest, FailureAtEveryStepKeepsThePreviousNightWhole) {
   write("BOARD/NODE1.LOG",
         read("BOARD/NODE1.LOG") +
             crlf_lines({"09-07-93 (08:15) (1) JOE DOE (9600) (G) X", "      Minutes Used: 4"}));
-  std::vector<std::pair<textrt::FileStep, std::string>> steps;
-  file_fault_ = [&](textrt::FileStep step, const std::string& path) {
+  std::vector<std::pair<test_support::FileStep, std::string>> steps;
+  file_fault_ = [&](test_support::FileStep step, const std::string& path) {
     steps.emplace_back(step, path);
     return 0;
   };
@@ -385,7 +385,9 @@ TEST_F(RunOutputsTest, FailureAtEveryStepKeepsThePreviousNightWhole) {
       }
     }
     std::size_t seen = 0;
-    file_fault_ = [&, k](textrt::FileStep, const std::string&) { return seen++ == k ? EIO : 0; };
+    file_fault_ = [&, k](test_support::FileStep, const std::string&) {
+      return seen++ == k ? EIO : 0;
+    };
     const RunResult failed = run_board(all);
     const std::string where = std::to_string(k) + " " + failing_path;
     EXPECT_EQ(failed.status, 4) << where;
@@ -413,7 +415,7 @@ TEST_F(RunOutputsTest, FailureAtEveryStepKeepsThePreviousNightWhole) {
     // The pictures are put in place first: a failed swap of the pages'
     // folder comes after them.
     const bool pictures_in_place =
-        failing_step == textrt::FileStep::Rename && failing_path == "../OUT/WEB";
+        failing_step == test_support::FileStep::Rename && failing_path == "../OUT/WEB";
     EXPECT_TRUE(part_of(now, "PICS") == part_of(pictures_in_place ? next : previous, "PICS"))
         << where;
     EXPECT_TRUE(part_of(now, "WEB") == part_of(previous, "WEB")) << where;

@@ -19,6 +19,7 @@
 #include "stats/run_driver.h"
 #include "stats/run_options.h"
 #include "stats/run_state.h"
+#include "tests/support/fault_host.h"
 #include "tests/support/scratch_folder.h"
 #include "textrt/presenter.h"
 
@@ -72,17 +73,14 @@ class BoardTest : public ::testing::Test {
   static bool exists(const std::string& name) { return std::filesystem::exists(name); }
 
   textrt::RuntimeOptions options(std::vector<std::string> arguments) {
-    textrt::RuntimeOptions o;
-    o.arguments = std::move(arguments);
+    textrt::RuntimeOptions o = test_support::quiet_options(std::move(arguments));
     o.module_name = "NORVANE ";
     o.numbered_statements = true;
     o.clock = std::make_shared<textrt::FixedClock>(run_date());
     o.output = [this](std::string_view bytes) { shown_.append(bytes); };
     o.error_output = [this](std::string_view bytes) { error_lines_.append(bytes); };
-    o.terminal = false;
     o.presenter = presenter_;
-    o.real_pauses = false;
-    o.file_fault = file_fault_;
+    if (file_fault_) o.host = std::make_shared<test_support::FaultHost>(file_fault_);
     return o;
   }
 
@@ -141,7 +139,7 @@ class BoardTest : public ::testing::Test {
   std::string messages_;
   std::string error_lines_;  // the run's lines on standard error beside the screen
   std::vector<int> errors_;
-  textrt::FileFault file_fault_;  // handed to every run
+  test_support::FileFault file_fault_;  // handed to every run
   // When set, makes every run's presenter.
   std::function<std::unique_ptr<textrt::ScreenPresenter>()> presenter_;
 

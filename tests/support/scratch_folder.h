@@ -1,5 +1,6 @@
-// A scratch folder for a test or a fuzz run: made fresh, entered on request,
-// removed with everything in it when the object goes.
+// A scratch folder for a test, a fuzz run or a benchmark: made fresh,
+// entered on request, removed with everything in it when the object goes.
+// The one place a test makes a temporary folder.
 #pragma once
 
 #include <stdlib.h>
@@ -18,14 +19,17 @@ class ScratchFolder {
  public:
   // Makes the folder `prefix` and six random characters under $TMPDIR, or
   // /tmp without one. Throws std::system_error when it cannot be made.
-  explicit ScratchFolder(std::string_view prefix) {
+  explicit ScratchFolder(std::string_view prefix) : path_(make_folder(prefix)) {}
+
+  // Makes such a folder and leaves removing it to the caller.
+  static std::filesystem::path make_folder(std::string_view prefix) {
     const char* base = std::getenv("TMPDIR");
     std::string pattern = std::string(base != nullptr && *base != '\0' ? base : "/tmp") + "/" +
                           std::string(prefix) + "-XXXXXX";
     if (mkdtemp(pattern.data()) == nullptr) {
       throw std::system_error(errno, std::generic_category(), "mkdtemp " + pattern);
     }
-    path_ = pattern;
+    return pattern;
   }
   // Leaves the folder if it was entered, then removes it; never throws.
   ~ScratchFolder() {

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <cerrno>
 #include <chrono>
 #include <filesystem>
 #include <string>
@@ -93,6 +94,30 @@ TEST(RunCommandTest, StatementKeepsTheEndingOnlyWhenTheProgramRan) {
   st.run_command({"no-such-program-anywhere"}, end);
   EXPECT_EQ(errors, 1);
   EXPECT_EQ(end.exit_status, 4);
+}
+
+// A start the host refuses: 7 when memory is short, 5 for any other reason;
+// nothing ran, and the host was asked for the program found on PATH.
+TEST(RunCommandTest, RefusedStartRaises7ForMemoryElse5) {
+  for (const int refusal : {ENOMEM, EAGAIN, EACCES}) {
+    std::vector<std::string> asked;
+    auto host = std::make_shared<test_support::FaultHost>(
+        [&](test_support::FileStep step, const std::string& path) {
+          if (step != test_support::FileStep::Start) return 0;
+          asked.push_back(path);
+          return refusal;
+        });
+    CapturedRuntime cr(false, test_support::quiet_options({}, host));
+    cr.environment["PATH"] = "/bin";
+    textrt::CommandEnd end;
+    EXPECT_EQ(error_of([&] {
+                end = cr.rt->run_command({"sh", "-c", "exit 0"});
+              }),
+              refusal == ENOMEM ? 7 : 5)
+        << refusal;
+    EXPECT_FALSE(end.exited) << refusal;
+    EXPECT_EQ(asked, std::vector<std::string>{"/bin/sh"}) << refusal;
+  }
 }
 
 TEST(ErrorLineTest, GoesToTheErrorOutputAndNotToTheConsole) {

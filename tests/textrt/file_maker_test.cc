@@ -12,11 +12,14 @@
 #include <vector>
 
 #include "runtime_test_support.h"
+#include "tests/support/fault_host.h"
 
 namespace textrt::testing {
 namespace {
 
 namespace fs = std::filesystem;
+using test_support::FaultHost;
+using test_support::FileStep;
 
 std::vector<std::string> names_in(const std::string& folder) {
   std::vector<std::string> names;
@@ -86,18 +89,19 @@ TEST(FileMakerTest, FailureAtAnyStepLeavesTheOldFile) {
   ScratchDir dir;
   dir.write("OUT", "old\n");
   std::vector<FileStep> seen;
-  const FileMaker counting([&](FileStep step, const std::string& path) {
+  FaultHost counting_host([&](FileStep step, const std::string& path) {
     EXPECT_EQ(path, dir / "OUT");
     seen.push_back(step);
     return 0;
   });
+  const FileMaker counting(counting_host);
   ASSERT_EQ(counting.put_in_place(dir / "OUT", "new\n"), 0);
   ASSERT_EQ(seen, (std::vector<FileStep>{FileStep::Create, FileStep::Write, FileStep::Flush,
                                          FileStep::Rename}));
   for (const FileStep failing : seen) {
     dir.write("OUT", "old\n");
-    const FileMaker maker(
-        [&](FileStep step, const std::string&) { return step == failing ? EIO : 0; });
+    FaultHost host([&](FileStep step, const std::string&) { return step == failing ? EIO : 0; });
+    const FileMaker maker(host);
     EXPECT_EQ(maker.put_in_place(dir / "OUT", "new\n"), EIO);
     EXPECT_EQ(dir.read("OUT"), "old\n");
     EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"OUT"});
@@ -113,9 +117,10 @@ TEST(FileMakerTest, PendingSetGoesInPlaceOnlyWhenWholeAndStopsAtAKeptFile) {
   dir.write("B", "old b");
   dir.write("C", "old c");
   {
-    const FileMaker maker([&](FileStep step, const std::string& path) {
+    FaultHost host([&](FileStep step, const std::string& path) {
       return step == FileStep::Write && path == dir / "C" ? ENOSPC : 0;
     });
+    const FileMaker maker(host);
     PendingFiles set(maker);
     EXPECT_EQ(set.add(dir / "A", "new a"), 0);
     EXPECT_EQ(set.add(dir / "B", "new b"), 0);
@@ -124,7 +129,8 @@ TEST(FileMakerTest, PendingSetGoesInPlaceOnlyWhenWholeAndStopsAtAKeptFile) {
   EXPECT_EQ(dir.read("A") + dir.read("B") + dir.read("C"), "old aold bold c");
   EXPECT_EQ(names_in(dir.path()), (std::vector<std::string>{"A", "B", "C"}));
 
-  const FileMaker keeping({}, [&](const std::string& path) { return path == dir / "B"; });
+  const FileMaker keeping(Host::posix(),
+                          [&](const std::string& path) { return path == dir / "B"; });
   {
     PendingFiles set(keeping);
     for (const char* name : {"A", "B", "C"}) ASSERT_EQ(set.add(dir / name, "new"), 0);

@@ -1,6 +1,5 @@
 // Numbered files: reading lines, writing, opening, closing and deleting.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstring>
@@ -293,10 +292,11 @@ TEST_F(FileWriteTest, CloseWithoutNumbersClosesEveryFile) {
   for (double n : {1.0, 2.0, 255.0}) EXPECT_EQ(error_of([&] { rt.file_length(n); }), 52) << n;
 }
 
-TEST_F(FileWriteTest, DiskFullRaises61WhenTheBufferGoesOut) {
-  struct stat st;
-  if (stat("/dev/full", &st) != 0) GTEST_SKIP() << "no /dev/full";
-  rt.open_file("/dev/full", 2, FileMode::Output);
+TEST(FileWriteFullDiskTest, DiskFullRaises61WhenTheBufferGoesOut) {
+  ScratchDir dir;
+  CapturedRuntime cr(false, full_disk_options());
+  Runtime& rt = *cr.rt;
+  rt.open_file(dir / "OUT", 2, FileMode::Output);
   rt.write_file(2, "does not fit", line_end);
   EXPECT_EQ(error_of([&] { rt.close_file({2}); }), 61);
   EXPECT_EQ(error_of([&] { rt.write_file(2, "x"); }), 52);  // closed all the same

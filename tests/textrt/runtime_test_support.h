@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 
+#include "tests/support/fault_host.h"
 #include "tests/support/scratch_folder.h"
 #include "textrt/error.h"
 #include "textrt/runtime.h"
@@ -62,6 +63,14 @@ struct CapturedRuntime {
   int writes = 0;
   std::unique_ptr<textrt::Runtime> rt;
 };
+
+// Run options on a host whose disk is full: every write fails with ENOSPC.
+inline textrt::RuntimeOptions full_disk_options(textrt::RuntimeOptions options = {}) {
+  auto host = std::make_shared<test_support::FaultHost>();
+  host->fill_disk();
+  options.host = host;
+  return options;
+}
 
 // A test with a run time that shows its console into cr.shown.
 class RuntimeTest : public ::testing::Test {

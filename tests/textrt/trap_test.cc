@@ -166,16 +166,17 @@ INSTANTIATE_TEST_SUITE_P(
     }));
 
 // What is still buffered is written out as the run ends; a failure there is
-// not a success. /dev/full takes the open and refuses every write.
+// not a success. A full disk takes the open and refuses every write.
 TEST(TrapTest, WriteOutFailingAtTheEndGivesTheFatalReport) {
   textrt::RuntimeOptions options;
   options.module_name = "NORVANE ";
   options.numbered_statements = true;
-  CapturedRuntime cr(false, options);
+  ScratchDir dir;
+  CapturedRuntime cr(false, full_disk_options(options));
   Runtime& rt = *cr.rt;
   int status = rt.run([&] {
     rt.set_error_handler([](int) {});
-    rt.step([&] { rt.open_file("/dev/full", 6, FileMode::Output); });
+    rt.step([&] { rt.open_file(dir / "OUT", 6, FileMode::Output); });
     rt.step([&] { rt.write_file(6, "ERROR: 53 A.LOG", textrt::line_end); });
     rt.step([&] { rt.write_text("Done"); });
   });
@@ -187,10 +188,11 @@ TEST(TrapTest, WriteOutFailingAtTheEndGivesTheFatalReport) {
 
 // An ending that already reports a failure keeps its own status and screen.
 TEST(TrapTest, WriteOutFailingAfterAFailureEndingKeepsItsStatus) {
-  CapturedRuntime cr;
+  ScratchDir dir;
+  CapturedRuntime cr(false, full_disk_options());
   Runtime& rt = *cr.rt;
   int status = rt.run([&] {
-    rt.step([&] { rt.open_file("/dev/full", 2, FileMode::Output); });
+    rt.step([&] { rt.open_file(dir / "OUT", 2, FileMode::Output); });
     rt.step([&] { rt.write_file(2, "line", textrt::line_end); });
     rt.step([&] { rt.write_text("Error:  61 "); });
     rt.step([&] { rt.end_run(1); });

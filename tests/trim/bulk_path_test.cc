@@ -46,8 +46,9 @@ class LogPiecer {
   }
 
   // A file-size limit somewhere within the outputs, now and then.
-  rlim_t file_limit(std::size_t log_size) {
-    return below(6) == 0 ? static_cast<rlim_t>(1 + below(static_cast<int>(log_size) + 200)) : 0;
+  std::int64_t file_limit(std::size_t log_size) {
+    return below(6) == 0 ? static_cast<std::int64_t>(1 + below(static_cast<int>(log_size) + 200))
+                         : 0;
   }
 
  private:
@@ -150,7 +151,7 @@ TEST_F(BulkPathTest, BulkAndPerLinePathsLeaveTheSameBytes) {
   for (uint32_t seed = 1; seed <= 2000; ++seed) {
     LogPiecer piecer(seed);
     const std::string log = piecer.log();
-    const rlim_t limit = piecer.file_limit(log.size());
+    const std::int64_t limit = piecer.file_limit(log.size());
     const TrimOutputs per_line = trim_outputs(log, false, limit, kDecember21);
     const TrimOutputs bulk = trim_outputs(log, true, limit, kDecember21);
     ASSERT_EQ(bulk.status, per_line.status) << "seed " << seed;
@@ -169,7 +170,7 @@ TEST_F(BulkPathTest, EveryFrameOfTheBulkPathIsOneThePerLinePathShows) {
   for (uint32_t seed = 1; seed <= 100; ++seed) {
     LogPiecer piecer(seed);
     const std::string log = piecer.log();
-    const rlim_t limit = piecer.file_limit(log.size());
+    const std::int64_t limit = piecer.file_limit(log.size());
     std::vector<uint64_t> per_line, bulk;
     trim_outputs(log, false, limit, kDecember21, &per_line);
     trim_outputs(log, true, limit, kDecember21, &bulk);

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/fault_host.h"
 #include "textrt/runtime.h"
 
 namespace kesti::testing {
@@ -87,10 +88,7 @@ TEST(JudgeDateLine, SetsTheSaveFlagByTheThirtyOneDayRule) {
       {"12-21-93", {"11-20-9"}, -29241, 1450, 0},   // 9 * 365 - 32850 + 304 + 20
   };
   for (const JudgeCase& c : cases) {
-    textrt::RuntimeOptions options;
-    options.output = [](std::string_view) {};
-    options.real_pauses = false;
-    textrt::Runtime rt(std::move(options));
+    textrt::Runtime rt(test_support::quiet_options());
     auto run = std::make_unique<TrimRun>();
     run->today_mdy = c.today_mdy;
     for (const char* field : c.date_fields) {

@@ -4,9 +4,7 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <signal.h>
 #include <stdlib.h>
-#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -26,6 +24,7 @@
 #include <vector>
 
 #include "tests/pkzip/zip_test_support.h"
+#include "tests/support/fault_host.h"
 #include "tests/support/scratch_folder.h"
 #include "textrt/runtime.h"
 #include "trim/trim_driver.h"
@@ -105,38 +104,28 @@ class TrimTest : public ::testing::Test {
     return run_kesti(std::move(arguments), std::make_shared<textrt::FixedClock>(now));
   }
 
-  int run_kesti(std::vector<std::string> arguments, std::shared_ptr<textrt::Clock> clock) {
-    textrt::RuntimeOptions options;
-    options.arguments = std::move(arguments);
+  int run_kesti(std::vector<std::string> arguments, std::shared_ptr<textrt::Clock> clock,
+                std::shared_ptr<textrt::Host> host = {}) {
+    textrt::RuntimeOptions options = test_support::quiet_options(std::move(arguments), host);
     options.module_name = kModuleName;
     options.clock = std::move(clock);
     options.environment = [this](const char* name) -> const char* {
       auto it = environment_.find(name);
       return it != environment_.end() ? it->second.c_str() : std::getenv(name);
     };
-    options.output = [](std::string_view) {};
     error_output_.clear();
     options.error_output = [this](std::string_view bytes) { error_output_ += bytes; };
-    options.terminal = false;
-    options.real_pauses = false;
     runtime_ = std::make_unique<textrt::Runtime>(std::move(options));
     run_ = std::make_unique<TrimRun>();
     return runtime_->run([&] { kesti_program(*runtime_, *run_); });
   }
 
-  // Runs kesti while no file may grow beyond `bytes`, as on a disk that fills
-  // up there; writes past it fail instead of raising a signal.
-  int run_kesti_on_full_disk(std::vector<std::string> arguments, rlim_t bytes) {
-    rlimit previous{};
-    getrlimit(RLIMIT_FSIZE, &previous);
-    rlimit limit = previous;
-    limit.rlim_cur = bytes;
-    auto previous_handler = signal(SIGXFSZ, SIG_IGN);
-    setrlimit(RLIMIT_FSIZE, &limit);
-    int status = run_kesti(std::move(arguments));
-    setrlimit(RLIMIT_FSIZE, &previous);
-    signal(SIGXFSZ, previous_handler);
-    return status;
+  // Runs kesti on a host where no file may grow beyond `bytes`, as on a disk
+  // that fills up there: the write that goes past it fails.
+  int run_kesti_on_full_disk(std::vector<std::string> arguments, std::int64_t bytes) {
+    auto host = std::make_shared<test_support::FaultHost>();
+    host->limit_files(bytes);
+    return run_kesti(std::move(arguments), std::make_shared<textrt::FixedClock>(kDecember21), host);
   }
 
   // The environment kesti's run time sees, and hands to the programs it

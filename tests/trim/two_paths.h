@@ -9,9 +9,6 @@
 // outside the run takes part.
 #pragma once
 
-#include <signal.h>
-#include <sys/resource.h>
-
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -24,6 +21,7 @@
 #include <utility>
 #include <vector>
 
+#include "tests/support/fault_host.h"
 #include "tests/support/frame_recorder.h"
 #include "textrt/clock.h"
 #include "textrt/presenter.h"
@@ -65,7 +63,7 @@ inline bool is_subsequence(const std::vector<uint64_t>& part, const std::vector<
   return true;
 }
 
-inline TrimOutputs trim_outputs(std::string_view log, bool bulk_path, rlim_t file_limit,
+inline TrimOutputs trim_outputs(std::string_view log, bool bulk_path, std::int64_t file_limit,
                                 const textrt::ClockReading& now,
                                 std::vector<uint64_t>* frames = nullptr) {
   namespace fs = std::filesystem;
@@ -74,13 +72,11 @@ inline TrimOutputs trim_outputs(std::string_view log, bool bulk_path, rlim_t fil
     std::ofstream out(fs::path(kLogFolder) / "L.LOG", std::ios::binary);
     out.write(log.data(), static_cast<std::streamsize>(log.size()));
   }
-  textrt::RuntimeOptions options;
-  options.arguments = {kLogFolder + "\\L.LOG"};
+  auto host = std::make_shared<test_support::FaultHost>();
+  if (file_limit > 0) host->limit_files(file_limit);
+  textrt::RuntimeOptions options = test_support::quiet_options({kLogFolder + "\\L.LOG"}, host);
   options.module_name = kModuleName;
   options.clock = std::make_shared<textrt::FixedClock>(now);
-  options.output = [](std::string_view) {};
-  options.terminal = false;
-  options.real_pauses = false;
   if (frames != nullptr) {
     options.presenter = [frames] { return std::make_unique<FrameRecorder>(*frames); };
   }
@@ -89,17 +85,7 @@ inline TrimOutputs trim_outputs(std::string_view log, bool bulk_path, rlim_t fil
     textrt::Runtime rt(std::move(options));
     auto run = std::make_unique<TrimRun>();
     run->use_bulk_path = bulk_path;
-    rlimit previous{};
-    getrlimit(RLIMIT_FSIZE, &previous);
-    auto previous_handler = signal(SIGXFSZ, SIG_IGN);
-    if (file_limit > 0) {
-      rlimit limit = previous;
-      limit.rlim_cur = file_limit;
-      setrlimit(RLIMIT_FSIZE, &limit);
-    }
     outputs.status = rt.run([&] { kesti_program(rt, *run); });
-    setrlimit(RLIMIT_FSIZE, &previous);
-    signal(SIGXFSZ, previous_handler);
     for (int r = 1; r <= textrt::kRows; ++r) outputs.screen += rt.console().row_bytes(r);
     outputs.screen +=
         " " + std::to_string(rt.console().row()) + "," + std::to_string(rt.console().column());

@@ -14,9 +14,11 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "tests/support/scratch_folder.h"
 #include "tests/web/png_image.h"
 
 namespace norvane::testing {
@@ -32,11 +34,10 @@ const std::string kRed = kEsc + "[31;40;1m";
 class BulletinCopies : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/norvane-copies-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    root_ = pattern;
+    folder_.emplace("norvane-copies");
+    root_ = folder_->path();
   }
-  void TearDown() override { fs::remove_all(root_); }
+  void TearDown() override { folder_.reset(); }
 
   // A bulletin file holding `bytes`, named `name`.
   AnsiBulletin bulletin(const std::string& name, const std::string& bytes) {
@@ -50,6 +51,7 @@ class BulletinCopies : public ::testing::Test {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
   }
 
+  std::optional<test_support::ScratchFolder> folder_;
   fs::path root_;
   int count_ = 0;
 };

@@ -24,6 +24,8 @@
 
 #include "stats/bulletin_copies.h"
 #include "stats/run_options.h"
+#include "tests/support/fault_host.h"
+#include "tests/support/scratch_folder.h"
 #include "tests/web/png_image.h"
 #include "textrt/code_page_437.h"
 
@@ -197,9 +199,7 @@ int run_program(const std::vector<std::string>& argv, const fs::path& cwd, const
 class ExampleBoardCopies : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    char pattern[] = "/tmp/norvane-web-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    root_ = new fs::path(pattern);
+    root_ = new fs::path(test_support::ScratchFolder::make_folder("norvane-web"));
     const fs::path board = *root_ / "board";
     fs::create_directories(board);
     const fs::path examples = fs::path(TEST_SOURCE_DIR) / "../examples";
@@ -760,10 +760,12 @@ TEST_F(ExampleBoardCopies, FailedNightLeavesThePreviousSetWhole) {
   options.terminal = false;
   options.real_pauses = false;
   options.output = [](std::string_view) {};
-  options.file_fault = [&](textrt::FileStep step, const std::string& path) {
-    return step == textrt::FileStep::Create && path.ends_with(".html") && ++creates == 3 ? ENOSPC
-                                                                                         : 0;
-  };
+  options.host = std::make_shared<test_support::FaultHost>(
+      [&](test_support::FileStep step, const std::string& path) {
+        return step == test_support::FileStep::Create && path.ends_with(".html") && ++creates == 3
+                   ? ENOSPC
+                   : 0;
+      });
   char* bytes = nullptr;
   std::size_t size = 0;
   std::FILE* messages = open_memstream(&bytes, &size);

@@ -29,13 +29,9 @@ void report(std::FILE* err, const std::string& message) {
 
 bool resolve(const std::string& name, const textrt::EnvLookup& env, std::string& host,
              std::FILE* err) {
-  try {
-    host = textrt::resolve_path(name, env);
-    return true;
-  } catch (const textrt::RuntimeError& e) {
-    report(err, name + ": " + std::string(textrt::error_message(e.number)));
-    return false;
-  }
+  const int error = textrt::lookup_path(name, env, host);
+  if (error != 0) report(err, name + ": " + std::string(textrt::error_message(error)));
+  return error == 0;
 }
 
 // Makes the renamed archive durable before any file it now holds is deleted.

@@ -22,9 +22,7 @@ int run_pkzip(const std::vector<std::string>& arguments, const textrt::EnvLookup
   }
   // A name that does not resolve is reported by the update itself.
   std::string archive;
-  try {
-    archive = textrt::resolve_path(request.archive, env);
-  } catch (const textrt::RuntimeError&) {
+  if (textrt::lookup_path(request.archive, env, archive) != 0) {
     return update_archive(request, env, err);
   }
   FolderLock lock;
