@@ -36,6 +36,13 @@ norvane_memory_flat() {
 
 kesti_memory_flat() {
   local small large
+  # The peak counts the archiver kesti starts; on two threads its chunks in
+  # flight are the same few however the runs are scheduled, so the figures
+  # compare kesti's own memory.
+  mkdir -p _two_threads
+  printf '#!/bin/sh\nexec "%s/PKZIP" --threads=2 "$@"\n' "$PKZIP_DIR" >_two_threads/PKZIP
+  chmod +x _two_threads/PKZIP
+  local PATH="$PWD/_two_threads:$PATH"
   trim_log CALLER.LOG 32000 32000
   small=$(peak_kb "$KESTI" CALLER.LOG)
   rm -f CALLER.new CALLER.ZIP [0-9][0-9][0-9][0-9]-*
