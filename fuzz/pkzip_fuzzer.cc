@@ -16,7 +16,7 @@
 #include <string>
 
 #include "fuzz/fuzz_support.h"
-#include "tools/pkzip/archive_update.h"
+#include "pkzip/archive_update.h"
 
 namespace {
 

@@ -11,9 +11,9 @@
 #include <string_view>
 #include <vector>
 
+#include "outputs/part_file.h"
 #include "stats/call_record.h"
 #include "stats/call_settings.h"
-#include "stats/part_file.h"
 
 namespace norvane {
 

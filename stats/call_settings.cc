@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <array>
 
+#include "outputs/output_files.h"
 #include "stats/call_record.h"
-#include "stats/output_files.h"
 #include "textrt/error.h"
 #include "textrt/text.h"
 

@@ -8,9 +8,9 @@
 #include <nlohmann/json.hpp>
 #include <utility>
 
+#include "outputs/output_files.h"
 #include "stats/call_lists.h"
 #include "stats/call_record.h"
-#include "stats/output_files.h"
 #include "stats/run_driver.h"
 #include "textrt/error.h"
 #include "textrt/statements.h"

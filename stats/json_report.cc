@@ -13,12 +13,12 @@
 #include <string_view>
 #include <vector>
 
+#include "outputs/output_files.h"
 #include "stats/bulletin_kinds.h"
 #include "stats/call_lists.h"
 #include "stats/help_text.h"
 #include "stats/history.h"
 #include "stats/listing_rows.h"
-#include "stats/output_files.h"
 #include "stats/rate_classes.h"
 #include "textrt/code_page_437.h"
 

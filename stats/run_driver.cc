@@ -2,12 +2,12 @@
 
 #include <optional>
 
+#include "outputs/output_files.h"
 #include "stats/bulletin_kinds.h"
 #include "stats/bulletin_writer.h"
 #include "stats/call_lists.h"
 #include "stats/history.h"
 #include "stats/log_scan.h"
-#include "stats/output_files.h"
 #include "stats/status_screen.h"
 #include "textrt/statements.h"
 

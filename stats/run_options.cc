@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "stats/ansilove_library.h"
+#include "outputs/ansilove_library.h"
 #include "stats/call_settings.h"
 #include "stats/run_driver.h"
 

@@ -4,11 +4,11 @@
 #include <memory>
 #include <string_view>
 
+#include "outputs/output_files.h"
+#include "outputs/web_folder.h"
 #include "stats/bulletin_kinds.h"
 #include "stats/call_lists.h"
 #include "stats/json_report.h"
-#include "stats/output_files.h"
-#include "stats/web_folder.h"
 
 namespace norvane {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "stats/bulletin_copies.h"
+#include "outputs/bulletin_copies.h"
 #include "stats/run_state.h"
 
 namespace norvane {
@@ -38,7 +38,7 @@ std::vector<AnsiBulletin> bulletins_written(const StatsRun& run);
 std::vector<AnsiBulletin> ansi_bulletins_written(const StatsRun& run);
 
 // Writes the requested outputs of a run that ended with `status`: the pages
-// and the pictures as one set (stats/web_folder.h: each folder filled beside
+// and the pictures as one set (outputs/web_folder.h: each folder filled beside
 // its place, then all put in place, or none when any file failed), the calls
 // (streamed beside their place during the run, put in place now), and last
 // the JSON, which may go into a folder the others created, whose arrival

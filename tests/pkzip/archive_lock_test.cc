@@ -1,4 +1,4 @@
-#include "tools/pkzip/archive_lock.h"
+#include "pkzip/archive_lock.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
+#include "pkzip/pkzip_program.h"
 #include "tests/pkzip/zip_test_support.h"
 #include "tests/support/scratch_folder.h"
-#include "tools/pkzip/pkzip_program.h"
 
 namespace pkzip::testing {
 namespace {

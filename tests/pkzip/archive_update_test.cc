@@ -1,4 +1,4 @@
-#include "tools/pkzip/archive_update.h"
+#include "pkzip/archive_update.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -17,10 +17,10 @@
 #include <string>
 #include <vector>
 
+#include "pkzip/pkzip_program.h"
 #include "tests/pkzip/read_only_folder.h"
 #include "tests/pkzip/zip_test_support.h"
 #include "tests/support/scratch_folder.h"
-#include "tools/pkzip/pkzip_program.h"
 
 namespace pkzip::testing {
 namespace {

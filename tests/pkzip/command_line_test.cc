@@ -1,11 +1,11 @@
-#include "tools/pkzip/command_line.h"
+#include "pkzip/command_line.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "tools/pkzip/archive_update.h"
+#include "pkzip/archive_update.h"
 
 namespace pkzip::testing {
 namespace {

@@ -1,4 +1,4 @@
-#include "tools/pkzip/parallel_deflate.h"
+#include "pkzip/parallel_deflate.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
+#include "pkzip/archive_update.h"
+#include "pkzip/pkzip_program.h"
 #include "tests/pkzip/zip_test_support.h"
 #include "tests/support/scratch_folder.h"
-#include "tools/pkzip/archive_update.h"
-#include "tools/pkzip/pkzip_program.h"
 
 namespace pkzip::testing {
 namespace {

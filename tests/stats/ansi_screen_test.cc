@@ -1,4 +1,4 @@
-#include "stats/ansi_screen.h"
+#include "outputs/ansi_screen.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // the HTML holds for bytes that are not text, the title and the index, the
 // picture's cells, and how each writer reports a folder or file it cannot
 // make.
-#include "stats/bulletin_copies.h"
+#include "outputs/bulletin_copies.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>

@@ -22,7 +22,7 @@
 #include <string>
 #include <vector>
 
-#include "stats/bulletin_copies.h"
+#include "outputs/bulletin_copies.h"
 #include "stats/run_options.h"
 #include "tests/support/fault_host.h"
 #include "tests/support/scratch_folder.h"

@@ -1,4 +1,4 @@
-#include "stats/output_files.h"
+#include "outputs/output_files.h"
 
 #include <fcntl.h>
 #include <unistd.h>

@@ -1,4 +1,4 @@
-#include "stats/ansilove_library.h"
+#include "outputs/ansilove_library.h"
 
 #include <dlfcn.h>
 

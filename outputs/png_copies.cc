@@ -4,10 +4,10 @@
 
 #include <cstring>
 
-#include "stats/ansi_screen.h"
-#include "stats/ansilove_library.h"
-#include "stats/bulletin_copies.h"
-#include "stats/output_files.h"
+#include "outputs/ansi_screen.h"
+#include "outputs/ansilove_library.h"
+#include "outputs/bulletin_copies.h"
+#include "outputs/output_files.h"
 
 namespace norvane {
 

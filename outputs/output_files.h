@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "stats/bulletin_copies.h"
+#include "outputs/bulletin_copies.h"
 #include "textrt/file_maker.h"
 
 namespace norvane {

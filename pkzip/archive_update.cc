@@ -1,4 +1,4 @@
-#include "tools/pkzip/archive_update.h"
+#include "pkzip/archive_update.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -10,8 +10,8 @@
 #include <filesystem>
 #include <vector>
 
+#include "pkzip/parallel_deflate.h"
 #include "textrt/error.h"
-#include "tools/pkzip/parallel_deflate.h"
 
 namespace pkzip {
 

@@ -2,10 +2,10 @@
 // code page 437 glyphs in the VGA font, pages linked in order, and an index.
 #include <string_view>
 
-#include "stats/ansi_screen.h"
-#include "stats/bulletin_copies.h"
-#include "stats/output_files.h"
-#include "stats/vga_font.h"
+#include "outputs/ansi_screen.h"
+#include "outputs/bulletin_copies.h"
+#include "outputs/output_files.h"
+#include "outputs/vga_font.h"
 #include "textrt/code_page_437.h"
 
 namespace norvane {

@@ -1,11 +1,11 @@
-#include "tools/pkzip/pkzip_program.h"
+#include "pkzip/pkzip_program.h"
 
+#include "pkzip/archive_lock.h"
+#include "pkzip/archive_update.h"
+#include "pkzip/command_line.h"
+#include "pkzip/help_text.h"
 #include "textrt/error.h"
 #include "textrt/program_info.h"
-#include "tools/pkzip/archive_lock.h"
-#include "tools/pkzip/archive_update.h"
-#include "tools/pkzip/command_line.h"
-#include "tools/pkzip/help_text.h"
 
 namespace pkzip {
 

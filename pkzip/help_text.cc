@@ -1,4 +1,4 @@
-#include "tools/pkzip/help_text.h"
+#include "pkzip/help_text.h"
 
 namespace pkzip {
 

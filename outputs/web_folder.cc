@@ -1,4 +1,4 @@
-#include "stats/web_folder.h"
+#include "outputs/web_folder.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -11,7 +11,7 @@
 #include <set>
 #include <system_error>
 
-#include "stats/output_files.h"
+#include "outputs/output_files.h"
 
 namespace norvane {
 

@@ -1,4 +1,4 @@
-#include "stats/part_file.h"
+#include "outputs/part_file.h"
 
 #include <sys/stat.h>
 #include <unistd.h>

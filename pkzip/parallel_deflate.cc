@@ -1,4 +1,4 @@
-#include "tools/pkzip/parallel_deflate.h"
+#include "pkzip/parallel_deflate.h"
 
 #include <fcntl.h>
 #include <sched.h>

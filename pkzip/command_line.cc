@@ -1,9 +1,9 @@
-#include "tools/pkzip/command_line.h"
+#include "pkzip/command_line.h"
 
 #include <charconv>
 #include <string_view>
 
-#include "tools/pkzip/parallel_deflate.h"
+#include "pkzip/parallel_deflate.h"
 
 namespace pkzip {
 

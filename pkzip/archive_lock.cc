@@ -1,4 +1,4 @@
-#include "tools/pkzip/archive_lock.h"
+#include "pkzip/archive_lock.h"
 
 #include <fcntl.h>
 #include <sys/file.h>

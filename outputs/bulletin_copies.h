@@ -22,7 +22,7 @@ struct AnsiBulletin {
 };
 
 // What the pages of one run show beside the bulletins. Links are relative to
-// the pages' folder, as `relative_link` (stats/output_files.h) makes them.
+// the pages' folder, as `relative_link` (outputs/output_files.h) makes them.
 struct WebPageSet {
   std::vector<AnsiBulletin> bulletins;  // every bulletin with a page, in order
   // Per bulletin: the link to its picture, empty when it has none.
@@ -41,10 +41,10 @@ struct WebPageSet {
 // screen (25 rows). Each page has the title as its heading and links to the
 // index, the previous and next page and its picture. NAME is the bulletin's
 // name, or NAME-2, NAME-3, ... when an earlier page or the index has it
-// (letter case aside; copy_names in stats/output_files.h). A page is self-contained
+// (letter case aside; copy_names in outputs/output_files.h). A page is self-contained
 // (no script, no outside style sheet or font) and shows the bulletin's screen
-// (stats/ansi_screen.h) as 80 columns of 8x16 cells in the font --png draws
-// with (stats/vga_font.h), embedded, rows 16 pixels apart so that blocks and
+// (outputs/ansi_screen.h) as 80 columns of 8x16 cells in the font --png draws
+// with (outputs/vga_font.h), embedded, rows 16 pixels apart so that blocks and
 // lines join; on a narrower screen the whole grid scales to its width. The
 // glyphs stay text in the sixteen colours, bold shown bright; every byte that
 // is not text reaches the page as a glyph or an entity, never raw. Its title

@@ -2,8 +2,8 @@
 #include <string>
 #include <vector>
 
+#include "pkzip/pkzip_program.h"
 #include "textrt/host_path.h"
-#include "tools/pkzip/pkzip_program.h"
 
 int main(int argc, char** argv) {
   std::vector<std::string> arguments(argv + 1, argv + argc);

@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "pkzip/command_line.h"
 #include "textrt/host_path.h"
-#include "tools/pkzip/command_line.h"
 
 namespace pkzip {
 
