@@ -151,7 +151,7 @@ int32_t day_number(std::string_view d) {
   const int day = two_digits(d, 3);
   const int yy = two_digits(d, 6);
   if (month < 1 || month > 12 || day < 1 || day > 31) return INT32_MIN;
-  const int year = yy >= 80 ? 1900 + yy : 2000 + yy;
+  const int year = full_year(yy);
   return static_cast<int32_t>(
       days_from_civil(year, static_cast<unsigned>(month), static_cast<unsigned>(day)));
 }

@@ -56,9 +56,11 @@ struct CallRecord {
   void clear();
 };
 
-// The day number of a "MM-DD-YY" date (two-digit years 80..99 are 19yy, the
-// others 20yy), or INT32_MIN when the text is not such a date. Consecutive
-// days have consecutive numbers.
+// The year of a logged two-digit year: 80..99 are 19yy, the others 20yy.
+constexpr int full_year(int yy) { return yy >= 80 ? 1900 + yy : 2000 + yy; }
+
+// The day number of a "MM-DD-YY" date (its year by full_year), or INT32_MIN when the text is not
+// such a date. Consecutive days have consecutive numbers.
 int32_t day_number(std::string_view mm_dd_yy);
 
 // "MM-DD-YY" of a day number.

@@ -147,7 +147,7 @@ int32_t month_of(std::string_view d) {
   if (day_number(d) == INT32_MIN) return 0;
   const int month = (d[0] - '0') * 10 + (d[1] - '0');
   const int yy = (d[6] - '0') * 10 + (d[7] - '0');
-  return (yy >= 80 ? 1900 + yy : 2000 + yy) * 100 + month;
+  return full_year(yy) * 100 + month;
 }
 
 std::string escaped_text(std::string_view bytes) {

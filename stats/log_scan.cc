@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "stats/call_lists.h"
+#include "stats/call_record.h"
 #include "stats/door_tally.h"
 #include "stats/history.h"
 #include "stats/hour_tally.h"
@@ -213,32 +214,32 @@ void count_and_show(StatsRun& run, const CountPlace& place) {
   show_count(run, place);
 }
 
-// The date of the bulletin head: the first dated line of the run, and today
-// as mm-dd-yy.
-void date_step(StatsRun& run) {
-  ScanState& s = run.scan;
-  if (s.log_line.size() < 3 || s.log_line[2] != '-' || s.date_found != 0) return;
-  s.first_log_date = textrt::text_left(s.log_line, 8);
-  s.date_found = 1;
-  s.report_date = textrt::short_date(run.rt.today_text());
-  show_date_found(run);
-}
-
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
-
 // Keeps the latest date of a line that begins "mm-dd-yy".
 void note_call_date(ScanState& s) {
   const Text& l = s.log_line;
   if (l.size() < 8 || l[2] != '-' || l[5] != '-') return;
   for (int i : {0, 1, 3, 4, 6, 7}) {
-    if (!is_digit(l[static_cast<std::size_t>(i)])) return;
+    if (!textrt::is_digit(l[static_cast<std::size_t>(i)])) return;
   }
   auto two = [&](int i) {
     return (l[static_cast<std::size_t>(i)] - '0') * 10 + (l[static_cast<std::size_t>(i) + 1] - '0');
   };
   const int yy = two(6);
-  const int day = ((yy >= 80 ? 1900 : 2000) + yy) * 10000 + two(0) * 100 + two(3);
+  const int day = full_year(yy) * 10000 + two(0) * 100 + two(3);
   s.last_call_day = std::max(s.last_call_day, day);
+}
+
+// The date of the bulletin head: the first dated line of the run, and today
+// as mm-dd-yy; on every dated line, the latest date of a call.
+void date_step(StatsRun& run) {
+  ScanState& s = run.scan;
+  if (s.log_line.size() < 3 || s.log_line[2] != '-') return;
+  note_call_date(s);
+  if (s.date_found != 0) return;
+  s.first_log_date = textrt::text_left(s.log_line, 8);
+  s.date_found = 1;
+  s.report_date = textrt::short_date(run.rt.today_text());
+  show_date_found(run);
 }
 
 }  // namespace
@@ -313,7 +314,6 @@ void take_line(StatsRun& run) {
   s.lines_read += 1;
   show_lines_read(run);
   date_step(run);
-  note_call_date(s);
   // One pass finds the markers and "Sorry,".
   const uint32_t markers = find_markers(s.log_line);
   if ((markers & kMarkSorry) == 0) classify_line(run, markers);
