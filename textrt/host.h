@@ -46,6 +46,14 @@ class Host {
   virtual int write(int fd, std::string_view bytes, std::size_t& written) = 0;
   // Writes the file out to the disk (fsync).
   virtual int flush(int fd) = 0;
+  // Takes room on the disk for `length` bytes of the file from `offset`,
+  // its size left as it is (fallocate, FALLOC_FL_KEEP_SIZE): a file written
+  // into room taken ahead is not given its blocks write by write.
+  // EOPNOTSUPP where the file system cannot.
+  virtual int reserve(int fd, off_t offset, off_t length) = 0;
+  // Cuts the file at `length` bytes, also giving back room taken beyond them
+  // (ftruncate).
+  virtual int truncate(int fd, off_t length) = 0;
   virtual int close(int fd) = 0;
   // A file's kind, identity and size: of `path` itself when `follow_links`
   // is false (lstat), of what it leads to otherwise (stat); or of an open
@@ -86,6 +94,8 @@ class PosixHost : public Host {
   int read(int fd, void* buffer, std::size_t size, std::size_t& got) override;
   int write(int fd, std::string_view bytes, std::size_t& written) override;
   int flush(int fd) override;
+  int reserve(int fd, off_t offset, off_t length) override;
+  int truncate(int fd, off_t length) override;
   int close(int fd) override;
   int stat(const std::string& path, struct stat& st, bool follow_links) override;
   int stat_open(int fd, struct stat& st) override;
@@ -122,6 +132,10 @@ class HostWrapper : public Host {
     return target_.write(fd, bytes, written);
   }
   int flush(int fd) override { return target_.flush(fd); }
+  int reserve(int fd, off_t offset, off_t length) override {
+    return target_.reserve(fd, offset, length);
+  }
+  int truncate(int fd, off_t length) override { return target_.truncate(fd, length); }
   int close(int fd) override { return target_.close(fd); }
   int stat(const std::string& path, struct stat& st, bool follow_links) override {
     return target_.stat(path, st, follow_links);
