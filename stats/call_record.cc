@@ -272,27 +272,76 @@ void CallReader::logon(std::string_view line) {
   }
 }
 
+namespace {
+
+// What an event line a call keeps is, by the text it begins with.
+enum class EventKind {
+  None,
+  File,
+  Door,
+  Paged,
+  Back,
+  Bulletin,
+  Minutes,
+  Message,
+  Comment,
+  Chat,
+  NewUser,
+  Star,  // "*" ... "NEW USER" ... "*"
+};
+
+struct EventStart {
+  EventKind kind = EventKind::None;
+  std::size_t length = 0;  // of the text it begins with
+};
+
+template <std::size_t N>
+EventStart begins(std::string_view t, const char (&prefix)[N], EventKind kind) {
+  return t.starts_with(std::string_view(prefix, N - 1)) ? EventStart{kind, N - 1} : EventStart{};
+}
+
+// The kind of an event text from its first bytes; most event lines ("=>
+// CONNECT", "Caller Number", "Batch Dnld", a conference joined) are none.
+EventStart event_start(std::string_view t) {
+  switch (t[0]) {
+    case '(':
+      if (t.size() >= 4 && (t[1] == 'D' || t[1] == 'U') && t[2] == ')' && t[3] == ' ') {
+        return {EventKind::File, 4};
+      }
+      return {};
+    case 'O':
+      if (EventStart e = begins(t, "Opened Door (", EventKind::Door); e.length) return e;
+      if (EventStart e = begins(t, "Opened DOOR (", EventKind::Door); e.length) return e;
+      return begins(t, "Operator Paged", EventKind::Paged);
+    case 'B':
+      if (EventStart e = begins(t, "Back from DOS", EventKind::Back); e.length) return e;
+      return begins(t, "Bulletin", EventKind::Bulletin);
+    case 'M':
+      if (EventStart e = begins(t, "Minutes Used", EventKind::Minutes); e.length) return e;
+      return begins(t, "Message Left", EventKind::Message);
+    case 'C':
+      return begins(t, "Comment", EventKind::Comment);
+    case 'S':
+      return begins(t, "Sysop CHAT", EventKind::Chat);
+    case 'N':
+      if (EventStart e = begins(t, "Node CHAT ent", EventKind::Chat); e.length) return e;
+      return begins(t, "NEW USER", EventKind::NewUser);
+    case '*':
+      return {EventKind::Star, 1};
+    default:
+      return {};
+  }
+}
+
+}  // namespace
+
 // An indented line inside a call. Later versions of the board cut the text at
 // column 53 and end the line with the time as "HH:MM:SS".
 void CallReader::event(std::string_view line) {
   const std::size_t first = leading_blanks(line);
   if (first == line.size()) return;
-  // Most event lines ("=> CONNECT", "Caller Number") hold nothing a call keeps.
-  switch (line[first]) {
-    case 'C':
-      if (!line.substr(first).starts_with("Comment")) return;
-      break;
-    case '(':
-    case 'O':
-    case 'B':
-    case 'M':
-    case 'S':
-    case 'N':
-    case '*':
-      break;
-    default:
-      return;
-  }
+  const EventStart start = event_start(line.substr(first));
+  if (start.kind == EventKind::None) return;
   std::string_view text = line.substr(0, content_end(line));
   int32_t stamp = -1;
   const std::size_t n = text.size();
@@ -300,75 +349,73 @@ void CallReader::event(std::string_view line) {
     stamp = clock_minute(text, n - 8);
     if (stamp >= 0) text = trim_right(text.substr(0, n - 9));
   }
-  // Blanks end the text already; it begins at `first` unless it is all blanks.
-  if (text.size() <= first) return;
+  // The text is the line's from `first` up to its blanks and time stamp: it
+  // still begins as the line does when it is as long as that beginning.
+  if (text.size() < first + start.length) return;
   text.remove_prefix(first);
   CallRecord& c = batch_[completed_];
-  switch (text[0]) {
-    case '(':
-      if (text.starts_with("(D) ") || text.starts_with("(U) ")) {
-        FileTransfer& f = c.files.emplace_back();
-        f.direction = text[1];
-        const std::string_view rest = trim_left(text.substr(4));
-        f.name = rest.substr(0, rest.find(' '));
-        if (const std::size_t u = find_after_blank(text, "using ");
-            u != std::string_view::npos && u + 7 < text.size() && text[u + 7] != ' ') {
-          f.protocol = text[u + 7];
-        }
-        if (const std::size_t r = text.find("CPS="); r != std::string_view::npos) {
-          f.cps = leading_number(text.substr(r + 4));
-        }
-        f.completed = text.find("Completed") != std::string_view::npos;
-        if (f.completed) (f.direction == 'D' ? c.downloads : c.uploads) += 1;
+  switch (start.kind) {
+    case EventKind::File: {
+      FileTransfer& f = c.files.emplace_back();
+      f.direction = text[1];
+      const std::string_view rest = trim_left(text.substr(4));
+      f.name = rest.substr(0, rest.find(' '));
+      if (const std::size_t u = find_after_blank(text, "using ");
+          u != std::string_view::npos && u + 7 < text.size() && text[u + 7] != ' ') {
+        f.protocol = text[u + 7];
+      }
+      if (const std::size_t r = text.find("CPS="); r != std::string_view::npos) {
+        f.cps = leading_number(text.substr(r + 4));
+      }
+      f.completed = text.find("Completed") != std::string_view::npos;
+      if (f.completed) (f.direction == 'D' ? c.downloads : c.uploads) += 1;
+      break;
+    }
+    case EventKind::Door: {
+      DoorVisit& d = c.doors.emplace_back();
+      const std::string_view rest = text.substr(13);
+      d.name = rest.substr(0, rest.find(')'));
+      d.opened_at = event_minute(text, stamp);
+      door_pending_ = true;
+      break;
+    }
+    case EventKind::Paged:
+      c.paged = true;
+      break;
+    case EventKind::Back:
+      // Closes the door opened last, once; its minutes when both times are known.
+      if (door_pending_) {
+        DoorVisit& d = c.doors.back();
+        const int32_t back = event_minute(text, stamp);
+        if (back >= 0 && d.opened_at >= 0) d.minutes = (back - d.opened_at + 1440) % 1440;
+        door_pending_ = false;
       }
       break;
-    case 'O':
-      if (text.starts_with("Opened Door (") || text.starts_with("Opened DOOR (")) {
-        DoorVisit& d = c.doors.emplace_back();
-        const std::string_view rest = text.substr(13);
-        d.name = rest.substr(0, rest.find(')'));
-        d.opened_at = event_minute(text, stamp);
-        door_pending_ = true;
-      } else if (text.starts_with("Operator Paged")) {
-        c.paged = true;
+    case EventKind::Bulletin:
+      c.bulletins += 1;
+      break;
+    case EventKind::Minutes:
+      if (const std::size_t colon = text.find(':'); colon != std::string_view::npos) {
+        const int32_t minutes = leading_number(text.substr(colon + 1));
+        if (minutes >= 0) c.minutes = minutes;
       }
       break;
-    case 'B':
-      if (text.starts_with("Back from DOS")) {
-        // Closes the door opened last, once; its minutes when both times are known.
-        if (door_pending_) {
-          DoorVisit& d = c.doors.back();
-          const int32_t back = event_minute(text, stamp);
-          if (back >= 0 && d.opened_at >= 0) d.minutes = (back - d.opened_at + 1440) % 1440;
-          door_pending_ = false;
-        }
-      } else if (text.starts_with("Bulletin")) {
-        c.bulletins += 1;
-      }
+    case EventKind::Message:
+      c.messages += 1;
       break;
-    case 'M':
-      if (text.starts_with("Minutes Used")) {
-        const std::size_t colon = text.find(':');
-        if (colon != std::string_view::npos) {
-          const int32_t minutes = leading_number(text.substr(colon + 1));
-          if (minutes >= 0) c.minutes = minutes;
-        }
-      } else if (text.starts_with("Message Left")) {
-        c.messages += 1;
-      }
+    case EventKind::Comment:
+      c.comments += 1;
       break;
-    case 'C':
-      if (text.starts_with("Comment")) c.comments += 1;
+    case EventKind::Chat:
+      c.chat = true;
       break;
-    case 'S':
-    case 'N':
-      if (text.starts_with("Sysop CHAT") || text.starts_with("Node CHAT ent")) c.chat = true;
-      if (text.starts_with("NEW USER")) c.new_user = true;
+    case EventKind::NewUser:
+      c.new_user = true;
       break;
-    case '*':
+    case EventKind::Star:
       if (text.find("NEW USER") != std::string_view::npos) c.new_user = true;
       break;
-    default:
+    case EventKind::None:
       break;
   }
 }
