@@ -231,6 +231,31 @@ TEST_F(CallBulletinsTest, CallsFailingAtAnyStepLeaveTheOldFile) {
   }
 }
 
+// A run that stops inside a log, at its 40th error, writes the calls read up
+// to the line it stopped at. The calls' speed (12345) is none the scan
+// counts, so each "Minutes Used" line fails twice (error 11, a division by
+// no calls): AL's 19 lines make 38 errors, BO's first line the 39th and
+// 40th. BO's call, still open then, is not written; CY's is never read.
+TEST_F(CallBulletinsTest, RunStoppedInsideALogWritesTheCallsReadUpToThere) {
+  std::vector<std::string> log = {"01-02-94 (09:00) (1) AL (12345) TOWN"};
+  for (int i = 0; i < 19; ++i) log.push_back("      Minutes Used: 5");
+  for (const char* line : {"01-02-94 (09:30) (1) BO (12345) CITY", "      Minutes Used: 7",
+                           "01-02-94 (10:00) (1) CY (12345) PLACE", "      Minutes Used: 9"}) {
+    log.push_back(line);
+  }
+  write_lines("CFG.TXT", config_lines("NODE1.LOG", "NONE", "NONE"));
+  write_lines("DOORS.LST", {"LORD,Legend"});
+  write_lines("NODE1.LOG", log);
+  EXPECT_EQ(run_command({"--calls", "CALLS.JSONL", "CFG.TXT"}), 1);
+  EXPECT_EQ(read("CALLS.JSONL"),
+            "{\"node\":1,\"date\":\"01-02-94\",\"time\":\"09:00\",\"name\":\"AL\",\"city\":"
+            "\"TOWN\",\"speed\":\"12345\",\"graphics\":null,\"minutes\":5,\"downloads\":0,"
+            "\"uploads\":0,\"doors\":[],\"door_minutes\":[],\"files\":[],\"messages\":0,"
+            "\"comments\":0,\"bulletins\":0,\"paged\":false,\"chat\":false,\"new_user\":false,"
+            "\"abnormal_logoff\":true,\"ending\":\"not_closed\",\"end_date\":null,"
+            "\"end_time\":null}\n");
+}
+
 // A link at the calls' name is replaced, never written through; the part file
 // beside it is the run's own and is gone afterwards.
 TEST_F(CallBulletinsTest, CallsReplaceALinkAndLeaveItsTargetAlone) {
