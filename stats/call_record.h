@@ -91,7 +91,7 @@ class CallReader {
   void hand_over();
 
   // The batch of the scan's reader.
-  static constexpr std::size_t kScanBatch = 32;
+  static constexpr std::size_t kScanBatch = 128;
   // Whether a call has begun and not yet ended.
   bool call_open() const { return open_; }
 
