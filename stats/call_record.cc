@@ -4,6 +4,10 @@
 #include <climits>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "stats/log_scan.h"
 #include "textrt/text.h"
 
@@ -142,6 +146,25 @@ void CallRecord::clear() {
   end_time.clear();
 }
 
+std::size_t text_end(std::string_view line) {
+  std::size_t end = line.size();
+#if defined(__SSE2__)
+  // 32 bytes at a time from the end: a record padded to its width ends in
+  // fewer blanks than that, so one look nearly always finds its text.
+  const __m128i blanks = _mm_set1_epi8(' ');
+  for (; end >= 32; end -= 32) {
+    const char* p = line.data() + end - 32;
+    const auto low = static_cast<uint32_t>(_mm_movemask_epi8(
+        _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), blanks)));
+    const auto high = static_cast<uint32_t>(_mm_movemask_epi8(
+        _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16)), blanks)));
+    const uint32_t others = ~(low | high << 16);  // bit k: p[k] is not a blank
+    if (others != 0) return end - static_cast<std::size_t>(std::countl_zero(others));
+  }
+#endif
+  return content_end(line.substr(0, end));
+}
+
 int32_t day_number(std::string_view d) {
   if (d.size() != 8 || !digits_at(d, 0, 2) || d[2] != '-' || !digits_at(d, 3, 2) || d[5] != '-' ||
       !digits_at(d, 6, 2)) {
@@ -215,7 +238,7 @@ void CallReader::read_line(std::string_view line) {
 // logoff line closes the open call; any other (a missed connection) is
 // passed over.
 void CallReader::logon(std::string_view line) {
-  std::string_view rest = line.substr(16, content_end(line) - 16);
+  std::string_view rest = line.substr(16, text_end(line) - 16);
   int node = log_node_;
   if (rest.size() >= 3 && rest[0] == ' ' && rest[1] == '(' && is_digit(rest[2])) {
     std::size_t k = 2;
@@ -342,7 +365,7 @@ void CallReader::event(std::string_view line) {
   if (first == line.size()) return;
   const EventStart start = event_start(line.substr(first));
   if (start.kind == EventKind::None) return;
-  std::string_view text = line.substr(0, content_end(line));
+  std::string_view text = line.substr(0, text_end(line));
   int32_t stamp = -1;
   const std::size_t n = text.size();
   if (n >= 9 && text[n - 9] == ' ' && text[n - 3] == ':' && digits_at(text, n - 2, 2)) {

@@ -203,6 +203,21 @@ TEST(CallReaderTest, WritesEveryByteOfATextAtEveryPlaceAndLength) {
   }
 }
 
+// Every length of text up to 80 bytes and of blanks after it up to 80, the
+// text with blanks of its own: its end is found across the 32-byte looks.
+TEST(CallReaderTest, FindsTheEndOfTheTextBeforeItsBlanks) {
+  for (std::size_t text = 0; text <= 80; ++text) {
+    for (std::size_t blanks = 0; blanks <= 80; ++blanks) {
+      std::string line;
+      for (std::size_t i = 0; i < text; ++i)
+        line += i % 5 == 3 ? ' ' : static_cast<char>('A' + i % 26);
+      if (text > 0) line.back() = '.';
+      line += std::string(blanks, ' ');
+      EXPECT_EQ(text_end(line), text) << text << " bytes of text, " << blanks << " blanks";
+    }
+  }
+}
+
 TEST(CallDatesTest, NumbersDaysInOrderAcrossMonthsYearsAndTheCentury) {
   // Day 0 is 01-01-1970: 1980 is ten years (two leap days) on; 70 is 2070,
   // a hundred years (25 leap days) on.
