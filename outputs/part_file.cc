@@ -17,6 +17,9 @@ constexpr std::size_t kBlock = 1 << 20;
 // written, within these bounds.
 constexpr off_t kLeastReserve = off_t{1} << 20;
 constexpr off_t kMostReserve = off_t{32} << 20;
+// The bytes written that are sent on to the disk at a time while the file
+// is written, so that the sync at the end waits for little more than the last.
+constexpr off_t kWriteOutStep = off_t{32} << 20;
 constexpr int kNameTries = 16;
 
 // Six characters no other process can foresee.
@@ -49,7 +52,7 @@ std::string PartFile::open(const std::string& path, const textrt::FileMaker& fil
   capacity_ = 2 * kBlock;  // a block and the line that fills it
   buffer_ = std::make_unique<char[]>(capacity_);
   size_ = 0;
-  written_ = reserved_ = 0;
+  written_ = reserved_ = written_out_ = 0;
   reserving_ = true;
   return "";
 }
@@ -78,6 +81,12 @@ void PartFile::flush() {
   if (error_ == 0 && size_ > 0) {
     error_ = files_->write_all(fd_, std::string_view(buffer_.get(), size_));
     written_ += static_cast<off_t>(size_);
+    // Only a start: the sync in commit is what makes the file durable, and
+    // tells a failure of the writing.
+    if (error_ == 0 && written_ - written_out_ >= kWriteOutStep) {
+      files_->host().start_writing_out(fd_, written_out_, written_ - written_out_);
+      written_out_ = written_;
+    }
   }
   size_ = 0;
 }

@@ -54,8 +54,9 @@ class PartFile {
   std::size_t capacity_ = 0;
   int fd_ = -1;
   int error_ = 0;
-  off_t written_ = 0;   // bytes that reached the file
-  off_t reserved_ = 0;  // room taken for the file's first bytes
+  off_t written_ = 0;      // bytes that reached the file
+  off_t reserved_ = 0;     // room taken for the file's first bytes
+  off_t written_out_ = 0;  // bytes sent on to the disk before the sync
   bool reserving_ = true;
 };
 

@@ -61,6 +61,10 @@ int PosixHost::reserve(int fd, off_t offset, off_t length) {
 
 int PosixHost::truncate(int fd, off_t length) { return ::ftruncate(fd, length) == 0 ? 0 : errno; }
 
+int PosixHost::start_writing_out(int fd, off_t offset, off_t length) {
+  return ::sync_file_range(fd, offset, length, SYNC_FILE_RANGE_WRITE) == 0 ? 0 : errno;
+}
+
 int PosixHost::close(int fd) { return ::close(fd) != 0 && errno != EINTR ? errno : 0; }
 
 int PosixHost::stat(const std::string& path, struct stat& st, bool follow_links) {

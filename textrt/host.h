@@ -54,6 +54,11 @@ class Host {
   // Cuts the file at `length` bytes, also giving back room taken beyond them
   // (ftruncate).
   virtual int truncate(int fd, off_t length) = 0;
+  // Starts writing `length` bytes of the file from `offset` out to the disk
+  // and returns without waiting for them (sync_file_range,
+  // SYNC_FILE_RANGE_WRITE): flush then has less to wait for. Makes nothing
+  // durable; a failure of the writing is told by flush.
+  virtual int start_writing_out(int fd, off_t offset, off_t length) = 0;
   virtual int close(int fd) = 0;
   // A file's kind, identity and size: of `path` itself when `follow_links`
   // is false (lstat), of what it leads to otherwise (stat); or of an open
@@ -96,6 +101,7 @@ class PosixHost : public Host {
   int flush(int fd) override;
   int reserve(int fd, off_t offset, off_t length) override;
   int truncate(int fd, off_t length) override;
+  int start_writing_out(int fd, off_t offset, off_t length) override;
   int close(int fd) override;
   int stat(const std::string& path, struct stat& st, bool follow_links) override;
   int stat_open(int fd, struct stat& st) override;
@@ -136,6 +142,9 @@ class HostWrapper : public Host {
     return target_.reserve(fd, offset, length);
   }
   int truncate(int fd, off_t length) override { return target_.truncate(fd, length); }
+  int start_writing_out(int fd, off_t offset, off_t length) override {
+    return target_.start_writing_out(fd, offset, length);
+  }
   int close(int fd) override { return target_.close(fd); }
   int stat(const std::string& path, struct stat& st, bool follow_links) override {
     return target_.stat(path, st, follow_links);

@@ -1,6 +1,7 @@
-// The streamed output file: its bytes whole after the commit, and the room
-// taken on the disk ahead of the writes given back, whether the file system
-// takes it, cannot, or runs out of room half way.
+// The streamed output file: its bytes whole after the commit, the room taken
+// on the disk ahead of the writes given back, whether the file system takes
+// it, cannot, or runs out of room half way, and the writing out to the disk
+// started behind the writes.
 #include "outputs/part_file.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +12,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "tests/support/case_names.h"
 #include "tests/support/fault_host.h"
@@ -102,6 +104,68 @@ INSTANTIATE_TEST_SUITE_P(
                       ReserveCase{"out_of_room_at_once", ReserveHost::Answer::TakeAndRefuse, 1, 1},
                       ReserveCase{"out_of_room_late", ReserveHost::Answer::TakeAndRefuse, 5, 5}),
     case_names::by_name);
+
+// Records where writing out is started, against the bytes written by then;
+// refuses every start when asked to (a start that fails costs nothing but
+// the wait it would have saved).
+class WriteOutHost : public textrt::HostWrapper {
+ public:
+  explicit WriteOutHost(int answer) : HostWrapper(textrt::Host::posix()), answer_(answer) {}
+  int write(int fd, std::string_view bytes, std::size_t& written) override {
+    const int error = HostWrapper::write(fd, bytes, written);
+    total += static_cast<off_t>(written);
+    return error;
+  }
+  int start_writing_out(int fd, off_t offset, off_t length) override {
+    starts.push_back({offset, length, total});
+    return answer_ != 0 ? answer_ : HostWrapper::start_writing_out(fd, offset, length);
+  }
+  struct Start {
+    off_t offset, length, written;
+  };
+  std::vector<Start> starts;
+  off_t total = 0;
+
+ private:
+  int answer_;
+};
+
+TEST(PartFileWriteOutTest, WritingOutStartsBehindTheWritesInStepsAndTheFileIsWhole) {
+  for (const int answer : {0, EIO}) {
+    SCOPED_TRACE(answer);
+    test_support::ScratchFolder dir("part-file");
+    WriteOutHost host(answer);
+    const textrt::FileMaker files(host);
+    const std::string path = (dir.path() / "CALLS.JSONL").string();
+    PartFile part;
+    ASSERT_EQ(part.open(path, files), "");
+    // 70 MiB and a little in lines of 1000 bytes: two steps of 32 MiB.
+    std::string line(999, 'x');
+    line += '\n';
+    const std::size_t lines = (std::size_t{70} << 20) / line.size() + 1;
+    for (std::size_t i = 0; i < lines; ++i) {
+      line[i % 999] = static_cast<char>('a' + i % 26);
+      part.write(line);
+      line[i % 999] = 'x';
+    }
+    ASSERT_EQ(part.commit(), "");
+    ASSERT_EQ(host.starts.size(), 2u);
+    off_t next = 0;
+    for (const WriteOutHost::Start& s : host.starts) {
+      EXPECT_EQ(s.offset, next);  // each where the one before ended
+      EXPECT_GE(s.length, off_t{32} << 20);
+      EXPECT_LE(s.offset + s.length, s.written);  // never beyond the bytes written
+      next = s.offset + s.length;
+    }
+    const std::string bytes = read_file(path);
+    ASSERT_EQ(bytes.size(), lines * line.size());
+    for (std::size_t i = 0; i < lines; i += 997) {
+      std::string expected = line;
+      expected[i % 999] = static_cast<char>('a' + i % 26);
+      ASSERT_EQ(bytes.compare(i * line.size(), line.size(), expected), 0) << "line " << i;
+    }
+  }
+}
 
 }  // namespace
 }  // namespace norvane::testing
