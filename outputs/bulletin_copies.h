@@ -64,10 +64,7 @@ std::string write_html_copies(const std::vector<AnsiBulletin>& bulletins, const 
 // page 437 font: 80 columns of 8x16 cells, one row of cells for each screen
 // row the bulletin fills. The board's macros are left out and the colours
 // are those a terminal shows. Names, folder and failures as for the pages.
-// The pictures are drawn side by side on up to `threads` threads (0: one for
-// each processor the process may use); the files are the same bytes
-// whatever the number.
 std::string write_png_copies(const std::vector<AnsiBulletin>& bulletins, const std::string& dir,
-                             const textrt::FileMaker& files = textrt::FileMaker(), int threads = 0);
+                             const textrt::FileMaker& files = textrt::FileMaker());
 
 }  // namespace norvane

@@ -3,16 +3,12 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <exception>
 #include <filesystem>
 #include <set>
 #include <system_error>
-#include <thread>
 
 namespace norvane {
 
@@ -20,42 +16,6 @@ namespace {
 
 std::string failure(const std::string& path, int error) {
   return textrt::file_failure(path, error);
-}
-
-// Runs fn(0) .. fn(n - 1), on up to `threads` threads at once, this one among
-// them. What a call throws is thrown again here once every thread has ended,
-// the first by index, as the calls in order would have met it first.
-template <class Fn>
-void for_each_index(std::size_t n, int threads, Fn&& fn) {
-  const std::size_t workers = std::min(n, static_cast<std::size_t>(std::max(threads, 1)));
-  if (workers <= 1) {
-    for (std::size_t i = 0; i < n; ++i) fn(i);
-    return;
-  }
-  std::atomic<std::size_t> next{0};
-  std::vector<std::exception_ptr> thrown(n);
-  auto work = [&] {
-    for (std::size_t i; (i = next.fetch_add(1)) < n;) {
-      try {
-        fn(i);
-      } catch (...) {
-        thrown[i] = std::current_exception();
-      }
-    }
-  };
-  std::vector<std::thread> pool;
-  for (std::size_t k = 1; k < workers; ++k) {
-    try {
-      pool.emplace_back(work);
-    } catch (const std::system_error&) {
-      break;  // no more threads to be had: those started share the work
-    }
-  }
-  work();
-  for (std::thread& t : pool) t.join();
-  for (const std::exception_ptr& e : thrown) {
-    if (e) std::rethrow_exception(e);
-  }
 }
 
 }  // namespace
@@ -120,44 +80,21 @@ std::string output_path(const std::string& dir, const std::string& name, const c
 }
 
 std::string write_copies(textrt::PendingFiles& pending, const std::vector<AnsiBulletin>& bulletins,
-                         const std::string& dir, const char* suffix, const CopyMaker& make,
-                         int threads) {
+                         const std::string& dir, const char* suffix, const CopyMaker& make) {
   if (std::string error = make_output_dir(dir); !error.empty()) return error;
   const std::vector<std::string> names = copy_names(bulletins);
-  // Each bulletin's path, bytes, copy and the first failure met on its way;
-  // none is read after one that failed, as none would be in order.
-  struct Copy {
-    std::string path;
-    std::string bytes;
-    std::string copy;
+  std::string bytes;
+  std::string copy;
+  for (std::size_t i = 0; i < bulletins.size(); ++i) {
+    const AnsiBulletin& b = bulletins[i];
     std::string error;
-  };
-  std::vector<Copy> copies(bulletins.size());
-  std::size_t count = 0;
-  while (count < bulletins.size()) {
-    Copy& c = copies[count];
-    const AnsiBulletin& b = bulletins[count++];
-    c.path = output_path(dir, names[count - 1], suffix, c.error);
-    if (!c.error.empty()) break;
-    if (std::string error = read_whole_file(b.host_path, c.bytes, pending.maker().host());
-        !error.empty()) {
-      c.error = c.path + ": cannot read the bulletin " + error;
-      break;
+    const std::string path = output_path(dir, names[i], suffix, error);
+    if (!error.empty()) return error;
+    if (error = read_whole_file(b.host_path, bytes, pending.maker().host()); !error.empty()) {
+      return path + ": cannot read the bulletin " + error;
     }
-  }
-  const std::size_t made = count > 0 && !copies[count - 1].error.empty() ? count - 1 : count;
-  for_each_index(made, threads, [&](std::size_t i) {
-    Copy& c = copies[i];
-    if (std::string error = make(bulletins[i], names[i], c.bytes, c.copy); !error.empty()) {
-      c.error = c.path + ": " + error;
-    }
-    c.bytes = std::string();
-  });
-  for (std::size_t i = 0; i < count; ++i) {
-    Copy& c = copies[i];
-    if (!c.error.empty()) return c.error;
-    if (const int e = pending.add(c.path, c.copy); e != 0) return textrt::file_failure(c.path, e);
-    c.copy = std::string();
+    if (error = make(b, names[i], bytes, copy); !error.empty()) return path + ": " + error;
+    if (const int e = pending.add(path, copy); e != 0) return textrt::file_failure(path, e);
   }
   return "";
 }

@@ -49,13 +49,9 @@ std::vector<std::string> copy_names(const std::vector<AnsiBulletin>& bulletins);
 // Creates DIR, then for each bulletin in order reads it, makes its copy and
 // writes it beside DIR/NAME + `suffix` (NAME from copy_names) into `pending`,
 // where nothing is yet in place. Stops at the first failure and returns its
-// message, which names the copy's path. With `threads` above 1 the copies
-// are made on up to that many threads at once, each call of `make` on a
-// bulletin of its own (so it must share nothing between calls), and written
-// in order; the outcome is the same.
+// message, which names the copy's path.
 std::string write_copies(textrt::PendingFiles& pending, const std::vector<AnsiBulletin>& bulletins,
-                         const std::string& dir, const char* suffix, const CopyMaker& make,
-                         int threads = 1);
+                         const std::string& dir, const char* suffix, const CopyMaker& make);
 
 // `path` as a URL path: every byte but letters, digits, "-._~" and "/"
 // percent-encoded.

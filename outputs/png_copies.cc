@@ -1,9 +1,7 @@
 // The pictures: each ANSI bulletin rendered by libansilove in its code page
 // 437 font, 80 columns of 8x16 cells.
-#include <sched.h>
 #include <sys/mman.h>
 
-#include <algorithm>
 #include <cstring>
 
 #include "outputs/ansi_screen.h"
@@ -14,14 +12,6 @@
 namespace norvane {
 
 namespace {
-
-// The processors this process may run on, at least 1.
-int processors_available() {
-  cpu_set_t set;
-  CPU_ZERO(&set);
-  if (::sched_getaffinity(0, sizeof set, &set) != 0) return 1;
-  return std::max(1, CPU_COUNT(&set));
-}
 
 // The bytes libansilove is given: the bulletin's, with the board's macros
 // left out (libansilove would draw them as text) and every colour sequence
@@ -49,7 +39,9 @@ std::string renderer_input(std::string_view bulletin) {
 }
 
 // Renders `input` to PNG bytes in `png`; an empty text or libansilove's
-// reason.
+// reason. One drawing at a time: libansilove reads the parameters of a
+// colour sequence with strtok, whose place is one for the whole process, so
+// two drawings on two threads garble each other.
 std::string render_png(const std::string& input, std::string& png) {
   if (input.empty()) return "nothing to draw";
   std::string unavailable;
@@ -89,17 +81,12 @@ std::string render_png(const std::string& input, std::string& png) {
 }  // namespace
 
 std::string write_png_copies(const std::vector<AnsiBulletin>& bulletins, const std::string& dir,
-                             const textrt::FileMaker& files, int threads) {
+                             const textrt::FileMaker& files) {
   textrt::PendingFiles pending(files);
-  // The library is loaded before the pictures are drawn side by side; each
-  // drawing has a context of its own.
-  load_ansilove();
-  const std::string error = write_copies(
-      pending, bulletins, dir, ".png",
-      [](const AnsiBulletin&, const std::string&, const std::string& bytes, std::string& png) {
-        return render_png(renderer_input(bytes), png);
-      },
-      threads > 0 ? threads : processors_available());
+  const std::string error =
+      write_copies(pending, bulletins, dir, ".png",
+                   [](const AnsiBulletin&, const std::string&, const std::string& bytes,
+                      std::string& png) { return render_png(renderer_input(bytes), png); });
   return error.empty() ? put_pending_in_place(pending) : error;
 }
 

@@ -317,58 +317,6 @@ TEST_F(BulletinCopies, PictureHasOneRowOfCellsPerScreenRow) {
   EXPECT_EQ(image.height, 5 * 16);
 }
 
-// Drawn side by side, the pictures are the bytes drawn one after the other
-// give, each under its own name.
-TEST_F(BulletinCopies, PicturesDrawnSideBySideAreThoseDrawnOneByOne) {
-  std::vector<AnsiBulletin> bulletins;
-  for (int i = 0; i < 7; ++i) {
-    std::string bytes = kAnsiStart;
-    for (int row = 0; row <= i * 3; ++row) {
-      bytes += (row % 2 ? kRed : kWhite) + "row " + std::to_string(row) + std::string(i, '\xdb') +
-               "\r\n";
-    }
-    bulletins.push_back(bulletin("B" + std::to_string(i), bytes));
-  }
-  ASSERT_EQ(write_png_copies(bulletins, (root_ / "one").string(), textrt::FileMaker(), 1), "");
-  for (const int threads : {2, 3, 7, 16, 0}) {
-    const fs::path dir = root_ / ("side-by-side-" + std::to_string(threads));
-    ASSERT_EQ(write_png_copies(bulletins, dir.string(), textrt::FileMaker(), threads), "");
-    for (const AnsiBulletin& b : bulletins) {
-      const std::string picture = read(root_ / "one" / (b.name + ".png"));
-      ASSERT_FALSE(picture.empty());
-      EXPECT_EQ(read(dir / (b.name + ".png")), picture) << threads << " threads, " << b.name;
-    }
-  }
-}
-
-// However many pictures are drawn at once, the failure reported is the one
-// met first in order, and nothing is put in place.
-TEST_F(BulletinCopies, PicturesSideBySideReportTheFirstFailureInOrder) {
-  const std::string missing = (root_ / "no-such-bulletin").string();
-  const AnsiBulletin drawn = bulletin("DRAWN", kAnsiStart + "a\r\n");
-  const AnsiBulletin empty = bulletin("EMPTY", "");  // nothing for libansilove to draw
-  const AnsiBulletin gone = {missing, "GONE"};
-  const fs::path dir = root_ / "out";
-  const std::string reason = ": cannot read the bulletin " + missing + ": " + std::strerror(ENOENT);
-  const struct {
-    std::vector<AnsiBulletin> bulletins;
-    std::string failure;
-  } cases[] = {
-      {{drawn, empty, drawn, gone}, (dir / "EMPTY.png").string() + ": nothing to draw"},
-      {{drawn, drawn, gone, empty}, (dir / "GONE.png").string() + reason},
-      {{drawn, drawn, drawn, drawn, empty}, (dir / "EMPTY.png").string() + ": nothing to draw"},
-  };
-  for (const auto& c : cases) {
-    for (const int threads : {1, 2, 4, 8}) {
-      fs::remove_all(dir);
-      EXPECT_EQ(write_png_copies(c.bulletins, dir.string(), textrt::FileMaker(), threads),
-                c.failure)
-          << threads << " threads";
-      EXPECT_TRUE(fs::is_empty(dir)) << threads << " threads";
-    }
-  }
-}
-
 // --- Failures, for both writers: the message names the output and why.
 
 using Writer = std::function<std::string(const std::vector<AnsiBulletin>&, const std::string&)>;
