@@ -5,7 +5,6 @@
 
 #include <cerrno>
 #include <cstring>
-#include <nlohmann/json.hpp>
 #include <utility>
 
 #include "outputs/output_files.h"
@@ -18,11 +17,6 @@
 namespace norvane {
 
 namespace {
-
-using Json = nlohmann::json;
-
-constexpr char kStateFormat[] = "norvane-history-state";
-constexpr int kStateVersion = 1;
 
 bool digits(std::string_view t, std::size_t from, std::size_t n) {
   for (std::size_t k = from; k < from + n; ++k) {
@@ -251,109 +245,6 @@ bool read_archive(StatsRun& run, History& history, int node, bool use_state, Fig
   return true;
 }
 
-// One text, "NAME" tab "CALLS" newline each, in name order: quick to read
-// back, where a JSON value per name is not.
-std::string callers_text(const std::map<std::string, uint64_t>& callers) {
-  std::string text;
-  for (const auto& [name, calls] : callers) {
-    text += escaped_text(name);
-    text += '\t';
-    text += std::to_string(calls);
-    text += '\n';
-  }
-  return text;
-}
-
-Json figures_json(const Figures& f) {
-  Json months = Json::array();
-  for (const auto& [key, m] : f.months) {
-    Json month{{"month", key},
-               {"calls", m.calls},
-               {"minutes", m.minutes},
-               {"new_users", m.new_users},
-               {"downloads", m.downloads},
-               {"uploads", m.uploads},
-               {"hours", m.hours},
-               {"callers", callers_text(m.callers)}};
-    if (m.closed) month["top"] = Json{escaped_text(m.top_name), m.top_calls};
-    months.push_back(std::move(month));
-  }
-  Json days = Json::array();
-  for (const auto& [day, calls] : f.days) days.push_back(Json{day, calls});
-  const auto mark = [](const CallMark& c) {
-    return Json{{"day", c.day},
-                {"date", escaped_text(c.date)},
-                {"time", escaped_text(c.time)},
-                {"name", escaped_text(c.name)},
-                {"minutes", c.minutes}};
-  };
-  return Json{{"months", std::move(months)},
-              {"days", std::move(days)},
-              {"closed_day", Json{f.closed_day, f.closed_day_calls}},
-              {"callers", callers_text(f.callers)},
-              {"longest", mark(f.longest)},
-              {"first", mark(f.first)}};
-}
-
-std::string text_of(const Json& j) {
-  std::string bytes;
-  if (!unescaped_text(j.get<std::string>(), bytes)) throw std::invalid_argument("text");
-  return bytes;
-}
-
-// The callers' text of figures_json into `callers`; throws when it is out
-// of shape.
-void read_callers(std::string_view text, std::map<std::string, uint64_t>& callers) {
-  std::string name;
-  while (!text.empty()) {
-    const std::size_t tab = text.find('\t');
-    const std::size_t end = text.find('\n');
-    if (tab == std::string_view::npos || end == std::string_view::npos || end < tab ||
-        !unescaped_text(text.substr(0, tab), name)) {
-      throw std::invalid_argument("callers");
-    }
-    uint64_t calls = 0;
-    const std::string_view digits_text = text.substr(tab + 1, end - tab - 1);
-    if (digits_text.empty() || !digits(digits_text, 0, digits_text.size())) {
-      throw std::invalid_argument("callers");
-    }
-    for (char c : digits_text) calls = calls * 10 + static_cast<uint64_t>(c - '0');
-    callers.emplace_hint(callers.end(), name, calls);
-    text.remove_prefix(end + 1);
-  }
-}
-
-// Throws on any value out of shape.
-Figures figures_of(const Json& j) {
-  Figures f;
-  for (const Json& m : j.at("months")) {
-    MonthFigures& out = f.months[m.at("month").get<int32_t>()];
-    out.calls = m.at("calls").get<uint64_t>();
-    out.minutes = m.at("minutes").get<uint64_t>();
-    out.new_users = m.at("new_users").get<uint64_t>();
-    out.downloads = m.at("downloads").get<uint64_t>();
-    out.uploads = m.at("uploads").get<uint64_t>();
-    out.hours = m.at("hours").get<std::array<uint64_t, 24>>();
-    read_callers(m.at("callers").get<std::string>(), out.callers);
-    if (m.contains("top")) {
-      out.closed = true;
-      out.top_name = text_of(m.at("top").at(0));
-      out.top_calls = m.at("top").at(1).get<uint64_t>();
-    }
-  }
-  f.closed_day = j.at("closed_day").at(0).get<int32_t>();
-  f.closed_day_calls = j.at("closed_day").at(1).get<uint64_t>();
-  read_callers(j.at("callers").get<std::string>(), f.callers);
-  for (const Json& d : j.at("days")) f.days[d.at(0).get<int32_t>()] = d.at(1).get<uint64_t>();
-  const auto mark = [](const Json& c) {
-    return CallMark{c.at("day").get<int32_t>(), text_of(c.at("date")), text_of(c.at("time")),
-                    text_of(c.at("name")), c.at("minutes").get<int64_t>()};
-  };
-  f.longest = mark(j.at("longest"));
-  f.first = mark(j.at("first"));
-  return f;
-}
-
 }  // namespace
 
 History::History() = default;
@@ -377,60 +268,6 @@ bool is_archive_part_name(std::string_view n) {
 }  // namespace norvane
 
 namespace norvane {
-
-std::string history_state_text(const HistoryState& state) {
-  Json list = Json::array();
-  for (const ArchiveHistory& a : state.archives) {
-    Json entries = Json::array();
-    for (const HistoryEntry& e : a.entries) {
-      entries.push_back(Json{{"name", escaped_text(e.name)},
-                             {"size", e.size},
-                             {"crc", e.crc},
-                             {"call_open", e.call_open},
-                             {"held", e.held ? Json(escaped_text(*e.held)) : Json()}});
-    }
-    list.push_back(
-        Json{{"archive", escaped_text(a.archive)}, {"node", a.node}, {"entries", entries}});
-  }
-  Json excluded = Json::array();
-  for (const std::string& name : state.excluded) excluded.push_back(escaped_text(name));
-  const Json doc{{"format", kStateFormat},
-                 {"version", kStateVersion},
-                 {"archives", list},
-                 {"excluded", excluded},
-                 {"figures", figures_json(state.figures)}};
-  return doc.dump() + "\n";
-}
-
-bool read_history_state(std::string_view text, HistoryState& state) {
-  state = HistoryState{};
-  const Json doc = Json::parse(text, nullptr, false);
-  try {
-    if (doc.is_discarded() || doc.at("format") != kStateFormat ||
-        doc.at("version") != kStateVersion) {
-      return false;
-    }
-    for (const Json& a : doc.at("archives")) {
-      ArchiveHistory& out = state.archives.emplace_back();
-      out.archive = text_of(a.at("archive"));
-      out.node = a.at("node").get<int>();
-      for (const Json& e : a.at("entries")) {
-        HistoryEntry& entry = out.entries.emplace_back();
-        entry.name = text_of(e.at("name"));
-        entry.size = e.at("size").get<uint64_t>();
-        entry.crc = e.at("crc").get<uint32_t>();
-        entry.call_open = e.at("call_open").get<bool>();
-        if (!e.at("held").is_null()) entry.held = text_of(e.at("held"));
-      }
-    }
-    for (const Json& name : doc.at("excluded")) state.excluded.push_back(text_of(name));
-    state.figures = figures_of(doc.at("figures"));
-  } catch (const std::exception&) {
-    state = HistoryState{};
-    return false;
-  }
-  return true;
-}
 
 namespace {
 
@@ -510,7 +347,6 @@ void read_history_archives(StatsRun& run) {
     if (error.empty()) {
       if (read_history_state(bytes, stored)) {
         if (stored.excluded == history.excluded) history.stored = std::move(stored);
-        history.stored_text = std::move(bytes);
       } else {
         tell(run, "the state file " + history.state_path +
                       " is damaged or of another version; rebuilt from the archives");

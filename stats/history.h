@@ -57,8 +57,8 @@ struct History {
   std::string state_path;                // host path; empty: no state file
   std::vector<std::string> excluded;     // names kept off the top callers, upper case
   std::vector<ArchiveHistory> archives;  // this run's, node by node
-  std::optional<HistoryState> stored;    // the state file's, when it could be read
-  std::string stored_text;               // the state file as read: not written again unchanged
+  std::optional<HistoryState> stored;    // the state file's, when it could be read; not
+                                         // written again when this run leaves it as it was
   HistoryState state;                    // what this run leaves in the state file
   std::vector<std::string> told;         // the problems met, told once all is read
   // Per node: the reader of its archive parts, kept until the live log's
@@ -103,8 +103,8 @@ void history_live_first_line(History& history, int node, std::string_view line);
 // the archives and the live logs into `total`.
 void finish_history(History& history);
 
-// The state file's text, and back; false for a text that is no such state
-// or of another version.
+// The state file's text (history_state.cc), and back; false for a text that
+// is no such state, of another version, or whose check does not match.
 std::string history_state_text(const HistoryState& state);
 bool read_history_state(std::string_view text, HistoryState& state);
 

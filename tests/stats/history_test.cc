@@ -314,6 +314,47 @@ TEST(HistoryState, TextsOfAnyByteReadBackAndForeignStatesAreRefused) {
   EXPECT_EQ(state, HistoryState{});
 }
 
+// A state file edited or cut short keeps its names, sizes and CRCs, but its
+// check no longer matches: it is told, the figures come from the archive
+// again, and the state left is a rebuild's.
+TEST_F(HistoryTest, EditedStateFileIsRebuiltNeverTrusted) {
+  write_board();
+  make_zip("CALLER1.ZIP", {{"1201-04.00", part1()}, {"0101-04.00", part2()}});
+  write("CALLER1", live_log());
+  write_settings("STATE.JSN");
+  ASSERT_EQ(run_command({"--lists", "LISTS.CFG", "CFG.TXT"}), 0);
+  ASSERT_EQ(read("HIST.TXT"), kTable);
+  const std::string kept = read("STATE.JSN");
+
+  struct Edit {
+    const char* what;
+    std::string from, to;
+  };
+  const Edit edits[] = {
+      {"a month's calls", "month\t199912\t2\t", "month\t199912\t3\t"},
+      {"a caller's calls of all time", "caller\tJOHN SMITH\t", "caller\tJOHN SMITH\t1"},
+      {"the check", "check\t", "check\t0"},
+      {"the last bytes cut off", "\n", ""},
+  };
+  for (const Edit& e : edits) {
+    SCOPED_TRACE(e.what);
+    std::string edited = kept;
+    // The cut takes the last line end, every other edit the first match.
+    const std::size_t at = e.to.empty() ? edited.rfind(e.from) : edited.find(e.from);
+    ASSERT_NE(at, std::string::npos);
+    edited.replace(at, e.from.size(), e.to);
+    if (e.to == "check\t0") edited.erase(edited.size() - 2, 1);  // the check keeps its length
+    write("STATE.JSN", edited);
+    error_lines_.clear();
+    ASSERT_EQ(run_command({"--lists", "LISTS.CFG", "CFG.TXT"}), 0);
+    EXPECT_NE(error_lines_.find("is damaged or of another version; rebuilt from the archives"),
+              std::string::npos)
+        << error_lines_;
+    EXPECT_EQ(read("HIST.TXT"), kTable);
+    EXPECT_EQ(read("STATE.JSN"), kept);
+  }
+}
+
 TEST_F(HistoryTest, AllTimeListsTakeTheArchivesAndNamesKeptOffStayOffTheTopCallers) {
   write_board();
   make_zip("CALLER1.ZIP", {{"1201-04.00", part1()}, {"0101-04.00", part2()}});
