@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <zip.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <utility>
@@ -271,6 +272,18 @@ namespace norvane {
 
 namespace {
 
+// Whether calls of `fresh` fall in a month or on a day `kept` has closed: a
+// closed month keeps only its top caller and the closed days only the
+// busiest, so such calls cannot be added to them.
+bool touches_closed(const Figures& kept, const Figures& fresh) {
+  for (const auto& [key, m] : fresh.months) {
+    const auto it = kept.months.find(key);
+    if (it != kept.months.end() && it->second.closed) return true;
+  }
+  return !fresh.days.empty() && kept.closed_day_calls > 0 &&
+         fresh.days.begin()->first <= closed_limit(kept);
+}
+
 // One reading of every archive; with `use_state`, false when the state file
 // does not fit the archives as they stand (a stored archive gone or changed,
 // or a new part with calls in a month or day it closed).
@@ -299,14 +312,7 @@ bool read_archives(StatsRun& run, History& history, bool use_state) {
       if (!a.entries.empty() && stored_archive_read(history, a) == nullptr) return false;
     }
     const Figures& kept = history.stored->figures;
-    for (const auto& [key, m] : fresh.months) {
-      const auto it = kept.months.find(key);
-      if (it != kept.months.end() && it->second.closed) return false;
-    }
-    if (!fresh.days.empty() && kept.closed_day_calls > 0 &&
-        fresh.days.begin()->first <= closed_limit(kept)) {
-      return false;
-    }
+    if (touches_closed(kept, fresh)) return false;
     history.archived = kept;
   }
   history.archived.merge(fresh);
@@ -355,19 +361,35 @@ void read_history_archives(StatsRun& run) {
       tell(run, error + "; rebuilt from the archives");
     }
   }
-  if (!read_archives(run, history, history.stored.has_value())) {
-    read_archives(run, history, false);
-  }
+  history.state_used = history.stored && read_archives(run, history, true);
+  if (!history.state_used) read_archives(run, history, false);
   for (const std::string& line : history.told) tell(run, line);
 }
 
 void history_live_first_line(History& history, int node, std::string_view line) {
   const std::size_t n = static_cast<std::size_t>(node) - 1;
   std::optional<std::string>& held = history.held[n];
+  history.live_first[n] = line;
   if (held && *held == line) held.reset();
 }
 
-void finish_history(History& history) {
+void finish_history(StatsRun& run) {
+  History& history = *run.history;
+  if (history.state_used && touches_closed(history.stored->figures, history.live)) {
+    // A live log's calls fall in a month or on a day the state has closed
+    // (a clock set back, say): the archives are read again in full, so that
+    // the month's callers are all there. Only new problems are told.
+    const std::vector<std::string> told = history.told;
+    read_archives(run, history, false);
+    history.state_used = false;
+    for (const std::string& line : history.told) {
+      if (std::find(told.begin(), told.end(), line) == told.end()) tell(run, line);
+    }
+    for (int node = 1; node <= 3; ++node) {
+      const auto& first = history.live_first[static_cast<std::size_t>(node) - 1];
+      if (first) history_live_first_line(history, node, *first);
+    }
+  }
   for (std::size_t n = 0; n < 3; ++n) {
     if (!history.readers[n]) continue;
     history.targets[n] = &history.archived;

@@ -65,6 +65,8 @@ struct History {
   // first line tells whether the held line is the trim-point line.
   std::array<std::unique_ptr<CallReader>, 3> readers;
   std::array<std::optional<std::string>, 3> held;
+  std::array<std::optional<std::string>, 3> live_first;  // each live log's first line
+  bool state_used = false;  // the figures of the parts read before come from the state file
   std::array<Figures*, 3> targets{};  // where each reader's calls go
   Figures archived;                   // the archives' calls
   Figures live;                       // the live logs' calls
@@ -100,8 +102,10 @@ void read_history_archives(StatsRun& run);
 void history_live_first_line(History& history, int node, std::string_view line);
 
 // After the scan: gives each held line not met again to its reader and sums
-// the archives and the live logs into `total`.
-void finish_history(History& history);
+// the archives and the live logs into `total`. When a live log has calls in
+// a month or on a day the state file closed, the archives are read again in
+// full first, so that such calls count as if the state had not been there.
+void finish_history(StatsRun& run);
 
 // The state file's text (history_state.cc), and back; false for a text that
 // is no such state, of another version, or whose check does not match.

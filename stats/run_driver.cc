@@ -95,7 +95,7 @@ void run_statistics(StatsRun& run) {
   draw_status_screen(run);
   if (run.history != nullptr) read_history_archives(run);
   scan_node_logs(run);
-  if (run.history != nullptr) finish_history(*run.history);
+  if (run.history != nullptr) finish_history(run);
   write_bulletins(run, 0);
   set_ansi_style(run);
   write_bulletins(run, 1);

@@ -314,6 +314,42 @@ TEST(HistoryState, TextsOfAnyByteReadBackAndForeignStatesAreRefused) {
   EXPECT_EQ(state, HistoryState{});
 }
 
+// A live log with a call dated back into a month the state has closed (the
+// board's clock set back): the month's callers count as a whole again, so
+// MARY JONES's second call makes her the month's top caller and 12-31-99 the
+// busiest day, as if no state file were there.
+TEST_F(HistoryTest, LiveCallsInAMonthTheStateClosedCountWithAllItsCallers) {
+  write_board();
+  make_zip("CALLER1.ZIP", {{"1201-04.00", part1()}, {"0101-04.00", part2()}});
+  write_settings("STATE.JSN");
+  ASSERT_EQ(run_command({"--lists", "LISTS.CFG", "CFG.TXT"}), 0);
+  ASSERT_EQ(read("HIST.TXT"), kTable);
+  const std::string kept = read("STATE.JSN");
+  HistoryState stored;
+  ASSERT_TRUE(read_history_state(kept, stored));
+  ASSERT_TRUE(stored.figures.months.at(199912).closed);
+
+  write("CALLER1", live_log() + lines({"12-31-99 (23:00) (1) MARY JONES (2400) (G) BOSTON, MA",
+                                       "      Minutes Used: 10",
+                                       "12-31-99 (23:10) (1) MARY JONES Off Normally"}));
+  error_lines_.clear();
+  ASSERT_EQ(run_command({"--lists", "LISTS.CFG", "CFG.TXT"}), 0);
+  EXPECT_EQ(error_lines_, "");
+  EXPECT_EQ(read("HIST.TXT"),
+            kTableHead +
+                " 1999-12        3       75   25.0     0      1     0   21  MARY JONES\r\n"
+                " 2000-01        2       17    8.5     1      0     1   00  ANN LEE\r\n"
+                " 2000-02        1        7    7.0     0      0     0   09  ANN LEE\r\n" +
+                kRule +
+                " ALL TIME       6       99   16.5     1      1     1   21  ANN LEE\r\n"
+                " Most calls in a day:  2 on 12-31-99\r\n"
+                " Longest call:         45 minutes, MARY JONES on 12-31-99\r\n"
+                " First call on record: 12-30-99 21:10, JOHN SMITH\r\n" +
+                kFooter);
+  // The state holds the archives alone: the same as before.
+  EXPECT_EQ(read("STATE.JSN"), kept);
+}
+
 // A state file edited or cut short keeps its names, sizes and CRCs, but its
 // check no longer matches: it is told, the figures come from the archive
 // again, and the state left is a rebuild's.
