@@ -3,6 +3,9 @@
 #include <sys/stat.h>
 #include <zip.h>
 
+#define XXH_INLINE_ALL
+#include <xxhash.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -248,6 +251,25 @@ bool read_archive(StatsRun& run, History& history, int node, bool use_state, Fig
 
 }  // namespace
 
+// What the history keeps of the live log being scanned, and of each node's
+// log once scanned.
+struct History::LiveWatch {
+  CallRun* calls = nullptr;
+  int node = 0;  // whose log is being scanned; 0 before the first line
+  uint64_t lines = 0;
+  uint64_t skip = 0;                 // lines the stored cache counts, still to come
+  const LiveCache* cache = nullptr;  // the stored one of this node
+  uint64_t first_hash = 0;
+  bool open = false;   // a call open after the last line read as calls
+  bool taken = false;  // the stored cache's lines were met again
+  // The run of lines in the log's buffer not yet hashed.
+  const char* run_begin = nullptr;
+  const char* run_end = nullptr;
+  XXH3_state_t hash;
+  std::array<bool, 3> reread{};  // logs the stored cache did not fit, read again after the scan
+  std::array<std::optional<LiveCache>, 3> made;  // what this run leaves
+};
+
 History::History() = default;
 History::~History() = default;
 
@@ -373,8 +395,156 @@ void history_live_first_line(History& history, int node, std::string_view line) 
   if (held && *held == line) held.reset();
 }
 
+namespace {
+
+using LiveWatch = History::LiveWatch;
+
+void flush_run(LiveWatch& w) {
+  if (w.run_begin != w.run_end) {
+    XXH3_64bits_update(&w.hash, w.run_begin, static_cast<std::size_t>(w.run_end - w.run_begin));
+  }
+  w.run_begin = w.run_end = nullptr;
+}
+
+void hash_line(LiveWatch& w, std::string_view line, bool in_buffer) {
+  if (in_buffer) {
+    // Lines that follow each other in the buffer are hashed as one run.
+    if (line.data() != w.run_end) {
+      flush_run(w);
+      w.run_begin = line.data();
+    }
+    w.run_end = line.data() + line.size() + 2;
+    return;
+  }
+  flush_run(w);
+  XXH3_64bits_update(&w.hash, line.data(), line.size());
+  XXH3_64bits_update(&w.hash, "\r\n", 2);
+}
+
+// The end of node w.node's log: what the next run may take of it.
+void end_node(LiveWatch& w, const Figures& figures) {
+  flush_run(w);
+  const std::size_t n = static_cast<std::size_t>(w.node) - 1;
+  if (w.reread[n]) return;
+  if (w.skip > 0) {
+    // The log ended within the lines the cache counts.
+    w.reread[n] = true;
+  } else if (!w.open && w.lines > 0) {
+    w.made[n] = LiveCache{w.node, w.lines, w.first_hash, XXH3_64bits_digest(&w.hash), figures};
+  } else if (w.taken) {
+    w.made[n] = *w.cache;  // a call still open: the lines counted before still stand
+  }
+}
+
+void start_node(History& history, LiveWatch& w, int node) {
+  if (w.node != 0) end_node(w, history.live_nodes[static_cast<std::size_t>(w.node) - 1]);
+  w.node = node;
+  w.lines = w.skip = 0;
+  w.open = w.taken = false;
+  w.cache = nullptr;
+  if (history.stored) {
+    for (const LiveCache& c : history.stored->live) {
+      if (c.node == node) w.cache = &c;
+    }
+  }
+  if (w.cache != nullptr) w.skip = w.cache->lines;
+  XXH3_64bits_reset(&w.hash);
+  w.calls->history = &history.live_nodes[static_cast<std::size_t>(node) - 1];
+}
+
+// Reads node `node`'s live log again as calls, from its start, after the
+// scan: the lines the stored cache stood for turned out to be other ones.
+void reread_live_log(StatsRun& run, History& history, int node) {
+  textrt::Runtime& rt = run.rt;
+  LiveWatch& w = *history.watch;
+  const std::size_t n = static_cast<std::size_t>(node) - 1;
+  Figures& figures = history.live_nodes[n];
+  figures = Figures{};
+  CallReader reader([&figures](const CallRecord& call) { figures.add(call); });
+  reader.start_log(node);
+  XXH3_64bits_reset(&w.hash);
+  uint64_t lines = 0;
+  bool done = false;
+  rt.set_error_handler([](int) {});
+  rt.step([&] {
+    rt.open_file(run.config.node_log[n], kHistoryFile, textrt::FileMode::Input);
+    Text line;
+    while (!rt.at_end(kHistoryFile)) {
+      rt.read_line(kHistoryFile, line);
+      if (lines++ == 0) w.first_hash = XXH3_64bits(line.data(), line.size());
+      hash_line(w, line, false);
+      reader.read_line(line);
+    }
+    done = true;
+  });
+  rt.step([&] { rt.close_file({kHistoryFile}); });
+  restore_trap(run);
+  if (done && !reader.call_open() && lines > 0) {
+    reader.end_log();
+    w.made[n] = LiveCache{node, lines, w.first_hash, XXH3_64bits_digest(&w.hash), figures};
+  } else {
+    reader.end_log();
+    w.made[n].reset();
+  }
+  if (!done) tell(run, run.config.node_log[n] + ": could not be read again for the history");
+}
+
+// The live logs' figures of the watch, node by node, and the caches to leave.
+void end_watch(StatsRun& run, History& history) {
+  LiveWatch& w = *history.watch;
+  if (w.node != 0) end_node(w, history.live_nodes[static_cast<std::size_t>(w.node) - 1]);
+  history.live = Figures{};
+  history.state.live.clear();
+  for (int node = 1; node <= 3; ++node) {
+    const std::size_t n = static_cast<std::size_t>(node) - 1;
+    if (w.reread[n]) reread_live_log(run, history, node);
+    history.live.merge(history.live_nodes[n]);
+    if (w.made[n]) history.state.live.push_back(std::move(*w.made[n]));
+  }
+}
+
+}  // namespace
+
+void watch_live_logs(History& history, CallRun& calls) {
+  history.watch = std::make_unique<History::LiveWatch>();
+  history.watch->calls = &calls;
+}
+
+void watch_live_line(StatsRun& run, std::string_view line, bool in_buffer) {
+  History& history = *run.history;
+  LiveWatch& w = *history.watch;
+  const int node = static_cast<int>(run.scan.current_node);
+  if (node != w.node) start_node(history, w, node);
+  if (w.reread[static_cast<std::size_t>(node) - 1]) return;
+  if (++w.lines == 1) w.first_hash = XXH3_64bits(line.data(), line.size());
+  hash_line(w, line, in_buffer);
+  if (w.skip > 0) {
+    if (w.lines == 1 && w.first_hash != w.cache->first_hash) {
+      // Another log than the one counted (kesti has cut it): read in full.
+      w.skip = 0;
+    } else {
+      if (--w.skip > 0) return;
+      flush_run(w);
+      if (XXH3_64bits_digest(&w.hash) == w.cache->hash) {
+        history.live_nodes[static_cast<std::size_t>(node) - 1] = w.cache->figures;
+        w.taken = true;
+      } else {
+        w.reread[static_cast<std::size_t>(node) - 1] = true;
+      }
+      return;
+    }
+  }
+  w.calls->reader.read_line(line);
+  w.open = w.calls->reader.call_open();
+}
+
+void watch_live_flush(History& history) {
+  if (history.watch) flush_run(*history.watch);
+}
+
 void finish_history(StatsRun& run) {
   History& history = *run.history;
+  if (history.watch) end_watch(run, history);
   if (history.state_used && touches_closed(history.stored->figures, history.live)) {
     // A live log's calls fall in a month or on a day the state has closed
     // (a clock set back, say): the archives are read again in full, so that

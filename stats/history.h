@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "stats/call_lists.h"
 #include "stats/call_record.h"
 #include "stats/history_figures.h"
 #include "stats/run_state.h"
@@ -41,6 +42,19 @@ struct ArchiveHistory {
   bool operator==(const ArchiveHistory&) const = default;
 };
 
+// A live log's first lines as a night before counted them: how many, the
+// hash of the first line and of them all (each line's text and CR LF, XXH3),
+// and the figures of their calls, no call being open after the last. It is
+// taken only once the same lines have been read again to the same hash.
+struct LiveCache {
+  int node = 0;
+  uint64_t lines = 0;
+  uint64_t first_hash = 0;
+  uint64_t hash = 0;
+  Figures figures;
+  bool operator==(const LiveCache&) const = default;
+};
+
 // What the state file holds: every archive's parts as read, and the
 // figures of all their calls, the months and days before the last part's
 // last line closed (close_figures) with the names kept off the lists.
@@ -48,6 +62,7 @@ struct HistoryState {
   std::vector<ArchiveHistory> archives;
   Figures figures;
   std::vector<std::string> excluded;
+  std::vector<LiveCache> live;  // at most one per node, in node order
   bool operator==(const HistoryState&) const = default;
 };
 
@@ -70,7 +85,14 @@ struct History {
   std::array<Figures*, 3> targets{};  // where each reader's calls go
   Figures archived;                   // the archives' calls
   Figures live;                       // the live logs' calls
-  Figures total;                      // both, once finish_history has run
+  // With a state file and the scan's call reader serving the history alone,
+  // the history watches the live logs' lines (watch_live_logs): each node's
+  // calls go to its own figures, and the lines a stored LiveCache counted
+  // are only hashed, not read as calls.
+  struct LiveWatch;
+  std::unique_ptr<LiveWatch> watch;
+  std::array<Figures, 3> live_nodes;
+  Figures total;  // both, once finish_history has run
   // The call lists of ALL TIME, which take the archives' calls too: then
   // every part is read, and the calls of the part being read wait in
   // `pending` until it has been read to its end.
@@ -96,6 +118,27 @@ bool is_archive_part_name(std::string_view name);
 // read are told on standard error with their names and skipped. DOORS.ERR
 // and every count of the run stay as they are.
 void read_history_archives(StatsRun& run);
+
+// Has the history watch the lines the scan gives `calls`, whose reader then
+// serves the history alone.
+void watch_live_logs(History& history, CallRun& calls);
+
+// A line of the live log being scanned for the watching history: hashed,
+// and given to the call reader unless a stored LiveCache counts it.
+// `in_buffer`: the line stands in the log's buffer with its CR LF after it,
+// until watch_live_flush.
+void watch_live_line(StatsRun& run, std::string_view line, bool in_buffer);
+// Hashes the lines still held in the log's buffer, before it moves on.
+void watch_live_flush(History& history);
+
+// The scan's line `line` for its call reader.
+inline void give_call_line(StatsRun& run, std::string_view line, bool in_buffer) {
+  if (run.history != nullptr && run.history->watch) {
+    watch_live_line(run, line, in_buffer);
+  } else {
+    run.calls->reader.read_line(line);
+  }
+}
 
 // The first line of node `node`'s live log: a trim-point line the archive's
 // last part ended with is not given to the reader a second time.

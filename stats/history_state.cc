@@ -14,6 +14,9 @@
 //   closed-day    DAY  CALLS
 //   longest       DAY  MINUTES  DATE  TIME  NAME
 //   first         DAY  MINUTES  DATE  TIME  NAME
+//   live          NODE  LINES  FIRST-HASH  HASH          a live log's first lines, then
+//                                                        their figures as above, and
+//   live-end
 //   check         CRC                                    8 hexadecimal digits
 //
 // HOURS are the 24 counts of calls by hour, apart by commas. Such a file is
@@ -59,6 +62,8 @@ class StateWriter {
  private:
   std::string text_;
 };
+
+void write_figures(StateWriter& w, const Figures& f);
 
 void write_mark(StateWriter& w, std::string_view record, const CallMark& m) {
   w.word(record).number(m.day).number(m.minutes).field(m.date).field(m.time).field(m.name);
@@ -117,12 +122,31 @@ uint32_t text_crc(std::string_view text) {
       crc32_z(crc32_z(0, nullptr, 0), reinterpret_cast<const Bytef*>(text.data()), text.size()));
 }
 
+// Where the records read go: the archives' figures, or those of a live log.
+struct ReadPlace {
+  Figures* figures = nullptr;
+  MonthFigures* month = nullptr;  // of the last month record
+};
+
 // One record of the state; false for a line out of shape or out of place.
-bool read_record(const Fields& f, HistoryState& state, MonthFigures*& month) {
+bool read_record(const Fields& f, HistoryState& state, ReadPlace& at) {
   const std::string_view r = f.at[0];
-  Figures& fig = state.figures;
+  Figures& fig = *at.figures;
+  MonthFigures*& month = at.month;
   if (r == "month-caller") return month != nullptr && counted_name(f, month->callers);
   month = nullptr;
+  if (r == "live") {
+    if (at.figures != &state.figures || f.count != 5) return false;
+    LiveCache& c = state.live.emplace_back();
+    at.figures = &c.figures;
+    return number_of(f.at[1], c.node) && number_of(f.at[2], c.lines) &&
+           number_of(f.at[3], c.first_hash) && number_of(f.at[4], c.hash);
+  }
+  if (r == "live-end") {
+    if (at.figures == &state.figures || f.count != 1) return false;
+    at.figures = &state.figures;
+    return true;
+  }
   if (r == "excluded") {
     return f.count == 2 && unescaped_text(f.at[1], state.excluded.emplace_back());
   }
@@ -187,7 +211,23 @@ std::string history_state_text(const HistoryState& state) {
       w.end();
     }
   }
-  const Figures& f = state.figures;
+  write_figures(w, state.figures);
+  for (const LiveCache& c : state.live) {
+    w.word("live").number(c.node).number(c.lines).number(c.first_hash).number(c.hash);
+    w.end();
+    write_figures(w, c.figures);
+    w.word("live-end");
+    w.end();
+  }
+  char check[16];
+  std::snprintf(check, sizeof check, "%08X\n", text_crc(w.text()));
+  w.word(kCheck).word(check);
+  return std::move(w.text());
+}
+
+namespace {
+
+void write_figures(StateWriter& w, const Figures& f) {
   for (const auto& [key, m] : f.months) {
     w.word("month").number(key).number(m.calls).number(m.minutes).number(m.new_users);
     w.number(m.downloads).number(m.uploads);
@@ -215,11 +255,9 @@ std::string history_state_text(const HistoryState& state) {
   w.end();
   write_mark(w, "longest", f.longest);
   write_mark(w, "first", f.first);
-  char check[16];
-  std::snprintf(check, sizeof check, "%08X\n", text_crc(w.text()));
-  w.word(kCheck).word(check);
-  return std::move(w.text());
 }
+
+}  // namespace
 
 bool read_history_state(std::string_view text, HistoryState& state) {
   state = HistoryState{};
@@ -237,16 +275,17 @@ bool read_history_state(std::string_view text, HistoryState& state) {
     return false;
   }
   Fields f;
-  MonthFigures* month = nullptr;
+  ReadPlace at{&state.figures};
   for (std::string_view rest = body.substr(kHeader.size()); !rest.empty();) {
     const std::size_t end = rest.find('\n');
-    if (!f.split(rest.substr(0, end)) || !read_record(f, state, month)) {
+    if (!f.split(rest.substr(0, end)) || !read_record(f, state, at)) {
       state = HistoryState{};
       return false;
     }
     rest.remove_prefix(end + 1);
   }
-  return true;
+  if (at.figures != &state.figures) state = HistoryState{};  // a live log's records not ended
+  return at.figures == &state.figures;
 }
 
 }  // namespace norvane

@@ -58,6 +58,11 @@ int run_norvane(textrt::RuntimeOptions options, const RunOutputs& outputs, std::
     if (history) {
       calls->history = &history->live;
       if (calls->lists && settings->any_all_time_list()) history->lists = &*calls->lists;
+      // Calls read for the history alone: a night need not read again
+      // the lines of the live logs it counted before.
+      if (!history->state_path.empty() && calls->lines_path.empty() && !calls->lists) {
+        watch_live_logs(*history, *calls);
+      }
     }
     run.calls = &*calls;
   }

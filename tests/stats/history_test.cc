@@ -346,8 +346,91 @@ TEST_F(HistoryTest, LiveCallsInAMonthTheStateClosedCountWithAllItsCallers) {
                 " Longest call:         45 minutes, MARY JONES on 12-31-99\r\n"
                 " First call on record: 12-30-99 21:10, JOHN SMITH\r\n" +
                 kFooter);
-  // The state holds the archives alone: the same as before.
-  EXPECT_EQ(read("STATE.JSN"), kept);
+  // The archives' part of the state is as before.
+  HistoryState left;
+  ASSERT_TRUE(read_history_state(read("STATE.JSN"), left));
+  EXPECT_EQ(left.archives, stored.archives);
+  EXPECT_EQ(left.figures, stored.figures);
+}
+
+// The state keeps what the live log's lines gave, to spare a night reading
+// them as calls again; they are hashed anew every night and taken only when
+// they are the same lines. Whatever happened to the log, a night with the
+// state gives a rebuild's figures.
+TEST_F(HistoryTest, LiveLinesCountedBeforeAreTakenOnlyWhenTheyAreTheSame) {
+  write_board();
+  make_zip("CALLER1.ZIP", {{"1201-04.00", part1()}, {"0101-04.00", part2()}});
+  write_settings("STATE.JSN");
+  ASSERT_EQ(run_command({"--lists", "LISTS.CFG", "CFG.TXT"}), 0);
+  const std::string kept = read("STATE.JSN");
+  HistoryState stored;
+  ASSERT_TRUE(read_history_state(kept, stored));
+  ASSERT_EQ(stored.live.size(), 1u);
+  EXPECT_EQ(stored.live[0].lines, 3u);
+
+  const std::string base = live_log();
+  const std::string later_call =
+      lines({"02-02-00 (10:00) (1) ANN LEE (2400) (G) DAYTON, OH", "      Minutes Used: 5",
+             "02-02-00 (10:05) (1) ANN LEE Off Normally"});
+  std::string edited = base;
+  edited.replace(edited.find("Minutes Used: 7"), 15, "Minutes Used: 9");
+  // The same state with other figures for the live lines, under a check
+  // that matches: its figures show where the stored ones are taken.
+  HistoryState forged = stored;
+  forged.live[0].figures.months.at(200002).minutes += 100;
+  const std::string forged_text = history_state_text(forged);
+
+  struct Night {
+    const char* what;
+    std::string log;
+    bool taken;           // the stored figures of the live lines are taken
+    uint64_t lines_kept;  // the live lines the state then counts; 0: none
+  };
+  const Night nights[] = {
+      {"a line of the counted ones edited", edited, false, 3},
+      {"a call added after them", base + later_call, true, 6},
+      {"a caller on line when the night runs", base + record(kTrimPoint2) + "\r\n", true, 3},
+      {"cut short", base.substr(0, base.size() - 66), false, 0},
+      {"cut by kesti, another first line", later_call, false, 3},
+  };
+  for (const Night& night : nights) {
+    SCOPED_TRACE(night.what);
+    write("CALLER1", night.log);
+    write_settings();
+    ASSERT_EQ(run_command({"--lists", "LISTS.CFG", "--json", "R.JSON", "CFG.TXT"}), 0);
+    const std::string rebuilt = read("HIST.TXT");
+    const nlohmann::json rebuilt_json = json("R.JSON");
+    write("STATE.JSN", kept);
+    write_settings("STATE.JSN");
+    error_lines_.clear();
+    ASSERT_EQ(run_command({"--lists", "LISTS.CFG", "--json", "R.JSON", "CFG.TXT"}), 0);
+    EXPECT_EQ(error_lines_, "");
+    EXPECT_EQ(read("HIST.TXT"), rebuilt);
+    EXPECT_EQ(json("R.JSON")["months"], rebuilt_json["months"]);
+    EXPECT_EQ(json("R.JSON")["all_time"], rebuilt_json["all_time"]);
+    HistoryState left;
+    ASSERT_TRUE(read_history_state(read("STATE.JSN"), left));
+    EXPECT_EQ(left.live.empty() ? 0 : left.live[0].lines, night.lines_kept);
+
+    write("STATE.JSN", forged_text);
+    ASSERT_EQ(run_command({"--lists", "LISTS.CFG", "CFG.TXT"}), 0);
+    EXPECT_EQ(read("HIST.TXT") != rebuilt, night.taken);
+  }
+  // The edited minutes count, not those the state kept for that line.
+  write("CALLER1", edited);
+  write("STATE.JSN", kept);
+  ASSERT_EQ(run_command({"--lists", "LISTS.CFG", "CFG.TXT"}), 0);
+  EXPECT_EQ(read("HIST.TXT"),
+            kTableHead +
+                " 1999-12        2       65   32.5     0      1     0   21  JOHN SMITH\r\n"
+                " 2000-01        2       17    8.5     1      0     1   00  ANN LEE\r\n"
+                " 2000-02        1        9    9.0     0      0     0   09  ANN LEE\r\n" +
+                kRule +
+                " ALL TIME       5       91   18.2     1      1     1   21  ANN LEE\r\n"
+                " Most calls in a day:  1 on 12-30-99\r\n"
+                " Longest call:         45 minutes, MARY JONES on 12-31-99\r\n"
+                " First call on record: 12-30-99 21:10, JOHN SMITH\r\n" +
+                kFooter);
 }
 
 // A state file edited or cut short keeps its names, sizes and CRCs, but its
