@@ -4,6 +4,13 @@
 #include <zip.h>
 
 #define XXH_INLINE_ALL
+#if defined(__x86_64__)
+// The AVX2 form of the hash beside the portable one, chosen at run time; both
+// give the same hash.
+#include <immintrin.h>
+#define XXH_DISPATCH_AVX2 1
+#define XXH_TARGET_AVX2 __attribute__((__target__("avx2")))
+#endif
 #include <xxhash.h>
 
 #include <algorithm>
@@ -254,20 +261,21 @@ bool read_archive(StatsRun& run, History& history, int node, bool use_state, Fig
 // What the history keeps of the live log being scanned, and of each node's
 // log once scanned.
 struct History::LiveWatch {
+  explicit LiveWatch(LiveLines& lines) : l(lines) {}
   CallRun* calls = nullptr;
-  int node = 0;  // whose log is being scanned; 0 before the first line
-  uint64_t lines = 0;
-  uint64_t skip = 0;                 // lines the stored cache counts, still to come
+  LiveLines& l;
   const LiveCache* cache = nullptr;  // the stored one of this node
   uint64_t first_hash = 0;
   bool open = false;   // a call open after the last line read as calls
   bool taken = false;  // the stored cache's lines were met again
-  // The run of lines in the log's buffer not yet hashed.
-  const char* run_begin = nullptr;
-  const char* run_end = nullptr;
   XXH3_state_t hash;
   std::array<bool, 3> reread{};  // logs the stored cache did not fit, read again after the scan
-  std::array<std::optional<LiveCache>, 3> made;  // what this run leaves
+  // Per node: the stored cache whose lines were met again, and whether it is
+  // what this run leaves as it stands; else what this run leaves, if anything
+  // (its figures filled in by end_watch).
+  std::array<const LiveCache*, 3> taken_cache{};
+  std::array<bool, 3> same{};
+  std::array<std::optional<LiveCache>, 3> made;
 };
 
 History::History() = default;
@@ -399,47 +407,71 @@ namespace {
 
 using LiveWatch = History::LiveWatch;
 
+using HashUpdate = XXH_errorcode (*)(XXH3_state_t*, const void*, std::size_t);
+
+#if defined(__x86_64__)
+XXH_TARGET_AVX2 XXH_errorcode hash_update_avx2(XXH3_state_t* state, const void* bytes,
+                                               std::size_t n) {
+  return XXH3_update(state, static_cast<const xxh_u8*>(bytes), n, XXH3_accumulate_512_avx2,
+                     XXH3_scrambleAcc_avx2);
+}
+#endif
+
+HashUpdate choose_hash_update() {
+#if defined(__x86_64__)
+  if (__builtin_cpu_supports("avx2")) return hash_update_avx2;
+#endif
+  return XXH3_64bits_update;
+}
+
+void hash_update(XXH3_state_t* state, const void* bytes, std::size_t n) {
+  static const HashUpdate update = choose_hash_update();
+  update(state, bytes, n);
+}
+
 void flush_run(LiveWatch& w) {
-  if (w.run_begin != w.run_end) {
-    XXH3_64bits_update(&w.hash, w.run_begin, static_cast<std::size_t>(w.run_end - w.run_begin));
+  if (w.l.run_begin != w.l.run_end) {
+    hash_update(&w.hash, w.l.run_begin, static_cast<std::size_t>(w.l.run_end - w.l.run_begin));
   }
-  w.run_begin = w.run_end = nullptr;
+  w.l.run_begin = w.l.run_end = nullptr;
 }
 
 void hash_line(LiveWatch& w, std::string_view line, bool in_buffer) {
   if (in_buffer) {
     // Lines that follow each other in the buffer are hashed as one run.
-    if (line.data() != w.run_end) {
+    if (line.data() != w.l.run_end) {
       flush_run(w);
-      w.run_begin = line.data();
+      w.l.run_begin = line.data();
     }
-    w.run_end = line.data() + line.size() + 2;
+    w.l.run_end = line.data() + line.size() + 2;
     return;
   }
   flush_run(w);
-  XXH3_64bits_update(&w.hash, line.data(), line.size());
-  XXH3_64bits_update(&w.hash, "\r\n", 2);
+  hash_update(&w.hash, line.data(), line.size());
+  hash_update(&w.hash, "\r\n", 2);
 }
 
-// The end of node w.node's log: what the next run may take of it.
-void end_node(LiveWatch& w, const Figures& figures) {
+// The end of node w.l.node's log: what the next run may take of it.
+void end_node(LiveWatch& w) {
   flush_run(w);
-  const std::size_t n = static_cast<std::size_t>(w.node) - 1;
+  const std::size_t n = static_cast<std::size_t>(w.l.node) - 1;
   if (w.reread[n]) return;
-  if (w.skip > 0) {
+  if (w.l.skip > 0) {
     // The log ended within the lines the cache counts.
     w.reread[n] = true;
-  } else if (!w.open && w.lines > 0) {
-    w.made[n] = LiveCache{w.node, w.lines, w.first_hash, XXH3_64bits_digest(&w.hash), figures};
-  } else if (w.taken) {
-    w.made[n] = *w.cache;  // a call still open: the lines counted before still stand
+  } else if (w.taken && (w.open || w.l.lines == w.cache->lines)) {
+    // Nothing after the lines counted before, or a call still open after
+    // them: those lines still stand.
+    w.same[n] = true;
+  } else if (!w.open && w.l.lines > 0) {
+    w.made[n] = LiveCache{w.l.node, w.l.lines, w.first_hash, XXH3_64bits_digest(&w.hash), {}};
   }
 }
 
 void start_node(History& history, LiveWatch& w, int node) {
-  if (w.node != 0) end_node(w, history.live_nodes[static_cast<std::size_t>(w.node) - 1]);
-  w.node = node;
-  w.lines = w.skip = 0;
+  if (w.l.node != 0) end_node(w);
+  w.l.node = node;
+  w.l.lines = w.l.skip = 0;
   w.open = w.taken = false;
   w.cache = nullptr;
   if (history.stored) {
@@ -447,7 +479,7 @@ void start_node(History& history, LiveWatch& w, int node) {
       if (c.node == node) w.cache = &c;
     }
   }
-  if (w.cache != nullptr) w.skip = w.cache->lines;
+  if (w.cache != nullptr) w.l.skip = w.cache->lines;
   XXH3_64bits_reset(&w.hash);
   w.calls->history = &history.live_nodes[static_cast<std::size_t>(node) - 1];
 }
@@ -479,34 +511,43 @@ void reread_live_log(StatsRun& run, History& history, int node) {
   });
   rt.step([&] { rt.close_file({kHistoryFile}); });
   restore_trap(run);
-  if (done && !reader.call_open() && lines > 0) {
-    reader.end_log();
-    w.made[n] = LiveCache{node, lines, w.first_hash, XXH3_64bits_digest(&w.hash), figures};
-  } else {
-    reader.end_log();
-    w.made[n].reset();
+  const bool open = reader.call_open();
+  reader.end_log();
+  w.made[n].reset();
+  if (done && !open && lines > 0) {
+    w.made[n] = LiveCache{node, lines, w.first_hash, XXH3_64bits_digest(&w.hash), {}};
   }
   if (!done) tell(run, run.config.node_log[n] + ": could not be read again for the history");
 }
 
-// The live logs' figures of the watch, node by node, and the caches to leave.
+// The live logs' figures of the watch, node by node: the stored ones of the
+// lines met again and those of the lines after them; and the caches to leave.
 void end_watch(StatsRun& run, History& history) {
   LiveWatch& w = *history.watch;
-  if (w.node != 0) end_node(w, history.live_nodes[static_cast<std::size_t>(w.node) - 1]);
+  if (w.l.node != 0) end_node(w);
   history.live = Figures{};
-  history.state.live.clear();
   for (int node = 1; node <= 3; ++node) {
     const std::size_t n = static_cast<std::size_t>(node) - 1;
     if (w.reread[n]) reread_live_log(run, history, node);
+    const LiveCache* taken = w.reread[n] ? nullptr : w.taken_cache[n];
+    if (taken != nullptr) history.live.merge(taken->figures);
     history.live.merge(history.live_nodes[n]);
-    if (w.made[n]) history.state.live.push_back(std::move(*w.made[n]));
+    if (w.made[n]) {
+      Figures& f = w.made[n]->figures;
+      if (taken != nullptr) {
+        f = taken->figures;
+        f.merge(history.live_nodes[n]);
+      } else {
+        f = std::move(history.live_nodes[n]);
+      }
+    }
   }
 }
 
 }  // namespace
 
 void watch_live_logs(History& history, CallRun& calls) {
-  history.watch = std::make_unique<History::LiveWatch>();
+  history.watch = std::make_unique<History::LiveWatch>(history.live_lines);
   history.watch->calls = &calls;
 }
 
@@ -514,19 +555,19 @@ void watch_live_line(StatsRun& run, std::string_view line, bool in_buffer) {
   History& history = *run.history;
   LiveWatch& w = *history.watch;
   const int node = static_cast<int>(run.scan.current_node);
-  if (node != w.node) start_node(history, w, node);
+  if (node != w.l.node) start_node(history, w, node);
   if (w.reread[static_cast<std::size_t>(node) - 1]) return;
-  if (++w.lines == 1) w.first_hash = XXH3_64bits(line.data(), line.size());
+  if (++w.l.lines == 1) w.first_hash = XXH3_64bits(line.data(), line.size());
   hash_line(w, line, in_buffer);
-  if (w.skip > 0) {
-    if (w.lines == 1 && w.first_hash != w.cache->first_hash) {
+  if (w.l.skip > 0) {
+    if (w.l.lines == 1 && w.first_hash != w.cache->first_hash) {
       // Another log than the one counted (kesti has cut it): read in full.
-      w.skip = 0;
+      w.l.skip = 0;
     } else {
-      if (--w.skip > 0) return;
+      if (--w.l.skip > 0) return;
       flush_run(w);
       if (XXH3_64bits_digest(&w.hash) == w.cache->hash) {
-        history.live_nodes[static_cast<std::size_t>(node) - 1] = w.cache->figures;
+        w.taken_cache[static_cast<std::size_t>(node) - 1] = w.cache;
         w.taken = true;
       } else {
         w.reread[static_cast<std::size_t>(node) - 1] = true;
@@ -536,6 +577,41 @@ void watch_live_line(StatsRun& run, std::string_view line, bool in_buffer) {
   }
   w.calls->reader.read_line(line);
   w.open = w.calls->reader.call_open();
+}
+
+bool history_state_unchanged(const History& history) {
+  if (!history.stored) return false;
+  const HistoryState& stored = *history.stored;
+  const HistoryState& state = history.state;
+  if (stored.archives != state.archives || stored.excluded != state.excluded ||
+      stored.figures != state.figures) {
+    return false;
+  }
+  if (!history.watch) return stored.live.empty();
+  const LiveWatch& w = *history.watch;
+  for (std::size_t n = 0; n < 3; ++n) {
+    if (w.made[n]) return false;
+  }
+  for (const LiveCache& c : stored.live) {
+    const std::size_t n = static_cast<std::size_t>(c.node) - 1;
+    if (c.node < 1 || c.node > 3 || !w.same[n] || w.taken_cache[n] != &c) return false;
+  }
+  return true;
+}
+
+const HistoryState& history_state_left(History& history) {
+  history.state.live.clear();
+  if (!history.watch) return history.state;
+  LiveWatch& w = *history.watch;
+  for (std::size_t n = 0; n < 3; ++n) {
+    if (w.made[n]) {
+      history.state.live.push_back(std::move(*w.made[n]));
+      w.made[n].reset();
+    } else if (w.same[n]) {
+      history.state.live.push_back(*w.taken_cache[n]);
+    }
+  }
+  return history.state;
 }
 
 void watch_live_flush(History& history) {

@@ -74,7 +74,8 @@ struct History {
   std::vector<ArchiveHistory> archives;  // this run's, node by node
   std::optional<HistoryState> stored;    // the state file's, when it could be read; not
                                          // written again when this run leaves it as it was
-  HistoryState state;                    // what this run leaves in the state file
+  HistoryState state;                    // what this run leaves in the state file, but
+                                         // the live lines counted (history_state_left)
   std::vector<std::string> told;         // the problems met, told once all is read
   // Per node: the reader of its archive parts, kept until the live log's
   // first line tells whether the held line is the trim-point line.
@@ -91,6 +92,14 @@ struct History {
   // are only hashed, not read as calls.
   struct LiveWatch;
   std::unique_ptr<LiveWatch> watch;
+  struct LiveLines {
+    int node = 0;  // whose log is being scanned; 0 before the first line
+    uint64_t lines = 0;
+    uint64_t skip = 0;  // lines the stored cache counts, still to come
+    // The run of lines in the log's buffer not yet hashed.
+    const char* run_begin = nullptr;
+    const char* run_end = nullptr;
+  } live_lines;
   std::array<Figures, 3> live_nodes;
   Figures total;  // both, once finish_history has run
   // The call lists of ALL TIME, which take the archives' calls too: then
@@ -134,6 +143,16 @@ void watch_live_flush(History& history);
 // The scan's line `line` for its call reader.
 inline void give_call_line(StatsRun& run, std::string_view line, bool in_buffer) {
   if (run.history != nullptr && run.history->watch) {
+    // A line the stored cache counts, not its last, right after the one
+    // before in the buffer: only counted, and hashed with its run.
+    History::LiveLines& l = run.history->live_lines;
+    if (in_buffer && l.skip > 1 && line.data() == l.run_end &&
+        l.node == static_cast<int>(run.scan.current_node)) {
+      l.run_end = line.data() + line.size() + 2;
+      --l.skip;
+      ++l.lines;
+      return;
+    }
     watch_live_line(run, line, in_buffer);
   } else {
     run.calls->reader.read_line(line);
@@ -149,6 +168,12 @@ void history_live_first_line(History& history, int node, std::string_view line);
 // a month or on a day the state file closed, the archives are read again in
 // full first, so that such calls count as if the state had not been there.
 void finish_history(StatsRun& run);
+
+// Whether the state this run leaves is the one it read: then it is not
+// written again.
+bool history_state_unchanged(const History& history);
+// The state this run leaves, the live logs' lines counted put in.
+const HistoryState& history_state_left(History& history);
 
 // The state file's text (history_state.cc), and back; false for a text that
 // is no such state, of another version, or whose check does not match.

@@ -61,6 +61,9 @@ struct Figures {
   bool operator==(const Figures&) const = default;
 };
 
+// Adds the calls of `from` to those of the same names in `to`.
+void add_callers(std::map<std::string, uint64_t>& to, const std::map<std::string, uint64_t>& from);
+
 // Closes the months before `month` (year * 100 + month) and the days before
 // `day`: a closed month keeps its top caller (names of `excluded` left out)
 // in place of its callers, and of the closed days only the busiest is kept,

@@ -15,8 +15,9 @@
 //   longest       DAY  MINUTES  DATE  TIME  NAME
 //   first         DAY  MINUTES  DATE  TIME  NAME
 //   live          NODE  LINES  FIRST-HASH  HASH          a live log's first lines, then
-//                                                        their figures as above, and
-//   live-end
+//                                                        their figures as above but the
+//   live-end                                             callers of all time (the sums
+//                                                        of the months')
 //   check         CRC                                    8 hexadecimal digits
 //
 // HOURS are the 24 counts of calls by hour, apart by commas. Such a file is
@@ -63,7 +64,7 @@ class StateWriter {
   std::string text_;
 };
 
-void write_figures(StateWriter& w, const Figures& f);
+void write_figures(StateWriter& w, const Figures& f, bool callers);
 
 void write_mark(StateWriter& w, std::string_view record, const CallMark& m) {
   w.word(record).number(m.day).number(m.minutes).field(m.date).field(m.time).field(m.name);
@@ -113,7 +114,8 @@ bool counted_name(const Fields& f, std::map<std::string, uint64_t>& to) {
   std::string name;
   uint64_t calls = 0;
   if (f.count != 3 || !unescaped_text(f.at[1], name) || !number_of(f.at[2], calls)) return false;
-  to[std::move(name)] = calls;
+  // Written in name order: each goes in at the end, without a search.
+  to.insert_or_assign(to.end(), std::move(name), calls);
   return true;
 }
 
@@ -144,9 +146,17 @@ bool read_record(const Fields& f, HistoryState& state, ReadPlace& at) {
   }
   if (r == "live-end") {
     if (at.figures == &state.figures || f.count != 1) return false;
+    // A live log's figures hold no closed month, and its callers of all
+    // time are those of its months.
+    Figures& live = *at.figures;
+    for (const auto& [key, m] : live.months) {
+      if (m.closed) return false;
+      add_callers(live.callers, m.callers);
+    }
     at.figures = &state.figures;
     return true;
   }
+  if (r == "caller" && at.figures != &state.figures) return false;
   if (r == "excluded") {
     return f.count == 2 && unescaped_text(f.at[1], state.excluded.emplace_back());
   }
@@ -211,11 +221,11 @@ std::string history_state_text(const HistoryState& state) {
       w.end();
     }
   }
-  write_figures(w, state.figures);
+  write_figures(w, state.figures, true);
   for (const LiveCache& c : state.live) {
     w.word("live").number(c.node).number(c.lines).number(c.first_hash).number(c.hash);
     w.end();
-    write_figures(w, c.figures);
+    write_figures(w, c.figures, false);
     w.word("live-end");
     w.end();
   }
@@ -227,7 +237,9 @@ std::string history_state_text(const HistoryState& state) {
 
 namespace {
 
-void write_figures(StateWriter& w, const Figures& f) {
+// `callers`: with the callers of all time, which a live log's figures need
+// not hold, being the sums of its months'.
+void write_figures(StateWriter& w, const Figures& f, bool callers) {
   for (const auto& [key, m] : f.months) {
     w.word("month").number(key).number(m.calls).number(m.minutes).number(m.new_users);
     w.number(m.downloads).number(m.uploads);
@@ -244,6 +256,7 @@ void write_figures(StateWriter& w, const Figures& f) {
     }
   }
   for (const auto& [name, calls] : f.callers) {
+    if (!callers) break;
     w.word("caller").field(name).number(calls);
     w.end();
   }

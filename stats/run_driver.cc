@@ -70,11 +70,12 @@ int run_norvane(textrt::RuntimeOptions options, const RunOutputs& outputs, std::
   int result = write_run_outputs(run, status, outputs, messages);
   if (history && !history->state_path.empty() && status == textrt::kExitNormal) {
     // A night without a new archive part leaves the state as it was.
-    const bool unchanged = history->stored && *history->stored == history->state;
     const std::string error =
-        unchanged ? ""
-                  : write_file_in_place(history->state_path, history_state_text(history->state),
-                                        rt.file_maker());
+        history_state_unchanged(*history)
+            ? ""
+            : write_file_in_place(history->state_path,
+                                  history_state_text(history_state_left(*history)),
+                                  rt.file_maker());
     if (!error.empty()) {
       std::fprintf(messages, "norvane: history state: %s\n", error.c_str());
       if (result == textrt::kExitNormal) result = kExitOutputFailed;
