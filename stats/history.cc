@@ -9,6 +9,7 @@
 // give the same hash.
 #include <immintrin.h>
 #define XXH_DISPATCH_AVX2 1
+#define XXH_ACC_ALIGN 64  // the AVX2 form's aligned loads
 #define XXH_TARGET_AVX2 __attribute__((__target__("avx2")))
 #endif
 #include <xxhash.h>
@@ -644,7 +645,7 @@ void finish_history(StatsRun& run) {
     history.readers[n]->end_log();
   }
   pass_pending(history, true);
-  history.total = history.archived;
+  history.total = std::move(history.archived);
   history.total.merge(history.live);
 }
 

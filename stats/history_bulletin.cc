@@ -77,8 +77,7 @@ void write_history_body(StatsRun& run) {
     all.add_counts(m);
   }
   st.write_file(kBulletinFile, s.white, " ", std::string(77, '_'), line_end);
-  all.callers = f.callers;
-  const MonthRow total = month_row(0, all, run.history->excluded);
+  const MonthRow total = month_row(0, all, run.history->excluded, &f.callers);
   st.write_file(kBulletinFile, s.green,
                 row_text("ALL TIME", all, total.busiest_hour, total.top_caller), line_end);
   const auto [day, most] = busiest_day(f);

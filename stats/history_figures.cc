@@ -92,7 +92,8 @@ void Figures::merge(const Figures& other) {
 }
 
 MonthRow month_row(int32_t month, const MonthFigures& figures,
-                   const std::vector<std::string>& excluded) {
+                   const std::vector<std::string>& excluded,
+                   const std::map<std::string, uint64_t>* callers) {
   MonthRow row;
   row.month = month;
   row.figures = &figures;
@@ -108,7 +109,7 @@ MonthRow month_row(int32_t month, const MonthFigures& figures,
   }
   // The map is in name order: the first of the most calls wins a tie.
   std::string folded;
-  for (const auto& [name, calls] : figures.callers) {
+  for (const auto& [name, calls] : callers != nullptr ? *callers : figures.callers) {
     if (calls <= row.top_calls) continue;
     folded = name;
     for (char& c : folded) c = textrt::fold(c);

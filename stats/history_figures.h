@@ -83,9 +83,11 @@ struct MonthRow {
   std::string_view top_caller;  // most calls, ties by name; empty: no call
   uint64_t top_calls = 0;
 };
-// The top caller leaves out the names of `excluded` (folded to upper case).
+// The top caller leaves out the names of `excluded` (folded to upper case);
+// it is of `callers` when given, else of the month's.
 MonthRow month_row(int32_t month, const MonthFigures& figures,
-                   const std::vector<std::string>& excluded = {});
+                   const std::vector<std::string>& excluded = {},
+                   const std::map<std::string, uint64_t>* callers = nullptr);
 
 // "YYYY-MM" of year * 100 + month.
 std::string month_text(int32_t month);
