@@ -347,11 +347,19 @@ bool read_archives(StatsRun& run, History& history, bool use_state) {
     history.archived = kept;
   }
   history.archived.merge(fresh);
+  history.state.excluded = history.excluded;
+  // No part read anew: the parts and their figures to leave are the stored
+  // ones, closed as they were (history_state_left).
+  history.state_parts_stored = use_state && history.entries_read == 0;
+  if (history.state_parts_stored) {
+    history.state.archives.clear();
+    history.state.figures = Figures{};
+    return true;
+  }
   // The state to leave: what every part gave, closed up to the last line
   // the parts of every archive reached, from which their next parts begin.
   history.state.archives = history.archives;
   history.state.figures = history.archived;
-  history.state.excluded = history.excluded;
   int32_t day = INT32_MAX;
   for (std::size_t n = 0; n < 3; ++n) {
     if (history.readers[n] && !history.archives.empty()) {
@@ -531,7 +539,11 @@ void end_watch(StatsRun& run, History& history) {
     const std::size_t n = static_cast<std::size_t>(node) - 1;
     if (w.reread[n]) reread_live_log(run, history, node);
     const LiveCache* taken = w.reread[n] ? nullptr : w.taken_cache[n];
-    if (taken != nullptr) history.live.merge(taken->figures);
+    if (taken != nullptr) {
+      history.live.merge(taken->figures);
+      for (const auto& [key, m] : taken->figures.months)
+        add_callers(history.live.callers, m.callers);
+    }
     history.live.merge(history.live_nodes[n]);
     if (w.made[n]) {
       Figures& f = w.made[n]->figures;
@@ -541,6 +553,7 @@ void end_watch(StatsRun& run, History& history) {
       } else {
         f = std::move(history.live_nodes[n]);
       }
+      f.callers.clear();
     }
   }
 }
@@ -584,8 +597,9 @@ bool history_state_unchanged(const History& history) {
   if (!history.stored) return false;
   const HistoryState& stored = *history.stored;
   const HistoryState& state = history.state;
-  if (stored.archives != state.archives || stored.excluded != state.excluded ||
-      stored.figures != state.figures) {
+  if (stored.excluded != state.excluded ||
+      (!history.state_parts_stored &&
+       (stored.archives != state.archives || stored.figures != state.figures))) {
     return false;
   }
   if (!history.watch) return stored.live.empty();
@@ -601,6 +615,11 @@ bool history_state_unchanged(const History& history) {
 }
 
 const HistoryState& history_state_left(History& history) {
+  if (history.state_parts_stored) {
+    history.state.archives = history.stored->archives;
+    history.state.figures = history.stored->figures;
+    history.state_parts_stored = false;
+  }
   history.state.live.clear();
   if (!history.watch) return history.state;
   LiveWatch& w = *history.watch;

@@ -44,8 +44,9 @@ struct ArchiveHistory {
 
 // A live log's first lines as a night before counted them: how many, the
 // hash of the first line and of them all (each line's text and CR LF, XXH3),
-// and the figures of their calls, no call being open after the last. It is
-// taken only once the same lines have been read again to the same hash.
+// and the figures of their calls, no call being open after the last, but
+// their callers of all time, which are the sums of the months'. It is taken
+// only once the same lines have been read again to the same hash.
 struct LiveCache {
   int node = 0;
   uint64_t lines = 0;
@@ -82,7 +83,8 @@ struct History {
   std::array<std::unique_ptr<CallReader>, 3> readers;
   std::array<std::optional<std::string>, 3> held;
   std::array<std::optional<std::string>, 3> live_first;  // each live log's first line
-  bool state_used = false;  // the figures of the parts read before come from the state file
+  bool state_parts_stored = false;  // this run leaves the stored parts and figures as they were
+  bool state_used = false;          // the figures of the parts read before come from the state file
   std::array<Figures*, 3> targets{};  // where each reader's calls go
   Figures archived;                   // the archives' calls
   Figures live;                       // the live logs' calls

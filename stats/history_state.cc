@@ -1,6 +1,6 @@
 // The history's state file: one record a line, its fields apart by tabs,
 // every text as escaped_text gives it (so no text holds a tab or a line end),
-// and last a check line with the CRC-32 of every byte before it. A file
+// and last a check line with the hash of every byte before it. A file
 // whose check does not match, half written or edited by hand, is no state.
 //
 //   norvane-history-state <tab> 2
@@ -16,14 +16,14 @@
 //   first         DAY  MINUTES  DATE  TIME  NAME
 //   live          NODE  LINES  FIRST-HASH  HASH          a live log's first lines, then
 //                                                        their figures as above but the
-//   live-end                                             callers of all time (the sums
-//                                                        of the months')
-//   check         CRC                                    8 hexadecimal digits
+//   live-end                                             callers of all time
+//   check         HASH                                   XXH3, 16 hexadecimal digits
 //
 // HOURS are the 24 counts of calls by hour, apart by commas. Such a file is
 // read in one pass over its bytes, which matters: a night's run reads it
 // whole before anything else.
-#include <zlib.h>
+#define XXH_INLINE_ALL
+#include <xxhash.h>
 
 #include <array>
 #include <charconv>
@@ -119,10 +119,7 @@ bool counted_name(const Fields& f, std::map<std::string, uint64_t>& to) {
   return true;
 }
 
-uint32_t text_crc(std::string_view text) {
-  return static_cast<uint32_t>(
-      crc32_z(crc32_z(0, nullptr, 0), reinterpret_cast<const Bytef*>(text.data()), text.size()));
-}
+uint64_t text_hash(std::string_view text) { return XXH3_64bits(text.data(), text.size()); }
 
 // Where the records read go: the archives' figures, or those of a live log.
 struct ReadPlace {
@@ -146,12 +143,9 @@ bool read_record(const Fields& f, HistoryState& state, ReadPlace& at) {
   }
   if (r == "live-end") {
     if (at.figures == &state.figures || f.count != 1) return false;
-    // A live log's figures hold no closed month, and its callers of all
-    // time are those of its months.
-    Figures& live = *at.figures;
-    for (const auto& [key, m] : live.months) {
+    // A live log's figures hold no closed month.
+    for (const auto& [key, m] : at.figures->months) {
       if (m.closed) return false;
-      add_callers(live.callers, m.callers);
     }
     at.figures = &state.figures;
     return true;
@@ -229,16 +223,17 @@ std::string history_state_text(const HistoryState& state) {
     w.word("live-end");
     w.end();
   }
-  char check[16];
-  std::snprintf(check, sizeof check, "%08X\n", text_crc(w.text()));
+  char check[24];
+  std::snprintf(check, sizeof check, "%016llX\n",
+                static_cast<unsigned long long>(text_hash(w.text())));
   w.word(kCheck).word(check);
   return std::move(w.text());
 }
 
 namespace {
 
-// `callers`: with the callers of all time, which a live log's figures need
-// not hold, being the sums of its months'.
+// `callers`: with the callers of all time, which a live log's figures do
+// not keep (LiveCache).
 void write_figures(StateWriter& w, const Figures& f, bool callers) {
   for (const auto& [key, m] : f.months) {
     w.word("month").number(key).number(m.calls).number(m.minutes).number(m.new_users);
@@ -274,17 +269,19 @@ void write_figures(StateWriter& w, const Figures& f, bool callers) {
 
 bool read_history_state(std::string_view text, HistoryState& state) {
   state = HistoryState{};
-  // The check line ends the file: "check", a tab, 8 digits and a line end.
-  constexpr std::size_t kCheckLine = 6 + 8 + 1;
+  // The check line ends the file: "check", a tab, 16 digits and a line end.
+  constexpr std::size_t kDigits = 16;
+  constexpr std::size_t kCheckLine = kCheck.size() + kDigits + 1;
   if (!text.starts_with(kHeader) || text.size() < kHeader.size() + kCheckLine) return false;
   const std::string_view body = text.substr(0, text.size() - kCheckLine);
   const std::string_view check = text.substr(body.size());
-  uint32_t crc = 0;
-  const std::string_view digits = check.substr(kCheck.size(), 8);
+  uint64_t hash = 0;
+  const std::string_view digits = check.substr(kCheck.size(), kDigits);
   if (!check.starts_with(kCheck) || !check.ends_with('\n') || !body.ends_with('\n') ||
       digits.find_first_not_of("0123456789ABCDEF") != std::string_view::npos ||
-      std::from_chars(digits.data(), digits.data() + 8, crc, 16).ptr != digits.data() + 8 ||
-      crc != text_crc(body)) {
+      std::from_chars(digits.data(), digits.data() + kDigits, hash, 16).ptr !=
+          digits.data() + kDigits ||
+      hash != text_hash(body)) {
     return false;
   }
   Fields f;
