@@ -249,6 +249,9 @@ bool read_archive(StatsRun& run, History& history, int node, bool use_state, Fig
       held = held_before;
       continue;
     }
+    // Only the last part's held line is ever needed: the next part, or the
+    // live log, begins with it.
+    if (!out.entries.empty()) out.entries.back().held.reset();
     out.entries.push_back(std::move(entry));
     fresh.merge(part);
   }

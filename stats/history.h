@@ -30,7 +30,8 @@ struct HistoryEntry {
   uint64_t size = 0;
   uint32_t crc = 0;
   bool call_open = false;           // a call was still open after its lines
-  std::optional<std::string> held;  // the last line read, not yet given to the reader
+  std::optional<std::string> held;  // the last line read, not yet given to the reader;
+                                    // kept for an archive's last part alone
   bool operator==(const HistoryEntry&) const = default;
 };
 
@@ -146,10 +147,10 @@ void watch_live_flush(History& history);
 inline void give_call_line(StatsRun& run, std::string_view line, bool in_buffer) {
   if (run.history != nullptr && run.history->watch) {
     // A line the stored cache counts, not its last, right after the one
-    // before in the buffer: only counted, and hashed with its run.
+    // before in the buffer: only counted, and hashed with its run. (A log's
+    // first line never follows a run: its last line ended the run.)
     History::LiveLines& l = run.history->live_lines;
-    if (in_buffer && l.skip > 1 && line.data() == l.run_end &&
-        l.node == static_cast<int>(run.scan.current_node)) {
+    if (in_buffer && l.skip > 1 && line.data() == l.run_end) {
       l.run_end = line.data() + line.size() + 2;
       --l.skip;
       ++l.lines;

@@ -188,10 +188,11 @@ bool unescaped_text(std::string_view text, std::string& bytes) {
     if (c >= 'A' && c <= 'F') return c - 'A' + 10;
     return -1;
   };
-  // Most texts are of bytes that stand for themselves.
-  bool plain = true;
-  for (const char c : text) plain = plain && c != '%' && c >= 32 && c <= 126;
-  if (plain) {
+  // Most texts are of bytes that stand for themselves (a loop without a
+  // branch, which the compiler can widen).
+  unsigned other = 0;
+  for (const unsigned char c : text) other |= static_cast<unsigned>(c == '%' || c < 32 || c > 126);
+  if (other == 0) {
     bytes.assign(text);
     return true;
   }
