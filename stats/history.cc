@@ -532,32 +532,46 @@ void reread_live_log(StatsRun& run, History& history, int node) {
   if (!done) tell(run, run.config.node_log[n] + ": could not be read again for the history");
 }
 
-// The live logs' figures of the watch, node by node: the stored ones of the
-// lines met again and those of the lines after them; and the caches to leave.
-void end_watch(StatsRun& run, History& history) {
+// A part of the live logs' figures: a stored cache taken, whose callers of
+// all time are those of its months, or calls read from a live log.
+struct LivePart {
+  const Figures* figures = nullptr;
+  bool callers_in_months = false;
+};
+
+// The live logs' figures, node by node: with the watch, the stored ones of
+// the lines met again and those of the lines after them; the logs the
+// stored caches did not fit read again first.
+std::vector<LivePart> live_parts(StatsRun& run, History& history) {
+  if (!history.watch) return {{&history.live, false}};
   LiveWatch& w = *history.watch;
   if (w.l.node != 0) end_node(w);
-  history.live = Figures{};
+  std::vector<LivePart> parts;
   for (int node = 1; node <= 3; ++node) {
     const std::size_t n = static_cast<std::size_t>(node) - 1;
     if (w.reread[n]) reread_live_log(run, history, node);
     const LiveCache* taken = w.reread[n] ? nullptr : w.taken_cache[n];
+    if (taken != nullptr) parts.push_back({&taken->figures, true});
+    parts.push_back({&history.live_nodes[n], false});
+  }
+  return parts;
+}
+
+// The figures of the live caches this run leaves, once the live logs'
+// figures have been summed.
+void fill_made_caches(History& history) {
+  LiveWatch& w = *history.watch;
+  for (std::size_t n = 0; n < 3; ++n) {
+    if (!w.made[n]) continue;
+    const LiveCache* taken = w.reread[n] ? nullptr : w.taken_cache[n];
+    Figures& f = w.made[n]->figures;
     if (taken != nullptr) {
-      history.live.merge(taken->figures);
-      for (const auto& [key, m] : taken->figures.months)
-        add_callers(history.live.callers, m.callers);
+      f = taken->figures;
+      f.merge(history.live_nodes[n]);
+    } else {
+      f = std::move(history.live_nodes[n]);
     }
-    history.live.merge(history.live_nodes[n]);
-    if (w.made[n]) {
-      Figures& f = w.made[n]->figures;
-      if (taken != nullptr) {
-        f = taken->figures;
-        f.merge(history.live_nodes[n]);
-      } else {
-        f = std::move(history.live_nodes[n]);
-      }
-      f.callers.clear();
-    }
+    f.callers.clear();
   }
 }
 
@@ -643,8 +657,13 @@ void watch_live_flush(History& history) {
 
 void finish_history(StatsRun& run) {
   History& history = *run.history;
-  if (history.watch) end_watch(run, history);
-  if (history.state_used && touches_closed(history.stored->figures, history.live)) {
+  const std::vector<LivePart> parts = live_parts(run, history);
+  bool touches = false;
+  for (const LivePart& p : parts) {
+    touches =
+        touches || (history.state_used && touches_closed(history.stored->figures, *p.figures));
+  }
+  if (touches) {
     // A live log's calls fall in a month or on a day the state has closed
     // (a clock set back, say): the archives are read again in full, so that
     // the month's callers are all there. Only new problems are told.
@@ -668,7 +687,12 @@ void finish_history(StatsRun& run) {
   }
   pass_pending(history, true);
   history.total = std::move(history.archived);
-  history.total.merge(history.live);
+  for (const LivePart& p : parts) {
+    history.total.merge(*p.figures);
+    if (!p.callers_in_months) continue;
+    for (const auto& [key, m] : p.figures->months) add_callers(history.total.callers, m.callers);
+  }
+  if (history.watch) fill_made_caches(history);
 }
 
 }  // namespace norvane

@@ -88,7 +88,7 @@ struct History {
   bool state_used = false;          // the figures of the parts read before come from the state file
   std::array<Figures*, 3> targets{};  // where each reader's calls go
   Figures archived;                   // the archives' calls
-  Figures live;                       // the live logs' calls
+  Figures live;                       // the live logs' calls, but with the watch
   // With a state file and the scan's call reader serving the history alone,
   // the history watches the live logs' lines (watch_live_logs): each node's
   // calls go to its own figures, and the lines a stored LiveCache counted
