@@ -268,7 +268,7 @@ struct History::LiveWatch {
   explicit LiveWatch(LiveLines& lines) : l(lines) {}
   CallRun* calls = nullptr;
   LiveLines& l;
-  const LiveCache* cache = nullptr;  // the stored one of this node
+  LiveCache* cache = nullptr;  // the stored one of this node
   uint64_t first_hash = 0;
   bool open = false;   // a call open after the last line read as calls
   bool taken = false;  // the stored cache's lines were met again
@@ -277,7 +277,7 @@ struct History::LiveWatch {
   // Per node: the stored cache whose lines were met again, and whether it is
   // what this run leaves as it stands; else what this run leaves, if anything
   // (its figures filled in by end_watch).
-  std::array<const LiveCache*, 3> taken_cache{};
+  std::array<LiveCache*, 3> taken_cache{};
   std::array<bool, 3> same{};
   std::array<std::optional<LiveCache>, 3> made;
 };
@@ -487,7 +487,7 @@ void start_node(History& history, LiveWatch& w, int node) {
   w.open = w.taken = false;
   w.cache = nullptr;
   if (history.stored) {
-    for (const LiveCache& c : history.stored->live) {
+    for (LiveCache& c : history.stored->live) {
       if (c.node == node) w.cache = &c;
     }
   }
@@ -563,10 +563,11 @@ void fill_made_caches(History& history) {
   LiveWatch& w = *history.watch;
   for (std::size_t n = 0; n < 3; ++n) {
     if (!w.made[n]) continue;
-    const LiveCache* taken = w.reread[n] ? nullptr : w.taken_cache[n];
+    LiveCache* taken = w.reread[n] ? nullptr : w.taken_cache[n];
     Figures& f = w.made[n]->figures;
     if (taken != nullptr) {
-      f = taken->figures;
+      // Summed into the totals already: what stays of it is moved.
+      f = std::move(taken->figures);
       f.merge(history.live_nodes[n]);
     } else {
       f = std::move(history.live_nodes[n]);
@@ -632,9 +633,10 @@ bool history_state_unchanged(const History& history) {
 }
 
 const HistoryState& history_state_left(History& history) {
+  // The stored state is not needed any more: what stays is moved from it.
   if (history.state_parts_stored) {
-    history.state.archives = history.stored->archives;
-    history.state.figures = history.stored->figures;
+    history.state.archives = std::move(history.stored->archives);
+    history.state.figures = std::move(history.stored->figures);
     history.state_parts_stored = false;
   }
   history.state.live.clear();
@@ -645,9 +647,10 @@ const HistoryState& history_state_left(History& history) {
       history.state.live.push_back(std::move(*w.made[n]));
       w.made[n].reset();
     } else if (w.same[n]) {
-      history.state.live.push_back(*w.taken_cache[n]);
+      history.state.live.push_back(std::move(*w.taken_cache[n]));
     }
   }
+  history.stored.reset();
   return history.state;
 }
 

@@ -167,9 +167,19 @@ int32_t month_of(std::string_view d) {
 }
 
 std::string escaped_text(std::string_view bytes) {
-  constexpr char kHex[] = "0123456789ABCDEF";
   std::string out;
-  out.reserve(bytes.size());
+  append_escaped(out, bytes);
+  return out;
+}
+
+void append_escaped(std::string& out, std::string_view bytes) {
+  constexpr char kHex[] = "0123456789ABCDEF";
+  unsigned other = 0;
+  for (const unsigned char c : bytes) other |= static_cast<unsigned>(c == '%' || c < 32 || c > 126);
+  if (other == 0) {
+    out += bytes;
+    return;
+  }
   for (unsigned char b : bytes) {
     if (b >= 32 && b <= 126 && b != '%') {
       out += static_cast<char>(b);
@@ -179,7 +189,6 @@ std::string escaped_text(std::string_view bytes) {
       out += kHex[b & 15];
     }
   }
-  return out;
 }
 
 bool unescaped_text(std::string_view text, std::string& bytes) {

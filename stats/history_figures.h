@@ -100,6 +100,7 @@ std::pair<int32_t, uint64_t> busiest_day(const Figures& figures);
 // as "%" and two hexadecimal digits, so any code page 437 name reads back
 // as it was.
 std::string escaped_text(std::string_view bytes);
+void append_escaped(std::string& out, std::string_view bytes);
 // False when `text` is not such a text.
 bool unescaped_text(std::string_view text, std::string& bytes);
 

@@ -46,7 +46,7 @@ class StateWriter {
   }
   StateWriter& field(std::string_view t) {
     text_ += '\t';
-    text_ += escaped_text(t);
+    append_escaped(text_, t);
     return *this;
   }
   template <typename Number>
