@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <zip.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <nlohmann/json.hpp>
@@ -431,6 +432,59 @@ TEST_F(HistoryTest, LiveLinesCountedBeforeAreTakenOnlyWhenTheyAreTheSame) {
                 " Longest call:         45 minutes, MARY JONES on 12-31-99\r\n"
                 " First call on record: 12-30-99 21:10, JOHN SMITH\r\n" +
                 kFooter);
+}
+
+// A generated live log of many buffers, grown by a day since the state was
+// left: the lines counted then are met again across the buffers' ends, read
+// in runs and line by line, and their figures are taken.
+TEST_F(HistoryTest, LiveLinesCountedAcrossTheLogsBuffersAreMetAgain) {
+  gencallers::GeneratorOptions o;
+  o.seed = 21;
+  o.last_day = {1995, 3, 31};
+  o.days = 31;
+  o.calls_per_day = 60;
+  gencallers::CallGenerator generator(o);
+  std::string log;
+  while (generator.next_call(log)) {
+  }
+  ASSERT_GT(log.size(), 3u * 256 * 1024);  // the log's buffer holds 256 KiB
+  // The night before: up to the last call ended before 03-31-95.
+  const std::size_t last_day = log.find("\r\n03-31-95 (");
+  ASSERT_NE(last_day, std::string::npos);
+  const std::size_t cut = log.rfind("\r\n*", last_day);
+  ASSERT_NE(cut, std::string::npos);
+  const std::string yesterday = log.substr(0, log.find("\r\n", cut + 2) + 2);
+  write_lines("CFG.TXT", config_lines("CALLER1", "NONE", "NONE"));
+  write_lines("DOORS.LST", {"LORD,Legend"});
+  write("CALLER1", yesterday);
+  write_settings("STATE.JSN");
+  ASSERT_EQ(run_command({"--lists", "LISTS.CFG", "CFG.TXT"}), 0);
+  HistoryState stored;
+  ASSERT_TRUE(read_history_state(read("STATE.JSN"), stored));
+  ASSERT_EQ(stored.live.size(), 1u);
+  const auto lines_of = [](const std::string& text) {
+    return static_cast<uint64_t>(std::count(text.begin(), text.end(), '\n'));
+  };
+  EXPECT_EQ(stored.live[0].lines, lines_of(yesterday));
+
+  write("CALLER1", log);
+  write_settings();
+  ASSERT_EQ(run_command({"--lists", "LISTS.CFG", "CFG.TXT"}), 0);
+  const std::string rebuilt = read("HIST.TXT");
+  write_settings("STATE.JSN");
+  const std::string state = read("STATE.JSN");
+  ASSERT_EQ(run_command({"--lists", "LISTS.CFG", "CFG.TXT"}), 0);
+  EXPECT_EQ(read("HIST.TXT"), rebuilt);
+  HistoryState left;
+  ASSERT_TRUE(read_history_state(read("STATE.JSN"), left));
+  ASSERT_EQ(left.live.size(), 1u);
+  EXPECT_EQ(left.live[0].lines, lines_of(log));
+  // Other figures under a matching check show that the stored ones are taken.
+  HistoryState forged = stored;
+  forged.live[0].figures.months.at(199503).minutes += 100;
+  write("STATE.JSN", history_state_text(forged));
+  ASSERT_EQ(run_command({"--lists", "LISTS.CFG", "CFG.TXT"}), 0);
+  EXPECT_NE(read("HIST.TXT"), rebuilt);
 }
 
 // A state file edited or cut short keeps its names, sizes and CRCs, but its
