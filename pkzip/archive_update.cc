@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "pkzip/archive_file.h"
 #include "pkzip/parallel_deflate.h"
 #include "textrt/error.h"
 
@@ -35,26 +36,27 @@ bool resolve(const std::string& name, const textrt::EnvLookup& env, std::string&
 }
 
 // Makes the renamed archive durable before any file it now holds is deleted.
-void sync_to_disk(const std::string& path) {
-  int fd = ::open(path.c_str(), O_RDONLY);
-  if (fd >= 0) {
-    ::fsync(fd);
-    ::close(fd);
-  }
+void sync_to_disk(textrt::Host& host, const std::string& path) {
   std::string folder = std::filesystem::path(path).parent_path().string();
-  fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY);
-  if (fd >= 0) {
-    ::fsync(fd);
-    ::close(fd);
+  const struct {
+    const std::string& name;
+    int flags;
+  } files[] = {{path, O_RDONLY}, {folder.empty() ? "." : folder, O_RDONLY | O_DIRECTORY}};
+  for (const auto& f : files) {
+    int fd = -1;
+    if (host.open(f.name, f.flags, 0, fd) == 0) {
+      host.flush(fd);
+      host.close(fd);
+    }
   }
 }
 
 // Checks every file before the archive is touched.
-bool collect_members(const PkzipRequest& request, const textrt::EnvLookup& env,
+bool collect_members(textrt::Host& host, const PkzipRequest& request, const textrt::EnvLookup& env,
                      const std::string& archive_host, std::vector<Member>& members,
                      std::FILE* err) {
   struct stat archive_stat {};
-  bool archive_exists = ::stat(archive_host.c_str(), &archive_stat) == 0;
+  bool archive_exists = host.stat(archive_host, archive_stat, true) == 0;
   for (const std::string& file : request.files) {
     Member m{file, {}, entry_name_for(file)};
     if (!resolve(file, env, m.host, err)) return false;
@@ -63,8 +65,8 @@ bool collect_members(const PkzipRequest& request, const textrt::EnvLookup& env,
       return false;
     }
     struct stat st {};
-    if (::stat(m.host.c_str(), &st) != 0) {
-      report(err, "cannot read " + file + ": " + std::strerror(errno));
+    if (const int e = host.stat(m.host, st, true)) {
+      report(err, "cannot read " + file + ": " + std::strerror(e));
       return false;
     }
     if (!S_ISREG(st.st_mode)) {
@@ -143,22 +145,25 @@ std::string entry_name_for(std::string_view file) {
   return std::string(file.substr(start));
 }
 
-int update_archive(const PkzipRequest& request, const textrt::EnvLookup& env, std::FILE* err) {
+int update_archive(const PkzipRequest& request, const textrt::EnvLookup& env, std::FILE* err,
+                   textrt::Host& host) {
   std::string archive_host;
   if (!resolve(request.archive, env, archive_host, err)) return kExitUnchanged;
   std::vector<Member> members;
-  if (!collect_members(request, env, archive_host, members, err)) return kExitUnchanged;
+  if (!collect_members(host, request, env, archive_host, members, err)) return kExitUnchanged;
   const int threads = request.threads > 0 ? request.threads : processors_available();
 
-  int open_error = 0;
-  zip_t* archive = zip_open(archive_host.c_str(), ZIP_CREATE, &open_error);
+  zip_error_t error;
+  zip_error_init(&error);
+  zip_source_t* file = archive_file_source(host, archive_host, &error);
+  zip_t* archive = file != nullptr ? zip_open_from_source(file, ZIP_CREATE, &error) : nullptr;
   if (archive == nullptr) {
-    zip_error_t error;
-    zip_error_init_with_code(&error, open_error);
+    if (file != nullptr) zip_source_free(file);
     report(err, "cannot open archive " + request.archive + ": " + zip_error_strerror(&error));
     zip_error_fini(&error);
     return kExitUnchanged;
   }
+  zip_error_fini(&error);
   for (const Member& m : members) {
     const Earlier earlier = keep_earlier_entry(archive, m);
     if (earlier == Earlier::SameBytes) continue;
@@ -184,14 +189,14 @@ int update_archive(const PkzipRequest& request, const textrt::EnvLookup& env, st
     zip_discard(archive);
     return kExitUnchanged;
   }
-  sync_to_disk(archive_host);
+  sync_to_disk(host, archive_host);
 
   if (!request.move) return kExitDone;
   int status = kExitDone;
   for (const Member& m : members) {
-    if (::unlink(m.host.c_str()) != 0) {
+    if (const int e = host.unlink(m.host)) {
       report(err, "added " + m.given + " to " + request.archive +
-                      " but cannot delete it: " + std::strerror(errno));
+                      " but cannot delete it: " + std::strerror(e));
       status = kExitNotDeleted;
     }
   }

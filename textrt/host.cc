@@ -53,6 +53,11 @@ int PosixHost::write(int fd, std::string_view bytes, std::size_t& written) {
   return 0;
 }
 
+int PosixHost::seek(int fd, off_t offset, int whence, off_t& position) {
+  position = ::lseek(fd, offset, whence);
+  return position < 0 ? errno : 0;
+}
+
 int PosixHost::flush(int fd) { return ::fsync(fd) == 0 ? 0 : errno; }
 
 int PosixHost::close(int fd) { return ::close(fd) != 0 && errno != EINTR ? errno : 0; }

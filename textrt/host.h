@@ -1,5 +1,5 @@
 // The host's files and programs, behind one interface: every open, read,
-// write, flush, look-up, rename, delete, folder listing, lock and program
+// write, seek, flush, look-up, rename, delete, folder listing, lock and program
 // start of the run time goes through a Host, so a test can stand in for any
 // of them (a write that fails, a full disk, a rename or a start refused)
 // without touching the whole process. PosixHost is the real one and the
@@ -44,6 +44,9 @@ class Host {
   // All of `bytes`; `written` counts those that reached the file, also when
   // it fails (ENOSPC when the system takes none).
   virtual int write(int fd, std::string_view bytes, std::size_t& written) = 0;
+  // Moves the file's position as lseek(2) does (SEEK_SET, SEEK_CUR or
+  // SEEK_END); the new position in `position`.
+  virtual int seek(int fd, off_t offset, int whence, off_t& position) = 0;
   // Writes the file out to the disk (fsync).
   virtual int flush(int fd) = 0;
   virtual int close(int fd) = 0;
@@ -85,6 +88,7 @@ class PosixHost : public Host {
   int create_temporary(std::string& pattern, int suffix_length, int& fd) override;
   int read(int fd, void* buffer, std::size_t size, std::size_t& got) override;
   int write(int fd, std::string_view bytes, std::size_t& written) override;
+  int seek(int fd, off_t offset, int whence, off_t& position) override;
   int flush(int fd) override;
   int close(int fd) override;
   int stat(const std::string& path, struct stat& st, bool follow_links) override;
@@ -120,6 +124,9 @@ class HostWrapper : public Host {
   }
   int write(int fd, std::string_view bytes, std::size_t& written) override {
     return target_.write(fd, bytes, written);
+  }
+  int seek(int fd, off_t offset, int whence, off_t& position) override {
+    return target_.seek(fd, offset, whence, position);
   }
   int flush(int fd) override { return target_.flush(fd); }
   int close(int fd) override { return target_.close(fd); }

@@ -1,13 +1,12 @@
 #include "pkzip/archive_update.h"
 
 #include <gtest/gtest.h>
-#include <signal.h>
 #include <stdlib.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -20,6 +19,7 @@
 #include "pkzip/pkzip_program.h"
 #include "tests/pkzip/read_only_folder.h"
 #include "tests/pkzip/zip_test_support.h"
+#include "tests/support/fault_host.h"
 #include "tests/support/scratch_folder.h"
 
 namespace pkzip::testing {
@@ -63,8 +63,9 @@ class PkzipTest : public ::testing::Test {
   }
   void TearDown() override { scratch_.reset(); }
 
-  // Runs PKZIP in this process; its messages land in out() and err().
-  int pkzip(const Args& arguments) {
+  // Runs PKZIP in this process, its files through `host`; its messages land
+  // in out() and err().
+  int pkzip(const Args& arguments, textrt::Host& host = textrt::Host::posix()) {
     std::FILE* out = std::tmpfile();
     std::FILE* err = std::tmpfile();
     int status = run_pkzip(
@@ -73,7 +74,7 @@ class PkzipTest : public ::testing::Test {
           auto it = environment_.find(name);
           return it == environment_.end() ? nullptr : it->second.c_str();
         },
-        out, err);
+        out, err, host);
     out_ = contents(out);
     err_ = contents(err);
     return status;
@@ -216,13 +217,27 @@ TEST_F(PkzipTest, FailedWriteLeavesTheOldArchiveAndTheFile) {
   make_zip("CALLER.ZIP", {{"BIG", incompressible_bytes(64 * 1024)}});
   write_file("PART", "part\r\n");
   const auto before = snapshot(folder());
-  // Files may grow to 32 KiB: the new archive would not fit.
-  EXPECT_EQ(exit_status_with_file_limit(32 * 1024,
-                                        [&] {
-                                          return pkzip({"-m", "CALLER.ZIP", "PART"});
-                                        }),
-            kExitUnchanged);
-  EXPECT_EQ(snapshot(folder()), before);  // no temporary left beside it either
+  const struct {
+    const char* name;
+    std::int64_t file_limit;  // -1: none
+    int limit_error;
+    std::optional<test_support::FileStep> failing_step;  // fails with EIO
+  } cases[] = {
+      // Files may grow to 32 KiB: the new archive would not fit.
+      {"file size limit", 32 * 1024, EFBIG, std::nullopt},
+      {"full disk", 0, ENOSPC, std::nullopt},
+      {"new archive not created", -1, 0, test_support::FileStep::Create},
+      {"new archive not renamed", -1, 0, test_support::FileStep::Rename},
+  };
+  for (const auto& c : cases) {
+    test_support::FaultHost host([&](test_support::FileStep step, const std::string&) {
+      return step == c.failing_step ? EIO : 0;
+    });
+    if (c.file_limit >= 0) host.limit_files(c.file_limit, c.limit_error);
+    EXPECT_EQ(pkzip({"-m", "CALLER.ZIP", "PART"}, host), kExitUnchanged) << c.name;
+    EXPECT_TRUE(err().starts_with("PKZIP: cannot write archive CALLER.ZIP: ")) << c.name << err();
+    EXPECT_EQ(snapshot(folder()), before) << c.name;  // no temporary left beside it either
+  }
 }
 
 TEST_F(PkzipTest, WrongCommandLineTouchesNothing) {

@@ -356,9 +356,7 @@ TEST_F(RewriteTest, FailedArchiveWriteLeavesThePartAndTheEarlierArchive) {
 
   // Files may grow to 32 KiB: enough for the logs, not for the new archive.
   // The archiver fails, and the status says the cut part is not archived.
-  EXPECT_EQ(pkzip::testing::exit_status_with_file_limit(32 * 1024,
-                                                        [&] { return run_kesti({"CALLER.LOG"}); }),
-            kExitNotArchived);
+  EXPECT_EQ(run_kesti_and_archiver_on_full_disk({"CALLER.LOG"}, 32 * 1024), kExitNotArchived);
 
   EXPECT_EQ(files_in(folder()), (Lines{kPartName, "CALLER.LOG", "CALLER.ZIP", "CALLER.new"}));
   EXPECT_EQ(read_file("CALLER.ZIP"), earlier_archive);

@@ -5,13 +5,17 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <initializer_list>
 #include <iterator>
 #include <map>
@@ -23,6 +27,7 @@
 #include <utility>
 #include <vector>
 
+#include "pkzip/pkzip_program.h"
 #include "tests/pkzip/zip_test_support.h"
 #include "tests/support/fault_host.h"
 #include "tests/support/scratch_folder.h"
@@ -88,6 +93,38 @@ inline std::vector<std::string> files_in(const fs::path& folder) {
   return names;
 }
 
+// A FaultHost on which starting PKZIP runs it in this process, with the
+// arguments and environment kesti gives it, over this same host; what it
+// says on standard error is dropped. Any other program starts as usual.
+class ArchiverInProcess : public test_support::FaultHost {
+ public:
+  int start(const std::string& program, const std::vector<std::string>& arguments,
+            const std::vector<std::string>& environment, int& status, bool& waited) override {
+    if (fs::path(program).filename() != "PKZIP") {
+      return FaultHost::start(program, arguments, environment, status, waited);
+    }
+    std::map<std::string, std::string, std::less<>> variables;
+    for (const std::string& entry : environment) {
+      const std::size_t equals = entry.find('=');
+      if (equals != std::string::npos)
+        variables[entry.substr(0, equals)] = entry.substr(equals + 1);
+    }
+    std::FILE* dropped = std::tmpfile();
+    if (dropped == nullptr) return errno;
+    const int code = pkzip::run_pkzip(
+        {arguments.begin() + 1, arguments.end()},
+        [&](const char* name) -> const char* {
+          const auto it = variables.find(std::string_view(name));
+          return it == variables.end() ? nullptr : it->second.c_str();
+        },
+        dropped, dropped, *this);
+    std::fclose(dropped);
+    status = W_EXITCODE(code, 0);
+    waited = true;
+    return 0;
+  }
+};
+
 class TrimTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -124,6 +161,15 @@ class TrimTest : public ::testing::Test {
   // that fills up there: the write that goes past it fails.
   int run_kesti_on_full_disk(std::vector<std::string> arguments, std::int64_t bytes) {
     auto host = std::make_shared<test_support::FaultHost>();
+    host->limit_files(bytes);
+    return run_kesti(std::move(arguments), std::make_shared<textrt::FixedClock>(kDecember21), host);
+  }
+
+  // Runs kesti on a host where no file may grow beyond `bytes`, and where the
+  // archiver kesti starts runs in this process over the same host
+  // (ArchiverInProcess), so the full disk reaches the archive too.
+  int run_kesti_and_archiver_on_full_disk(std::vector<std::string> arguments, std::int64_t bytes) {
+    auto host = std::make_shared<ArchiverInProcess>();
     host->limit_files(bytes);
     return run_kesti(std::move(arguments), std::make_shared<textrt::FixedClock>(kDecember21), host);
   }
