@@ -148,7 +148,7 @@ class TrimTest : public ::testing::Test {
     options.clock = std::move(clock);
     options.environment = [this](const char* name) -> const char* {
       auto it = environment_.find(name);
-      return it != environment_.end() ? it->second.c_str() : std::getenv(name);
+      return it != environment_.end() ? it->second.c_str() : nullptr;
     };
     error_output_.clear();
     options.error_output = [this](std::string_view bytes) { error_output_ += bytes; };
@@ -174,8 +174,9 @@ class TrimTest : public ::testing::Test {
     return run_kesti(std::move(arguments), std::make_shared<textrt::FixedClock>(kDecember21), host);
   }
 
-  // The environment kesti's run time sees, and hands to the programs it
-  // starts: the process's own with these variables set.
+  // The environment kesti's run time sees: these variables alone (PATH set
+  // from the process's own at the start). A program it starts gets the
+  // process's environment with the run time's variables from this one.
   void set_environment(const std::string& name, const std::string& value) {
     environment_[name] = value;
   }
