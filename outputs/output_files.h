@@ -14,8 +14,9 @@
 
 namespace norvane {
 
-// Creates `dir` and any missing parent; an existing folder is fine.
-std::string make_output_dir(const std::string& dir);
+// Creates `dir` and any missing parent through `host`; an existing folder is
+// fine.
+std::string make_output_dir(const std::string& dir, textrt::Host& host = textrt::Host::posix());
 
 // Reads all of `path` into `bytes`.
 std::string read_whole_file(const std::string& path, std::string& bytes,

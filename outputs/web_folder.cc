@@ -127,7 +127,9 @@ WebFolder::~WebFolder() {
 std::string WebFolder::begin() {
   const fs::path parent = fs::path(dir_).parent_path();
   if (!parent.empty()) {
-    if (std::string error = make_output_dir(parent.string()); !error.empty()) return error;
+    if (std::string error = make_output_dir(parent.string(), maker_.host()); !error.empty()) {
+      return error;
+    }
   }
   struct stat st {};
   if (::lstat(dir_.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {

@@ -87,6 +87,10 @@ int PosixHost::remove_folder(const std::string& path) {
   return ::rmdir(path.c_str()) == 0 ? 0 : errno;
 }
 
+int PosixHost::make_folder(const std::string& path, mode_t mode) {
+  return ::mkdir(path.c_str(), mode) == 0 ? 0 : errno;
+}
+
 int PosixHost::unlink(const std::string& path) { return ::unlink(path.c_str()) == 0 ? 0 : errno; }
 
 int PosixHost::list_folder(const std::string& folder, std::vector<std::string>& names) {

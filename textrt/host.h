@@ -1,9 +1,10 @@
 // The host's files and programs, behind one interface: every open, read,
-// write, seek, flush, look-up, rename, delete, folder listing, lock and program
-// start of the run time goes through a Host, so a test can stand in for any
-// of them (a write that fails, a full disk, a rename or a start refused)
-// without touching the whole process. PosixHost is the real one and the
-// default; HostWrapper forwards every call, for a test to override a few.
+// write, seek, flush, look-up, rename, delete, folder making and listing,
+// lock and program start of the run time goes through a Host, so a test can
+// stand in for any of them (a write that fails, a full disk, a rename or a
+// start refused) without touching the whole process. PosixHost is the real
+// one and the default; HostWrapper forwards every call, for a test to
+// override a few.
 //
 // Each call returns 0 or the errno of its failure; EINTR is retried inside.
 // Calls are made when a file is opened, filled, flushed or closed, never per
@@ -68,6 +69,9 @@ class Host {
   // the name. / Removes an empty folder.
   virtual int create_temporary_folder(std::string& pattern) = 0;
   virtual int remove_folder(const std::string& path) = 0;
+  // Creates the folder `path` with `mode` less the umask (mkdir); EEXIST
+  // when any file has the name.
+  virtual int make_folder(const std::string& path, mode_t mode) = 0;
   // The names in `folder` ("." and ".." left out), in the folder's order.
   virtual int list_folder(const std::string& folder, std::vector<std::string>& names) = 0;
   // An exclusive lock on the open file, held by a descriptor of its own put
@@ -100,6 +104,7 @@ class PosixHost : public Host {
   int unlink(const std::string& path) override;
   int create_temporary_folder(std::string& pattern) override;
   int remove_folder(const std::string& path) override;
+  int make_folder(const std::string& path, mode_t mode) override;
   int list_folder(const std::string& folder, std::vector<std::string>& names) override;
   int lock(int fd, int& lock_fd) override;
   bool can_start(const std::string& path) override;
@@ -145,6 +150,9 @@ class HostWrapper : public Host {
     return target_.create_temporary_folder(pattern);
   }
   int remove_folder(const std::string& path) override { return target_.remove_folder(path); }
+  int make_folder(const std::string& path, mode_t mode) override {
+    return target_.make_folder(path, mode);
+  }
   int list_folder(const std::string& folder, std::vector<std::string>& names) override {
     return target_.list_folder(folder, names);
   }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -194,6 +195,37 @@ TEST_F(RunOutputsTest, JsonThatCannotBeWrittenLeavesNoTemporaryFile) {
   }
   EXPECT_EQ(names, std::vector<std::string>{"S.JSON"});
   EXPECT_TRUE(std::filesystem::is_empty("OUT/S.JSON"));
+}
+
+// The folders on the way to an output are made where missing, each through
+// the run's host; one that cannot be made stops that output, nothing of it
+// is written and the status is 4.
+TEST_F(RunOutputsTest, FoldersOnTheWayAreMadeWhereMissing) {
+  board_and_plain_run();
+  std::filesystem::create_directory("OUT");
+  const std::vector<std::string> html = {"--html", "../OUT/NEW/DEEP/WEB", "CFG.TXT"};
+  std::vector<std::string> made;
+  file_fault_ = [&](test_support::FileStep step, const std::string& path) {
+    // Not the files made inside the fresh folder.
+    if (step == test_support::FileStep::Create && path.find(".part") == std::string::npos) {
+      made.push_back(path);
+    }
+    return 0;
+  };
+  ASSERT_EQ(run_board(html).status, 0) << messages_;
+  // The two missing folders, then the set's fresh folder beside its place.
+  EXPECT_EQ(made,
+            (std::vector<std::string>{"../OUT/NEW", "../OUT/NEW/DEEP", "../OUT/NEW/DEEP/WEB"}));
+  EXPECT_TRUE(exists("OUT/NEW/DEEP/WEB/index.html"));
+
+  std::filesystem::remove_all("OUT/NEW");
+  file_fault_ = [](test_support::FileStep step, const std::string& path) {
+    return step == test_support::FileStep::Create && path == "../OUT/NEW/DEEP" ? EACCES : 0;
+  };
+  EXPECT_EQ(run_board(html).status, 4);
+  EXPECT_TRUE(messages_.starts_with("norvane: --html ../OUT/NEW/DEEP/WEB: ")) << messages_;
+  EXPECT_NE(messages_.find(std::strerror(EACCES)), std::string::npos) << messages_;
+  EXPECT_EQ(snapshot("OUT"), (std::map<std::string, std::string>{{"NEW", "<folder>"}}));
 }
 
 // A run that stopped at its 40th error, or with the fatal report, keeps its

@@ -20,10 +20,10 @@
 namespace test_support {
 
 // The steps of making a file beside a user's, and of starting a program.
-// Create: a file made new (O_EXCL), a temporary file or folder; Write and
-// Flush: on such a file; Rename: a rename that replaces or exchanges (one
-// that must not replace is the second half of one of those); Start: any
-// program started.
+// Create: a file made new (O_EXCL), a temporary file or folder, a folder
+// made where none was; Write and Flush: on such a file; Rename: a rename that
+// replaces or exchanges (one that must not replace is the second half of one
+// of those); Start: any program started.
 enum class FileStep { Create, Write, Flush, Rename, Start };
 
 // Asked before each step with the file it makes (a temporary named as the
@@ -106,6 +106,10 @@ class FaultHost : public textrt::HostWrapper {
       if (const int e = ask(FileStep::Rename, to)) return e;
     }
     return HostWrapper::rename(from, to, mode);
+  }
+  int make_folder(const std::string& path, mode_t mode) override {
+    if (const int e = ask(FileStep::Create, path)) return e;
+    return HostWrapper::make_folder(path, mode);
   }
   int create_temporary_folder(std::string& pattern) override {
     // "NAME.XXXXXX": the folder it is to become is NAME.
