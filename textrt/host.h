@@ -79,15 +79,27 @@ class Host {
   virtual int lock(int fd, int& lock_fd) = 0;
   // Whether `path` is a regular file this process may start.
   virtual bool can_start(const std::string& path) = 0;
+  // `path` as a full name, from the root ("/BBS/CALLER.LOG"), lexically
+  // normal; `path` itself when the working folder cannot be told.
+  virtual std::string full_name(const std::string& path) = 0;
   // Starts `program` with `arguments` (the first its name) and `environment`
-  // ("NAME=value"), no command interpreter between, and waits for it;
+  // ("NAME=value"), no command interpreter between, in the working folder,
+  // and waits for it;
   // `status` as waitpid gives it, 0 and false `waited` when the wait failed.
   virtual int start(const std::string& program, const std::vector<std::string>& arguments,
                     const std::vector<std::string>& environment, int& status, bool& waited) = 0;
 };
 
+// The system's own calls. A name that does not start with "/" is taken
+// relative to the working folder: the process's current folder, or the
+// folder given, in which a started program then also runs. So a test gives
+// each run a folder of its own without changing the process's.
 class PosixHost : public Host {
  public:
+  PosixHost() = default;
+  // Names relative to `folder` (made absolute here, from the current folder).
+  explicit PosixHost(const std::string& folder);
+
   int open(const std::string& path, int flags, mode_t mode, int& fd) override;
   int create_temporary(std::string& pattern, int suffix_length, int& fd) override;
   int read(int fd, void* buffer, std::size_t size, std::size_t& got) override;
@@ -108,8 +120,19 @@ class PosixHost : public Host {
   int list_folder(const std::string& folder, std::vector<std::string>& names) override;
   int lock(int fd, int& lock_fd) override;
   bool can_start(const std::string& path) override;
+  std::string full_name(const std::string& path) override;
   int start(const std::string& program, const std::vector<std::string>& arguments,
             const std::vector<std::string>& environment, int& status, bool& waited) override;
+
+ private:
+  // `path` as the system is to take it: under the folder unless it starts
+  // with "/". / The same for a name the system fills in (a temporary's),
+  // given back as the caller named it.
+  std::string at(const std::string& path) const;
+  template <class Make>
+  int make_named(std::string& pattern, Make make);
+
+  std::string folder_;  // empty: the process's current folder
 };
 
 // Forwards every call to `target`, which must outlive it.
@@ -158,6 +181,7 @@ class HostWrapper : public Host {
   }
   int lock(int fd, int& lock_fd) override { return target_.lock(fd, lock_fd); }
   bool can_start(const std::string& path) override { return target_.can_start(path); }
+  std::string full_name(const std::string& path) override { return target_.full_name(path); }
   int start(const std::string& program, const std::vector<std::string>& arguments,
             const std::vector<std::string>& environment, int& status, bool& waited) override {
     return target_.start(program, arguments, environment, status, waited);
