@@ -22,10 +22,10 @@ int run_pkzip(const std::vector<std::string>& arguments, const textrt::EnvLookup
   }
   // A name that does not resolve is reported by the update itself.
   std::string archive;
-  if (textrt::lookup_path(request.archive, env, archive) != 0) {
+  if (textrt::lookup_path(request.archive, env, archive, host) != 0) {
     return update_archive(request, env, err, host);
   }
-  FolderLock lock;
+  FolderLock lock(host);
   if (!lock.acquire(archive, kLockWait)) {
     std::fprintf(err,
                  "PKZIP: %s: another PKZIP kept its folder's archives for %lld s; nothing done\n",
