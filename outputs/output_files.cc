@@ -133,10 +133,13 @@ std::string link_text(std::string_view path) {
   return out;
 }
 
-std::string relative_link(const std::string& from_dir, const std::string& to_path) {
+std::string relative_link(textrt::Host& host, const std::string& from_dir,
+                          const std::string& to_path) {
   std::error_code ec;
-  const std::filesystem::path from = std::filesystem::absolute(from_dir, ec).lexically_normal();
-  const std::filesystem::path to = std::filesystem::absolute(to_path, ec).lexically_normal();
+  const std::filesystem::path from =
+      std::filesystem::absolute(host.system_name(from_dir), ec).lexically_normal();
+  const std::filesystem::path to =
+      std::filesystem::absolute(host.system_name(to_path), ec).lexically_normal();
   std::filesystem::path rel = to.lexically_relative(from);
   if (rel.empty()) rel = to;
   return link_text(rel.generic_string());

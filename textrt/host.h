@@ -82,6 +82,10 @@ class Host {
   // `path` as a full name, from the root ("/BBS/CALLER.LOG"), lexically
   // normal; `path` itself when the working folder cannot be told.
   virtual std::string full_name(const std::string& path) = 0;
+  // The name the system's own calls take for `path`: under the working
+  // folder, as it is for the process's current folder. For code that makes
+  // such calls itself (on folder descriptors, or through a library).
+  virtual std::string system_name(const std::string& path) = 0;
   // Starts `program` with `arguments` (the first its name) and `environment`
   // ("NAME=value"), no command interpreter between, in the working folder,
   // and waits for it;
@@ -121,6 +125,7 @@ class PosixHost : public Host {
   int lock(int fd, int& lock_fd) override;
   bool can_start(const std::string& path) override;
   std::string full_name(const std::string& path) override;
+  std::string system_name(const std::string& path) override { return at(path); }
   int start(const std::string& program, const std::vector<std::string>& arguments,
             const std::vector<std::string>& environment, int& status, bool& waited) override;
 
@@ -182,6 +187,7 @@ class HostWrapper : public Host {
   int lock(int fd, int& lock_fd) override { return target_.lock(fd, lock_fd); }
   bool can_start(const std::string& path) override { return target_.can_start(path); }
   std::string full_name(const std::string& path) override { return target_.full_name(path); }
+  std::string system_name(const std::string& path) override { return target_.system_name(path); }
   int start(const std::string& program, const std::vector<std::string>& arguments,
             const std::vector<std::string>& environment, int& status, bool& waited) override {
     return target_.start(program, arguments, environment, status, waited);

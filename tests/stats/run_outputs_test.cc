@@ -228,6 +228,53 @@ TEST_F(RunOutputsTest, FoldersOnTheWayAreMadeWhereMissing) {
   EXPECT_EQ(snapshot("OUT"), (std::map<std::string, std::string>{{"NEW", "<folder>"}}));
 }
 
+// A run on a host whose working folder is not the process's current folder
+// reads and writes there alone: the same outputs, byte for byte, as the run
+// whose folder is the current one, and nothing beside the current folder.
+TEST_F(RunOutputsTest, EveryOutputIsInTheHostsWorkingFolder) {
+  const std::vector<std::string> all = {"--json",     "../OUT/S.JSON",  "--html",
+                                        "../OUT/WEB", "--png",          "../OUT/PICS",
+                                        "--calls",    "../OUT/C.JSONL", "CFG.TXT"};
+  board_and_plain_run();
+  std::filesystem::create_directory("OUT");
+  const RunResult here = run_board(all);
+  ASSERT_EQ(here.status, 0) << messages_;
+  std::filesystem::create_directories("THERE/OUT");
+  std::filesystem::copy("BOARD", "THERE/RUN", std::filesystem::copy_options::recursive);
+  // Everything but THERE, before and after.
+  auto outside_there = [] {
+    auto files = snapshot(".");
+    std::erase_if(files, [](const auto& file) {
+      return file.first == "THERE" || file.first.starts_with("THERE/");
+    });
+    return files;
+  };
+  const auto outside_before = outside_there();
+
+  textrt::RuntimeOptions o = options(all);
+  o.host =
+      std::make_shared<textrt::PosixHost>((std::filesystem::current_path() / "THERE/RUN").string());
+  char* bytes = nullptr;
+  std::size_t size = 0;
+  std::FILE* messages = open_memstream(&bytes, &size);
+  ASSERT_NE(messages, nullptr);
+  shown_.clear();
+  const int status = run_command_line(std::move(o), messages);
+  std::fclose(messages);
+  const std::string told(bytes, size);
+  std::free(bytes);
+  EXPECT_EQ(status, 0) << told;
+
+  EXPECT_EQ(shown_, here.screen);
+  std::map<std::string, std::string> files;
+  for (const auto& entry : std::filesystem::directory_iterator("THERE/RUN")) {
+    files[entry.path().filename().string()] = read(entry.path().string());
+  }
+  EXPECT_EQ(files, here.files);
+  EXPECT_EQ(snapshot("THERE/OUT"), snapshot("OUT"));
+  EXPECT_EQ(outside_there(), outside_before);
+}
+
 // A run that stopped at its 40th error, or with the fatal report, keeps its
 // status; the failed output is still told.
 TEST_F(RunOutputsTest, StoppedRunKeepsItsStatus) {
