@@ -201,8 +201,8 @@ TEST_F(BulkPathTest, APartOverSeveralBuffersFillsTheDiskAtTheSamePass) {
   }
   int stopped = 0;
   for (const std::int64_t limit : limits) {
-    const TrimOutputs per_line = trim_outputs(log, false, limit, kDecember21);
-    const TrimOutputs bulk = trim_outputs(log, true, limit, kDecember21);
+    const TrimOutputs per_line = trim_outputs(folder(), log, false, limit, kDecember21);
+    const TrimOutputs bulk = trim_outputs(folder(), log, true, limit, kDecember21);
     ASSERT_EQ(bulk.status, per_line.status) << "limit " << limit;
     ASSERT_EQ(bulk.screen, per_line.screen) << "limit " << limit;
     ASSERT_EQ(bulk.files, per_line.files) << "limit " << limit;
