@@ -327,12 +327,12 @@ void take_line(StatsRun& run) {
 // line up to that one, as it would have read them one by one.
 class PendingCallLines {
  public:
-  explicit PendingCallLines(CallReader& reader) : reader_(reader) {}
+  explicit PendingCallLines(StatsRun& run) : run_(run) {}
   ~PendingCallLines() { hand_over(); }
   PendingCallLines(const PendingCallLines&) = delete;
   PendingCallLines& operator=(const PendingCallLines&) = delete;
 
-  // `line` must stay valid until it is handed over.
+  // `line` must stay valid, in the log's buffer, until it is handed over.
   void add(std::string_view line) {
     lines_[count_++] = line;
     if (count_ == kLines) hand_over();
@@ -340,12 +340,12 @@ class PendingCallLines {
 
  private:
   void hand_over() {
-    for (std::size_t i = 0; i < count_; ++i) reader_.read_line(lines_[i]);
+    for (std::size_t i = 0; i < count_; ++i) give_call_line(run_, lines_[i], true);
     count_ = 0;
   }
 
   static constexpr std::size_t kLines = 128;
-  CallReader& reader_;
+  StatsRun& run_;
   std::array<std::string_view, kLines> lines_;
   std::size_t count_ = 0;
 };
@@ -365,7 +365,7 @@ bool take_plain_lines(StatsRun& run, [[maybe_unused]] bool& first) {
   std::size_t lines = 0;
   // The lines stand in the log's buffer until they are skipped, below.
   std::optional<PendingCallLines> call_lines;
-  if constexpr (kCalls) call_lines.emplace(run.calls->reader);
+  if constexpr (kCalls) call_lines.emplace(run);
   const std::size_t taken = textrt::visit_plain_lines(bytes, [&](std::string_view line) {
     rt.statements_left_out(lines == 0 ? 1 : 2, 0);  // the end test before, the read
     bulk.count_line_read();
@@ -384,6 +384,9 @@ bool take_plain_lines(StatsRun& run, [[maybe_unused]] bool& first) {
   });
   call_lines.reset();
   if (lines == 0) return false;
+  if constexpr (kCalls) {
+    if (run.history != nullptr) watch_live_flush(*run.history);
+  }
   bulk.skip_bytes(kInputFile, taken);
   return true;
 }
@@ -409,7 +412,7 @@ void scan_log(StatsRun& run, textrt::Statements& st) {
         history_live_first_line(*run.history, static_cast<int>(s.current_node), s.log_line);
       }
       first = first && !read;
-      if (read) run.calls->reader.read_line(s.log_line);
+      if (read) give_call_line(run, s.log_line, false);
     } else {
       st.read_line(kInputFile, s.log_line);
     }
