@@ -86,6 +86,16 @@ int PosixHost::seek(int fd, off_t offset, int whence, off_t& position) {
 
 int PosixHost::flush(int fd) { return ::fsync(fd) == 0 ? 0 : errno; }
 
+int PosixHost::reserve(int fd, off_t offset, off_t length) {
+  return ::fallocate(fd, FALLOC_FL_KEEP_SIZE, offset, length) == 0 ? 0 : errno;
+}
+
+int PosixHost::truncate(int fd, off_t length) { return ::ftruncate(fd, length) == 0 ? 0 : errno; }
+
+int PosixHost::start_writing_out(int fd, off_t offset, off_t length) {
+  return ::sync_file_range(fd, offset, length, SYNC_FILE_RANGE_WRITE) == 0 ? 0 : errno;
+}
+
 int PosixHost::close(int fd) { return ::close(fd) != 0 && errno != EINTR ? errno : 0; }
 
 int PosixHost::stat(const std::string& path, struct stat& st, bool follow_links) {

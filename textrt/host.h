@@ -50,6 +50,19 @@ class Host {
   virtual int seek(int fd, off_t offset, int whence, off_t& position) = 0;
   // Writes the file out to the disk (fsync).
   virtual int flush(int fd) = 0;
+  // Takes room on the disk for `length` bytes of the file from `offset`,
+  // its size left as it is (fallocate, FALLOC_FL_KEEP_SIZE): a file written
+  // into room taken ahead is not given its blocks write by write.
+  // EOPNOTSUPP where the file system cannot.
+  virtual int reserve(int fd, off_t offset, off_t length) = 0;
+  // Cuts the file at `length` bytes, also giving back room taken beyond them
+  // (ftruncate).
+  virtual int truncate(int fd, off_t length) = 0;
+  // Starts writing `length` bytes of the file from `offset` out to the disk
+  // and returns without waiting for them (sync_file_range,
+  // SYNC_FILE_RANGE_WRITE): flush then has less to wait for. Makes nothing
+  // durable; a failure of the writing is told by flush.
+  virtual int start_writing_out(int fd, off_t offset, off_t length) = 0;
   virtual int close(int fd) = 0;
   // A file's kind, identity and size: of `path` itself when `follow_links`
   // is false (lstat), of what it leads to otherwise (stat); or of an open
@@ -110,6 +123,9 @@ class PosixHost : public Host {
   int write(int fd, std::string_view bytes, std::size_t& written) override;
   int seek(int fd, off_t offset, int whence, off_t& position) override;
   int flush(int fd) override;
+  int reserve(int fd, off_t offset, off_t length) override;
+  int truncate(int fd, off_t length) override;
+  int start_writing_out(int fd, off_t offset, off_t length) override;
   int close(int fd) override;
   int stat(const std::string& path, struct stat& st, bool follow_links) override;
   int stat_open(int fd, struct stat& st) override;
@@ -162,6 +178,13 @@ class HostWrapper : public Host {
     return target_.seek(fd, offset, whence, position);
   }
   int flush(int fd) override { return target_.flush(fd); }
+  int reserve(int fd, off_t offset, off_t length) override {
+    return target_.reserve(fd, offset, length);
+  }
+  int truncate(int fd, off_t length) override { return target_.truncate(fd, length); }
+  int start_writing_out(int fd, off_t offset, off_t length) override {
+    return target_.start_writing_out(fd, offset, length);
+  }
   int close(int fd) override { return target_.close(fd); }
   int stat(const std::string& path, struct stat& st, bool follow_links) override {
     return target_.stat(path, st, follow_links);
