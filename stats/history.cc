@@ -25,6 +25,7 @@
 #include "stats/run_driver.h"
 #include "textrt/error.h"
 #include "textrt/statements.h"
+#include "zipfile/archive_reader.h"
 
 namespace norvane {
 
@@ -190,7 +191,7 @@ bool read_archive(StatsRun& run, History& history, int node, bool use_state, Fig
     return true;
   }
   int code = 0;
-  zip_t* archive = S_ISREG(st.st_mode) ? zip_open(host.c_str(), ZIP_RDONLY, &code) : nullptr;
+  zip_t* archive = S_ISREG(st.st_mode) ? zipfile::open_archive(rt.host(), host, code) : nullptr;
   if (archive == nullptr) {
     history.told.push_back(dos + ": cannot be read as an archive (" +
                            (S_ISREG(st.st_mode) ? zip_problem(code) : std::string("not a file")) +
