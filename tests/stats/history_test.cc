@@ -9,7 +9,9 @@
 #include <zip.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -222,6 +224,44 @@ TEST_F(HistoryTest, EntriesAndArchivesThatCannotBeUsedAreToldAndSkipped) {
   EXPECT_NE(table.find(" 2000-01        1        0    0.0     0      0     0   00  JOHN SMITH\r\n"),
             std::string::npos)
       << table;
+}
+
+// An archive the host cannot open, or opens and cannot read, is told on
+// standard error and skipped: the history is the live log's alone, and the
+// run's other outputs are as without the history.
+TEST_F(HistoryTest, ArchiveTheHostCannotReadIsToldAndSkipped) {
+  write_board();
+  write_settings();
+  make_zip(at("CALLER1.ZIP"), {{"1201-04.00", part1()}, {"0101-04.00", part2()}});
+  ASSERT_EQ(run_command({"CFG.TXT"}), 0);
+  std::vector<std::string> plain_run;
+  for (const char* name : kEightBulletins) plain_run.push_back(read(name));
+  const std::string live_only =
+      kTableHead + " 2000-02        1        7    7.0     0      0     0   09  ANN LEE\r\n";
+  const struct {
+    const char* name;
+    int open_error;
+    int read_error;
+    std::string problem;  // libzip's text for the failure
+  } cases[] = {
+      {"open", EACCES, 0, std::string("Can't open file: ") + std::strerror(EACCES)},
+      {"read", 0, EIO, std::string("Read error: ") + std::strerror(EIO)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    host_faults_ = [&](test_support::FaultHost& host) {
+      host.fail_reading(at("CALLER1.ZIP").string(), c.open_error, c.read_error);
+    };
+    fs::remove(at("HIST.TXT"));
+    error_lines_.clear();
+    ASSERT_EQ(run_command({"--lists", "LISTS.CFG", "CFG.TXT"}), 0);
+    EXPECT_EQ(error_lines_, "norvane: history: CALLER1.ZIP: cannot be read as an archive (" +
+                                c.problem + "), skipped\n");
+    EXPECT_EQ(read("HIST.TXT").substr(0, live_only.size()), live_only);
+    for (std::size_t i = 0; i < plain_run.size(); ++i) {
+      EXPECT_EQ(read(kEightBulletins[i]), plain_run[i]) << kEightBulletins[i];
+    }
+  }
 }
 
 TEST_F(HistoryTest, StateFileSparesTheReadPartsAndEqualsARebuild) {

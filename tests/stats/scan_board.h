@@ -72,8 +72,8 @@ class BoardTest : public ::testing::Test {
   bool exists(const std::string& name) const { return std::filesystem::exists(at(name)); }
 
   // The host of a run: its working folder `run_folder_` in the test's
-  // folder, every call going through a FaultHost asking `file_fault_` when
-  // that is set.
+  // folder, every call going through a FaultHost asking `file_fault_` and
+  // given to `host_faults_` when either is set.
   std::shared_ptr<textrt::Host> run_host() const {
     struct Hosts {
       explicit Hosts(const std::string& folder, test_support::FileFault fault)
@@ -83,7 +83,8 @@ class BoardTest : public ::testing::Test {
     };
     const std::filesystem::path folder = run_folder_.empty() ? scratch_.path() : at(run_folder_);
     auto hosts = std::make_shared<Hosts>(folder.string(), file_fault_);
-    if (!file_fault_) return {hosts, &hosts->in_folder};
+    if (!file_fault_ && !host_faults_) return {hosts, &hosts->in_folder};
+    if (host_faults_) host_faults_(hosts->faults);
     return {hosts, &hosts->faults};
   }
 
@@ -155,7 +156,9 @@ class BoardTest : public ::testing::Test {
   std::string error_lines_;  // the run's lines on standard error beside the screen
   std::vector<int> errors_;
   test_support::FileFault file_fault_;  // handed to every run
-  std::string run_folder_;              // of the runs, in the test's folder; "" for itself
+  // When set, given every run's FaultHost to set its faults.
+  std::function<void(test_support::FaultHost&)> host_faults_;
+  std::string run_folder_;  // of the runs, in the test's folder; "" for itself
   // When set, makes every run's presenter.
   std::function<std::unique_ptr<textrt::ScreenPresenter>()> presenter_;
 
