@@ -1,7 +1,8 @@
 // The scan's fast filter: the positions of a line where one of the marker
-// table's two-byte pairs starts ("(" with any digit for the speeds). One
-// portable form and, on x86, an SSE4.1 and an AVX2 form chosen at run time;
-// they flag the same positions.
+// table's two-byte pairs starts ("(" with any digit for the speeds), and a
+// few other pairs that share their nibbles, which the confirmation turns
+// down. One portable form and, on x86, an SSE4.1 and an AVX2 form chosen at
+// run time; they flag the same positions.
 #pragma once
 
 #include <cstddef>

@@ -476,10 +476,13 @@ TEST(FindMarkersSearchTest, FindsWhatAPlainSearchFinds) {
 
 // Each vector form of the filter flags exactly the positions the portable
 // one flags, on blocks of the bytes the pairs are made of and their
-// neighbours (digits, the bytes just outside "0".."9", high bytes).
+// neighbours (digits, the bytes just outside "0".."9", bytes that share the
+// pairs' nibbles, high bytes with and without those nibbles).
 TEST(PairFilterTest, EveryFormFlagsWhatThePortableOneFlags) {
-  const std::string alphabet =
-      std::string("(0123456789/:BuMeOpiDUAbCNS o,x\xff\x80\x2f\x3a") + '\0';
+  const std::string alphabet = std::string(
+                                   "(0123456789/:BuMeOpiDUAbCNS o,x\xff\x80\x2f\x3a"
+                                   "ETW^r`s\xb5\xc8") +
+                               '\0';
   const PairFilter& portable = portable_pair_filter();
   ASSERT_EQ(portable.width, 16u);
   uint32_t state = 7;
