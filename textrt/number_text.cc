@@ -316,8 +316,42 @@ char* write_scaled_whole(float magnitude, char* out) {
   return write_body(static_cast<uint32_t>(eight), digits - 1 - k, out);
 }
 
+// A magnitude below 2^24 with a fraction, from 2^-40 up: its exact value is
+// s / 2^z with s below 2^24 and z at most 63, so s * 10^q / 2^z, for the q
+// that puts the first digit at 10^7, is exact in 128 bits and its whole part
+// holds the first eight digits. Returns nullptr for any other magnitude.
+#if defined(__SIZEOF_INT128__)
+char* write_binary_fraction(float magnitude, char* out) {
+  uint32_t bits;
+  std::memcpy(&bits, &magnitude, sizeof bits);
+  const int biased = static_cast<int>(bits >> 23 & 0xff);
+  uint32_t s = bits & 0x7fffff;
+  if (biased != 0) s |= 0x800000;  // the implicit leading bit
+  const int e = (biased == 0 ? 1 : biased) - 150;
+  if (s == 0 || e >= 0) return nullptr;
+  const int top = static_cast<int>(std::bit_width(s)) - 1 + e;  // 2^top <= magnitude < 2^(top+1)
+  if (top < -40 || top >= 24) return nullptr;
+  // floor(top * log10 2) within one, less one: the power of ten of the first
+  // digit or up to two below it, so that n has eight to ten digits.
+  const int lead_below = ((top * 1233) >> 12) - 1;
+  int q = 7 - lead_below;                        // 1 to 21
+  __extension__ typedef unsigned __int128 Wide;  // GCC and clang on 64-bit machines
+  const Wide power = q <= 19
+                         ? Wide{kWholePowers[static_cast<std::size_t>(q)]}
+                         : Wide{kWholePowers[19]} * kWholePowers[static_cast<std::size_t>(q - 19)];
+  uint64_t n = static_cast<uint64_t>((Wide{s} * power) >> -e);
+  while (n >= 10 * uint64_t{kSevenDigits}) {
+    n /= 10;  // the floor of a floor is the floor of the whole quotient
+    --q;
+  }
+  return write_body(static_cast<uint32_t>(n), 7 - q, out);
+}
+#else
+char* write_binary_fraction(float, char*) { return nullptr; }  // no 128-bit integers here
+#endif
+
 // The sign, and the body by one of the paths; `general` leaves out the
-// scaled-whole path.
+// scaled-whole and binary-fraction paths.
 std::size_t format_with(Single x, char* out, bool general) {
   char* end = out;
   *end++ = std::signbit(x) && x != 0 ? '-' : ' ';
@@ -332,6 +366,8 @@ std::size_t format_with(Single x, char* out, bool general) {
     end = write_whole(static_cast<uint32_t>(magnitude), end);
   } else if (char* scaled = general ? nullptr : write_scaled_whole(magnitude, end)) {
     end = scaled;
+  } else if (char* fraction = general ? nullptr : write_binary_fraction(magnitude, end)) {
+    end = fraction;
   } else {
     end = write_general(magnitude, end);
   }

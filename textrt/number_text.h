@@ -23,7 +23,8 @@ Text number_text(Single x);
 
 // Writes `number_string` of x to out (at least kNumberTextMax bytes) and
 // returns its length; no allocation. Whole numbers below 2^24 take a fast path,
-// numbers whole after scaling by a power of ten up to 10^12 an integer one.
+// numbers whole after scaling by a power of ten up to 10^12 an integer one, and
+// other fractions from 2^-40 up one in 128-bit integers.
 std::size_t format_number(Single x, char* out);
 // The same through the general path alone (the exact decimal expansion), which
 // the faster paths are tested against.

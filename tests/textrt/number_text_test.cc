@@ -217,7 +217,9 @@ std::string formed(std::size_t (*form)(Single, char*), Single x) {
 
 // The integer paths give the general path's text for every value they take:
 // decimals of up to five digits at every scale, halves and quarters, powers
-// of two and of ten, the ends of the ranges, and random bit patterns.
+// of two and of ten, quotients of small counts (a rate's or a call's
+// average), neighbours of values just above and below a half, the ends of the
+// ranges, and random bit patterns.
 TEST(FormatNumberTest, FastPathsMatchTheGeneralPath) {
   std::vector<Single> values;
   for (int n = 0; n < 100000; n += 1 + n / 1000) {
@@ -231,6 +233,17 @@ TEST(FormatNumberTest, FastPathsMatchTheGeneralPath) {
     values.push_back(f / 1024.0f);
   }
   for (int e = -149; e <= 127; ++e) values.push_back(std::ldexp(1.0f, e));
+  for (int total = 1; total < 3000; total += 7) {
+    for (int count = 1; count < 400; count += 3) {
+      values.push_back(static_cast<Single>(total) / static_cast<Single>(count));
+    }
+  }
+  for (double half : {1.0000005, 2.5000005, 12.345675, 0.12345675, 1.2345675e-9, 9.9999995e5}) {
+    const auto near = static_cast<Single>(half);
+    values.push_back(near);
+    values.push_back(std::nextafter(near, 0.0f));
+    values.push_back(std::nextafter(near, 1e30f));
+  }
   for (Single v : {16777215.0f, 16777216.0f, 16777218.0f, 9999999.0f, 10000000.0f, 99999995.0f,
                    FLT_MAX, FLT_MIN, 9.223372e18f, 9.2233725e18f, 1.0e19f, 0.1f, 1.0e-7f}) {
     values.push_back(v);
