@@ -38,18 +38,59 @@ void show_at(textrt::Statements& st, int row, int column, const Items&... items)
   st.write_text(items...);
 }
 
-// The transfer panel's rows are left out when they would change nothing:
-// the row holds what the panel last wrote there (no change to the panel's
-// cells since, the write stayed in its row), and the text and colours are the same
-// again. The cursor and colours the statements would leave are set, and the
-// statements counted as made.
-uint64_t panel_changed(const textrt::Console& console, int row) {
-  return console.span_changed(row, kPanelColumn, textrt::kColumns + 1 - kPanelColumn);
+// A write is left out when it would change nothing: its place holds what
+// the last write there left (no change to those cells since, and that write
+// stayed in its row), and the text and colours are the same again. The
+// cursor and colours the statements would leave are set, and the statements
+// counted as made.
+bool place_holds(const textrt::Console& console, const PlaceWritten& last, int row, int column,
+                 int length) {
+  return last.stayed && console.cleared() &&
+         last.cells_changed == console.span_changed(row, column, length);
 }
 
-bool row_holds(textrt::Console& console, const PanelRowWritten& last, int row, bool same) {
-  return same && last.stayed && console.cleared() &&
-         last.row_changed == panel_changed(console, row);
+// Notes a write of `length` cells at `row`, `column` that ended where the
+// cursor now is, and should have ended at `end_row`, `end_column`.
+void note_place(const textrt::Console& console, PlaceWritten& last, int row, int column, int length,
+                int end_row, int end_column) {
+  last.stayed = console.row() == end_row && console.column() == end_column;
+  last.cells_changed = console.span_changed(row, column, length);
+  last.foreground = console.foreground();
+  last.background = console.background();
+}
+
+bool same_colors(const textrt::Console& console, const PlaceWritten& last) {
+  return last.foreground == console.foreground() && last.background == console.background();
+}
+
+// A text of `length` cells written at the place, then the cursor where that
+// write leaves it: after the text, or at the start of the next row.
+template <class... Items>
+void show_in_place(textrt::Runtime& rt, PlaceWritten& last, bool same, int row, int column,
+                   int length, bool line_end_after, const Items&... items) {
+  textrt::Console& console = rt.console();
+  const int end_row = line_end_after ? row + 1 : row;
+  const int end_column = line_end_after ? 1 : column + length;
+  if (same && same_colors(console, last) && place_holds(console, last, row, column, length)) {
+    console.set_cursor(end_row, end_column);
+    rt.statements_left_out(2, 2);  // cursor, write
+    return;
+  }
+  textrt::Statements st(rt);
+  if (line_end_after) {
+    show_at(st, row, column, items..., line_end);
+  } else {
+    show_at(st, row, column, items...);
+  }
+  const bool scrolled = line_end_after && row >= textrt::kScrollRows;
+  note_place(console, last, row, column, length, scrolled ? -1 : end_row, end_column);
+}
+
+// The panel's rows span its columns to the right edge.
+constexpr int kPanelWidth = textrt::kColumns + 1 - kPanelColumn;
+
+bool row_holds(textrt::Console& console, const PlaceWritten& last, int row, bool same) {
+  return same && place_holds(console, last, row, kPanelColumn, kPanelWidth);
 }
 
 void skip_row(textrt::Runtime& rt, int row, uint32_t steps, uint32_t console_statements) {
@@ -57,9 +98,9 @@ void skip_row(textrt::Runtime& rt, int row, uint32_t steps, uint32_t console_sta
   rt.statements_left_out(steps, console_statements);
 }
 
-void note_row(textrt::Console& console, PanelRowWritten& last, int row) {
-  last.stayed = row < textrt::kScrollRows && console.row() == row + 1 && console.column() == 1;
-  last.row_changed = panel_changed(console, row);
+void note_row(textrt::Console& console, PlaceWritten& last, int row) {
+  note_place(console, last, row, kPanelColumn, kPanelWidth,
+             row < textrt::kScrollRows ? row + 1 : -1, 1);
 }
 
 // One row of the transfer panel: the label on blue, the value on black.
@@ -68,7 +109,7 @@ template <class... Items>
 void panel_row(textrt::Statements& st, TransferState& t, bool same, int row, std::string_view label,
                const Items&... value) {
   textrt::Runtime& rt = st.runtime();
-  PanelRowWritten& last = t.panel_rows[static_cast<std::size_t>(row - 8)];
+  PlaceWritten& last = t.panel_rows[static_cast<std::size_t>(row - 8)];
   if (row_holds(rt.console(), last, row, same)) {
     rt.console().set_color(kWhite, kBlack);
     skip_row(rt, row, 5, 3);  // cursor, colour, label, colour, value
@@ -117,13 +158,12 @@ void show_usage(textrt::Runtime& rt) {
 }
 
 void show_count(StatsRun& run, const CountPlace& place) {
-  textrt::Statements st(run.rt);
   const Single count = run.totals.*place.count;
-  if (place.line_end) {
-    show_at(st, place.row, place.column, count, line_end);
-  } else {
-    show_at(st, place.row, place.column, count);
-  }
+  CountShown& shown = run.screen.counts[static_cast<std::size_t>(place.row)];
+  const bool same = shown.text.shows(count);
+  const std::string_view text = shown.text.text_of(count);
+  show_in_place(run.rt, shown.written, same, place.row, place.column, static_cast<int>(text.size()),
+                place.line_end, textrt::PlainText{text});
 }
 
 void show_lines_read(StatsRun& run) {
@@ -135,8 +175,12 @@ void show_lines_read(StatsRun& run) {
 void show_date_found(StatsRun& run) { textrt::Statements(run.rt).set_cursor(23, 1); }
 
 void show_call_counted(StatsRun& run) {
-  textrt::Statements st(run.rt);
-  show_at(st, 3, 15, run.config.node_log[static_cast<int>(run.scan.current_node) - 1]);
+  ScreenState& screen = run.screen;
+  const Text& path = run.config.node_log[static_cast<int>(run.scan.current_node) - 1];
+  const bool same = screen.reading_node == run.scan.current_node;
+  screen.reading_node = run.scan.current_node;
+  show_in_place(run.rt, screen.reading_file, same, 3, 15, static_cast<int>(path.size()), false,
+                path);
   show_count(run, kPlaces.total_calls);
 }
 
@@ -164,7 +208,11 @@ void show_speed_counters(StatsRun& run) {
 void show_node_calls(StatsRun& run) {
   textrt::Statements st(run.rt);
   const auto& n = run.totals.node_calls;
-  show_at(st, 17, 28, "1:", n[0], "  ", "2:", n[1], "  ", "3:", n[2], "  ");
+  auto& texts = run.screen.node_calls;
+  const textrt::PlainText n1{texts[0].text_of(n[0])};
+  const textrt::PlainText n2{texts[1].text_of(n[1])};
+  const textrt::PlainText n3{texts[2].text_of(n[2])};
+  show_at(st, 17, 28, "1:", n1, "  ", "2:", n2, "  ", "3:", n3, "  ");
 }
 
 void show_door_seen(StatsRun& run) {
@@ -207,17 +255,13 @@ void show_transfer_panel(StatsRun& run) {
   TransferState& t = run.transfers;
   textrt::Console& console = rt.console();
   // The title in the colours of the moment.
-  PanelRowWritten& title = t.panel_rows[0];
-  if (row_holds(
-          console, title, 8,
-          title.foreground == console.foreground() && title.background == console.background())) {
+  PlaceWritten& title = t.panel_rows[0];
+  if (row_holds(console, title, 8, same_colors(console, title))) {
     skip_row(rt, 8, 2, 2);  // cursor, title
   } else {
     st.set_cursor(8, kPanelColumn);
     st.write_text("- Zmodem/Puma Status -", line_end);
     note_row(console, title, 8);
-    title.foreground = console.foreground();
-    title.background = console.background();
   }
   const bool same_rate = t.rate_text == t.panel_rate_text;
   if (!same_rate) t.panel_rate_text = t.rate_text;

@@ -397,7 +397,39 @@ Text integer_string(int32_t n) {
   return Text(begin, static_cast<std::size_t>(end - begin));
 }
 
+namespace {
+
+// Blanks and digits alone, up to a byte that neither goes on a number nor is
+// skipped in one, as the log's counts, minutes and rates are: the whole
+// number of their digits, exact below 10^7. False for any other text, which
+// the reader takes.
+bool parse_blanks_and_digits(std::string_view t, Single& value) {
+  uint32_t n = 0;
+  int digits = 0;
+  for (char c : t) {
+    if (is_digit(c)) {
+      if (++digits > 7) return false;
+      n = n * 10 + static_cast<uint32_t>(c - '0');
+    } else if (c != ' ') {
+      // A byte that may go on or start a number, or that the reader skips.
+      constexpr std::string_view kOthers = ".EeDd&+-\t\r\n";
+      if (kOthers.find(c) != std::string_view::npos) return false;
+      break;
+    }
+  }
+  value = static_cast<Single>(n);
+  return true;
+}
+
+}  // namespace
+
 Single parse_number(std::string_view t) {
+  Single value;
+  if (parse_blanks_and_digits(t, value)) return value;
+  return parse_number_general(t);
+}
+
+Single parse_number_general(std::string_view t) {
   NumberReader in(t);
   if (in.peek() == '&') {
     in.skip();
@@ -408,6 +440,7 @@ Single parse_number(std::string_view t) {
 
 std::string_view CountText::text_of(Single x) {
   constexpr Single kMostCounted = 9999999;  // the last of seven digits
+  if (shows(x)) return std::string_view(chars_, length_);
   if (counting_ && x == value_ + 1 && x <= kMostCounted) {
     // " 123 ": the digits before the trailing blank, carried from the last.
     std::size_t k = length_ - 2;

@@ -1,6 +1,7 @@
 // The printed forms of numbers and the reading of numbers from text.
 #pragma once
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -53,6 +54,10 @@ class NumberChars {
 class CountText {
  public:
   std::string_view text_of(Single x);
+  // Whether text_of(x) is the text it last gave.
+  bool shows(Single x) const {
+    return length_ != 0 && x == value_ && std::signbit(x) == std::signbit(value_);
+  }
 
  private:
   Single value_ = 0;       // the value chars_ shows
@@ -68,5 +73,8 @@ Text integer_string(int32_t n);
 // are ignored anywhere in it; "&H" / "&O" / "&" read base 16 / 8. Raises 6
 // when the value is beyond the Single range.
 Single parse_number(std::string_view t);
+// The same through the reader alone, which the fast path for blanks and
+// digits is tested against.
+Single parse_number_general(std::string_view t);
 
 }  // namespace textrt

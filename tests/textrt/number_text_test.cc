@@ -188,6 +188,36 @@ TEST(ParseNumberTest, ManyDigits) {
   EXPECT_EQ(parse_number(std::string(30, '0') + "7"), 7);
 }
 
+// The fast path for blanks and digits reads what the reader reads, on texts
+// of the bytes a number is made of and the bytes that stop one or are
+// skipped in one, with the sign of zero kept apart.
+TEST(ParseNumberTest, FastPathReadsWhatTheReaderReads) {
+  const std::string alphabet = std::string("0123456789     .EeDd&Hh+-\t\r\n:xA,)(") + '\0';
+  uint32_t state = 99;
+  auto next = [&](uint32_t bound) {
+    state = state * 1664525u + 1013904223u;
+    return (state >> 8) % bound;
+  };
+  std::vector<std::string> texts = {"",         " ",       "0",      "9999999", "10000000",
+                                    "12345678", "0000001", "  15  ", "1 2 3",   "120 ",
+                                    "12:30",    "5x",      "-0",     "7-"};
+  for (int n = 0; n < 50000; ++n) {
+    std::string t;
+    for (uint32_t k = next(10); k > 0; --k)
+      t += alphabet[next(static_cast<uint32_t>(alphabet.size()))];
+    texts.push_back(t);
+  }
+  for (const std::string& t : texts) {
+    Single fast = 0;
+    Single reader = 0;
+    const int fast_error = error_of([&] { fast = parse_number(t); });
+    const int reader_error = error_of([&] { reader = parse_number_general(t); });
+    ASSERT_EQ(fast_error, reader_error) << "[" << t << "]";
+    ASSERT_EQ(fast, reader) << "[" << t << "]";
+    ASSERT_EQ(std::signbit(fast), std::signbit(reader)) << "[" << t << "]";
+  }
+}
+
 TEST(ParseNumberTest, BeyondTheSingleRangeOverflows) {
   const std::string texts[] = {
       "1E39",
