@@ -67,7 +67,6 @@ struct ScanState {
   // Written by scan_node_logs and its date step.
   Text log_line;
   Single lines_read = 0;
-  textrt::CountText lines_read_text;  // its form on the screen, counted up with it
   Single current_node = 0;
   Single date_found = 0;
   Text first_log_date;

@@ -93,10 +93,38 @@ bool row_holds(textrt::Console& console, const PlaceWritten& last, int row, bool
   return same && place_holds(console, last, row, kPanelColumn, kPanelWidth);
 }
 
-void skip_row(textrt::Runtime& rt, int row, uint32_t steps, uint32_t console_statements) {
-  rt.console().set_cursor(row + 1, 1);
-  rt.statements_left_out(steps, console_statements);
-}
+// The panel's rows left out since its last statement made: their statements
+// are counted just before its next one, or at its end, where they would have
+// been made, and the cursor and colours they would leave are set at the end.
+// In between they would only have moved the cursor and set colours.
+struct RowsLeftOut {
+  uint32_t steps = 0;
+  uint32_t statements = 0;
+  int last_row = 0;          // the last row left out, while no row was written after it
+  bool colours_set = false;  // a row left out would have ended in 15 on 0
+
+  void add(int row, uint32_t row_steps, uint32_t row_statements, bool sets_colours) {
+    steps += row_steps;
+    statements += row_statements;
+    last_row = row;
+    colours_set = colours_set || sets_colours;
+  }
+  // Before a row is written: the statements before it, counted.
+  void count(textrt::Runtime& rt) {
+    if (steps != 0) rt.statements_left_out(steps, statements);
+    steps = 0;
+    statements = 0;
+    last_row = 0;
+    colours_set = false;
+  }
+  // At the end of the panel.
+  void finish(textrt::Runtime& rt) {
+    if (last_row == 0) return;
+    if (colours_set) rt.console().set_color(kWhite, kBlack);
+    rt.console().set_cursor(last_row + 1, 1);
+    count(rt);
+  }
+};
 
 void note_row(textrt::Console& console, PlaceWritten& last, int row) {
   note_place(console, last, row, kPanelColumn, kPanelWidth,
@@ -106,15 +134,15 @@ void note_row(textrt::Console& console, PlaceWritten& last, int row) {
 // One row of the transfer panel: the label on blue, the value on black.
 // `same`: the value is the one of the panel's last write.
 template <class... Items>
-void panel_row(textrt::Statements& st, TransferState& t, bool same, int row, std::string_view label,
-               const Items&... value) {
+void panel_row(textrt::Statements& st, TransferState& t, RowsLeftOut& left, bool same, int row,
+               std::string_view label, const Items&... value) {
   textrt::Runtime& rt = st.runtime();
   PlaceWritten& last = t.panel_rows[static_cast<std::size_t>(row - 8)];
   if (row_holds(rt.console(), last, row, same)) {
-    rt.console().set_color(kWhite, kBlack);
-    skip_row(rt, row, 5, 3);  // cursor, colour, label, colour, value
+    left.add(row, 5, 3, true);  // cursor, colour, label, colour, value
     return;
   }
+  left.count(rt);
   st.set_cursor(row, kPanelColumn);
   st.set_color(kWhite, kBlue);
   st.write_text(label);
@@ -169,7 +197,8 @@ void show_count(StatsRun& run, const CountPlace& place) {
 void show_lines_read(StatsRun& run) {
   textrt::Statements st(run.rt);
   ScanState& s = run.scan;
-  show_at(st, 2, 8, textrt::PlainText{s.lines_read_text.text_of(s.lines_read)});
+  st.set_cursor(2, 8);
+  st.write_count(s.lines_read);
 }
 
 void show_date_found(StatsRun& run) { textrt::Statements(run.rt).set_cursor(23, 1); }
@@ -254,10 +283,11 @@ void show_transfer_panel(StatsRun& run) {
   textrt::Statements st(rt);
   TransferState& t = run.transfers;
   textrt::Console& console = rt.console();
+  RowsLeftOut left;
   // The title in the colours of the moment.
   PlaceWritten& title = t.panel_rows[0];
   if (row_holds(console, title, 8, same_colors(console, title))) {
-    skip_row(rt, 8, 2, 2);  // cursor, title
+    left.add(8, 2, 2, false);  // cursor, title
   } else {
     st.set_cursor(8, kPanelColumn);
     st.write_text("- Zmodem/Puma Status -", line_end);
@@ -265,18 +295,19 @@ void show_transfer_panel(StatsRun& run) {
   }
   const bool same_rate = t.rate_text == t.panel_rate_text;
   if (!same_rate) t.panel_rate_text = t.rate_text;
-  panel_row(st, t, same_rate, 9, " Reading  -", " ", t.rate_text);
+  panel_row(st, t, left, same_rate, 9, " Reading  -", " ", t.rate_text);
   // Below the rate just read, each class's maximum and average, a gap row
   // of blanks between classes.
   for (std::size_t k = 0; k < kRateClassCount; ++k) {
     const RateClass& c = kRateClasses[k];
-    if (k > 0) panel_row(st, t, true, c.panel_row - 1, kPanelGap);
+    if (k > 0) panel_row(st, t, left, true, c.panel_row - 1, kPanelGap);
     bool same = false;
     std::string_view max = panel_text(t, 2 * k, t.rates[k].max, same);
-    panel_row(st, t, same, c.panel_row, c.label, max, " cps max");
+    panel_row(st, t, left, same, c.panel_row, c.label, max, " cps max");
     std::string_view average = panel_text(t, 2 * k + 1, t.rates[k].average, same);
-    panel_row(st, t, same, c.panel_row + 1, c.label, average, c.panel_average_unit);
+    panel_row(st, t, left, same, c.panel_row + 1, c.label, average, c.panel_average_unit);
   }
+  left.finish(rt);
 }
 
 void show_error_count(StatsRun& run) {
