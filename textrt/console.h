@@ -66,7 +66,8 @@ class Console {
     } else {
       const int length = count_length(x);
       if (length == 0 || length > kColumns + 1 - column_) {
-        write_plain_item(count_text_.text_of(x));
+        // Formed apart from the waiting count's text, which the write may settle.
+        write_plain_item(NumberChars(x, NumberChars::kText));
         return;
       }
       if (w.row != 0 && (w.row != row_ || w.column != column_ || length < w.length)) settle();

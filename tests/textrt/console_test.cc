@@ -221,3 +221,92 @@ TEST_F(ConsoleTest, RuntimeRoundsCursorAndColourArgumentsHalfToEven) {
 
 }  // namespace
 }  // namespace textrt::testing
+
+namespace textrt::testing {
+namespace {
+
+// Everything a look at the console can see: every cell, the cursor, the
+// colours and whether anything changed.
+std::string seen(const Console& c) {
+  std::string s;
+  for (int r = 1; r <= kRows; ++r) {
+    s += c.row_bytes(r);
+    for (int col = 1; col <= kColumns; ++col) {
+      const Cell cell = c.cell(r, col);
+      s += static_cast<char>(cell.foreground | cell.background << 4);
+    }
+  }
+  s += std::to_string(c.row()) + "," + std::to_string(c.column()) + "," +
+       std::to_string(c.foreground()) + "," + std::to_string(c.background());
+  return s;
+}
+
+// A count written with write_count and left waiting looks, at every moment,
+// as it would had its number_text been written at once: through counts going
+// up, jumping, falling, shrinking a digit, fractions, negatives, other places
+// on the same row and other rows, writes over it, line ends that scroll, a
+// clear, colour changes and looks at single cells. The bands of changed cells
+// tell the same story.
+TEST(ConsoleCountTest, WaitingCountLooksLikeTheCountWrittenAtOnce) {
+  uint32_t state = 31;
+  auto next = [&](uint32_t bound) {
+    state = state * 1664525u + 1013904223u;
+    return (state >> 8) % bound;
+  };
+  Console waiting;
+  Console at_once;
+  waiting.clear_screen();
+  at_once.clear_screen();
+  Single count = 0;
+  const int places[][2] = {{2, 8}, {2, 30}, {3, 8}, {24, 70}, {25, 1}, {2, 75}};
+  for (int n = 0; n < 40000; ++n) {
+    const uint32_t op = next(100);
+    auto both = [&](auto&& f) {
+      f(waiting);
+      f(at_once);
+    };
+    if (op < 60) {
+      // Mostly the next count in the same place; now and then another.
+      const auto* place = places[next(8) < 6 ? 0 : next(6)];
+      const uint32_t kind = next(40);
+      if (kind == 0) count = count * 10;
+      if (kind == 1) count = count > 3 ? count - 3 : 0;
+      if (kind == 2) count = 9999990;
+      if (kind == 3) count = 0.5f;
+      if (kind == 4) count = -7;
+      count += 1;
+      both([&](Console& c) { c.set_cursor(place[0], place[1]); });
+      waiting.write_count(count);
+      at_once.write_plain_item(NumberChars(count, NumberChars::kText));
+    } else if (op < 70) {
+      const int row = next(4) == 0 ? 24 : 2 + static_cast<int>(next(3));
+      const int column = 1 + static_cast<int>(next(80));
+      const std::string item(next(12), static_cast<char>('a' + next(26)));
+      both([&](Console& c) {
+        c.set_cursor(row, column);
+        c.write_item(item);
+      });
+    } else if (op < 78) {
+      both([](Console& c) { c.line_end(); });
+    } else if (op < 86) {
+      const int f = static_cast<int>(next(16));
+      const int b = static_cast<int>(next(8));
+      both([&](Console& c) { c.set_color(f, b); });
+    } else if (op < 87) {
+      both([](Console& c) { c.clear_screen(); });
+    } else if (op < 95) {
+      const int row = 1 + static_cast<int>(next(kRows));
+      const int column = 1 + static_cast<int>(next(kColumns));
+      ASSERT_EQ(waiting.cell(row, column), at_once.cell(row, column)) << n;
+      ASSERT_EQ(waiting.span_changed(row, 1, kColumns) == 0,
+                at_once.span_changed(row, 1, kColumns) == 0)
+          << n;
+    } else {
+      ASSERT_EQ(seen(waiting), seen(at_once)) << n;
+    }
+  }
+  ASSERT_EQ(seen(waiting), seen(at_once));
+}
+
+}  // namespace
+}  // namespace textrt::testing
