@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <string_view>
 
 #include "stats/rate_classes.h"
@@ -222,7 +223,8 @@ void show_minutes(StatsRun& run) {
   // is written.
   st.step([&] {
     Single average = textrt::store(textrt::divide(t.minutes_total, t.total_calls));
-    rt.write_text(number_string(average), "     ");
+    rt.write_text(textrt::PlainText{textrt::NumberChars(average, textrt::NumberChars::kString)},
+                  "     ");
   });
   show_count(run, kPlaces.minutes_total);
 }
@@ -238,19 +240,42 @@ void show_node_calls(StatsRun& run) {
   textrt::Statements st(run.rt);
   const auto& n = run.totals.node_calls;
   auto& texts = run.screen.node_calls;
-  const textrt::PlainText n1{texts[0].text_of(n[0])};
-  const textrt::PlainText n2{texts[1].text_of(n[1])};
-  const textrt::PlainText n3{texts[2].text_of(n[2])};
-  show_at(st, 17, 28, "1:", n1, "  ", "2:", n2, "  ", "3:", n3, "  ");
+  const std::string_view n1 = texts[0].text_of(n[0]);
+  const std::string_view n2 = texts[1].text_of(n[1]);
+  const std::string_view n3 = texts[2].text_of(n[2]);
+  // Items that all fit in the row from column 28, none with a line end, go
+  // where their text joined goes: written as one, when the console shows it.
+  const std::string_view parts[] = {"1:", n1, "  2:", n2, "  3:", n3, "  "};
+  std::size_t length = 0;
+  for (std::string_view part : parts) length += part.size();
+  if (run.rt.console().cleared() && length <= textrt::kColumns + 1 - 28) {
+    char row[textrt::kColumns];
+    char* at = row;
+    for (std::string_view part : parts) {
+      std::memcpy(at, part.data(), part.size());
+      at += part.size();
+    }
+    show_at(st, 17, 28, textrt::PlainText{std::string_view(row, length)});
+    return;
+  }
+  show_at(st, 17, 28, "1:", textrt::PlainText{n1}, "  ", "2:", textrt::PlainText{n2}, "  ",
+          "3:", textrt::PlainText{n3}, "  ");
 }
 
 void show_door_seen(StatsRun& run) {
   textrt::Runtime& rt = run.rt;
   textrt::Statements st(rt);
   st.set_cursor(14, 46);
-  // A name near the text limit cannot take the padding: the write fails.
+  // The name and nine blanks, cut to 8: a name near the text limit cannot
+  // take the padding, and the write fails.
   st.step([&] {
-    rt.write_text(textrt::text_left(textrt::text_join(run.doors.door_seen, "         "), 8));
+    const std::string_view name = run.doors.door_seen;
+    if (name.size() + 9 > textrt::kMaxTextLength) textrt::raise_error(textrt::kIllegalFunctionCall);
+    char cut[8];
+    const std::size_t kept = std::min<std::size_t>(name.size(), sizeof cut);
+    std::memcpy(cut, name.data(), kept);
+    std::memset(cut + kept, ' ', sizeof cut - kept);
+    rt.write_text(std::string_view(cut, sizeof cut));
   });
 }
 
