@@ -281,6 +281,8 @@ uint32_t find_markers(std::string_view line, const PairFilter& filter) {
 uint32_t find_markers(std::string_view line) { return find_markers(line, best_pair_filter()); }
 
 void classify_line(StatsRun& run, uint32_t m) {
+  // Most lines hold no marker, and then only a pending hour could act.
+  if (m == 0 && run.scan.hour_pending != 1) return;
   CallTotals& t = run.totals;
   if (m & kMark1200) speed_line(run, t.calls_1200, 1200);
   if (m & kMark2400) speed_line(run, t.calls_2400, 2400);
