@@ -254,26 +254,23 @@ uint32_t find_markers(std::string_view line, const PairFilter& filter) {
   const auto* bytes = reinterpret_cast<const unsigned char*>(line.data());
   const std::size_t n = line.size();
   const std::size_t width = filter.width;
-  // The flagged positions of a block that starts at `at`.
-  auto confirm = [&](std::size_t at, uint32_t starts) {
+  for (std::size_t at = 0; at + 1 < n; at += width) {
+    uint32_t starts;
+    if (at + width + 1 <= n) {
+      starts = filter.starts(bytes + at);
+    } else if (n >= width + 1) {
+      // The rest: the last block of the line, its positions before `at` dropped.
+      const std::size_t from = n - width - 1;
+      starts = filter.starts(bytes + from) >> (at - from);
+    } else {
+      // A short line: its bytes padded with NULs, which no pair holds.
+      unsigned char padded[33] = {};
+      std::memcpy(padded, bytes, n);
+      starts = filter.starts(padded) & ((uint32_t{1} << (n - 1)) - 1);
+    }
     for (; starts != 0; starts &= starts - 1) {
       found |= markers_at(line, at + static_cast<std::size_t>(std::countr_zero(starts)));
     }
-  };
-  if (n < width + 1) {
-    // A short line: its bytes padded with NULs, which no pair holds.
-    if (n < 2) return 0;
-    unsigned char padded[33] = {};
-    std::memcpy(padded, bytes, n);
-    confirm(0, filter.starts(padded) & ((uint32_t{1} << (n - 1)) - 1));
-    return found;
-  }
-  std::size_t at = 0;
-  for (; at + width + 1 <= n; at += width) confirm(at, filter.starts(bytes + at));
-  if (at + 1 < n) {
-    // The rest: the last block of the line, its positions before `at` dropped.
-    const std::size_t from = n - width - 1;
-    confirm(at, filter.starts(bytes + from) >> (at - from));
   }
   return found;
 }
