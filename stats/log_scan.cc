@@ -253,21 +253,9 @@ uint32_t find_markers(std::string_view line, const PairFilter& filter) {
   uint32_t found = 0;
   const auto* bytes = reinterpret_cast<const unsigned char*>(line.data());
   const std::size_t n = line.size();
-  const std::size_t width = filter.width;
-  for (std::size_t at = 0; at + 1 < n; at += width) {
-    uint32_t starts;
-    if (at + width + 1 <= n) {
-      starts = filter.starts(bytes + at);
-    } else if (n >= width + 1) {
-      // The rest: the last block of the line, its positions before `at` dropped.
-      const std::size_t from = n - width - 1;
-      starts = filter.starts(bytes + from) >> (at - from);
-    } else {
-      // A short line: its bytes padded with NULs, which no pair holds.
-      unsigned char padded[33] = {};
-      std::memcpy(padded, bytes, n);
-      starts = filter.starts(padded) & ((uint32_t{1} << (n - 1)) - 1);
-    }
+  // Spans that overlap by one byte, so that every pair lies in one.
+  for (std::size_t at = 0; at + 1 < n; at += kLongestSpan - 1) {
+    uint64_t starts = filter.span_starts(bytes + at, std::min(n - at, kLongestSpan));
     for (; starts != 0; starts &= starts - 1) {
       found |= markers_at(line, at + static_cast<std::size_t>(std::countr_zero(starts)));
     }

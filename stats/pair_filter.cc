@@ -1,6 +1,7 @@
 #include "stats/pair_filter.h"
 
 #include <array>
+#include <cstring>
 #include <iterator>
 #include <string_view>
 
@@ -169,10 +170,46 @@ __attribute__((target("avx2"))) uint32_t avx2_starts(const unsigned char* p) {
 
 #endif
 
-constexpr PairFilter kPortable = {"portable", 16, portable_starts};
+// A span by blocks of a form: whole blocks, then the last block of the span
+// with its positions before the rest dropped; a span shorter than a block
+// is copied and padded with NULs, which no pair holds. Inlined into each
+// form's span function, so that its block is compiled for the form's target.
+template <std::size_t Width, uint32_t (*Block)(const unsigned char*)>
+__attribute__((always_inline)) inline uint64_t span_by_blocks(const unsigned char* p,
+                                                              std::size_t n) {
+  if (n < Width + 1) {
+    unsigned char padded[Width + 1] = {};
+    std::memcpy(padded, p, n);
+    return Block(padded) & ((uint64_t{1} << (n - 1)) - 1);
+  }
+  uint64_t starts = 0;
+  std::size_t at = 0;
+  for (; at + Width + 1 <= n; at += Width) starts |= uint64_t{Block(p + at)} << at;
+  if (at + 1 < n) {
+    const std::size_t from = n - Width - 1;
+    starts |= uint64_t{Block(p + from) >> (at - from)} << at;
+  }
+  return starts;
+}
+
+uint64_t portable_span_starts(const unsigned char* p, std::size_t n) {
+  return span_by_blocks<16, portable_starts>(p, n);
+}
+
 #ifdef NORVANE_X86_FILTERS
-constexpr PairFilter kSse4 = {"sse4.1", 16, sse4_starts};
-constexpr PairFilter kAvx2 = {"avx2", 32, avx2_starts};
+__attribute__((target("sse4.1"))) uint64_t sse4_span_starts(const unsigned char* p, std::size_t n) {
+  return span_by_blocks<16, sse4_starts>(p, n);
+}
+
+__attribute__((target("avx2"))) uint64_t avx2_span_starts(const unsigned char* p, std::size_t n) {
+  return span_by_blocks<32, avx2_starts>(p, n);
+}
+#endif
+
+constexpr PairFilter kPortable = {"portable", 16, portable_starts, portable_span_starts};
+#ifdef NORVANE_X86_FILTERS
+constexpr PairFilter kSse4 = {"sse4.1", 16, sse4_starts, sse4_span_starts};
+constexpr PairFilter kAvx2 = {"avx2", 32, avx2_starts, avx2_span_starts};
 #endif
 
 struct Available {

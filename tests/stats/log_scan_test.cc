@@ -505,6 +505,35 @@ TEST(PairFilterTest, EveryFormFlagsWhatThePortableOneFlags) {
   }
 }
 
+// Over a span of any length from 2 to the longest, every form flags each
+// position whose pair the filter flags on its own, and nothing past the
+// span's last pair: spans of bytes of the pairs and their neighbours, in a
+// buffer whose bytes after the span would be flagged.
+TEST(PairFilterTest, SpanFlagsEachPairOnItsOwn) {
+  const std::string alphabet = "(0123BuMeOpDUAbCNSo s\x80";
+  uint32_t state = 11;
+  auto next = [&](uint32_t bound) {
+    state = state * 1664525u + 1013904223u;
+    return (state >> 8) % bound;
+  };
+  for (int n = 0; n < 20000; ++n) {
+    const std::size_t length = 2 + next(kLongestSpan - 1);
+    std::vector<unsigned char> span(length + 40, '(');
+    for (std::size_t k = 0; k < length; ++k)
+      span[k] = static_cast<unsigned char>(alphabet[next(static_cast<uint32_t>(alphabet.size()))]);
+    span[length] = '0';  // "(" before it and "(0" after: a pair, were they read
+    uint64_t expected = 0;
+    for (std::size_t k = 0; k + 1 < length; ++k) {
+      if (filter_flags(static_cast<char>(span[k]), static_cast<char>(span[k + 1])))
+        expected |= uint64_t{1} << k;
+    }
+    for (const PairFilter* filter : pair_filters()) {
+      ASSERT_EQ(filter->span_starts(span.data(), length), expected)
+          << filter->name << " length " << length << " case " << n;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace norvane::testing
 
