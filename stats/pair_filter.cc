@@ -170,8 +170,8 @@ __attribute__((target("avx2"))) uint32_t avx2_starts(const unsigned char* p) {
 
 #endif
 
-// A span by blocks of a form: whole blocks, then the last block of the span
-// with its positions before the rest dropped; a span shorter than a block
+// A span by blocks of a form: whole blocks, then one block that ends where
+// the span does, overlapping the one before it; a span shorter than a block
 // is copied and padded with NULs, which no pair holds. Inlined into each
 // form's span function, so that its block is compiled for the form's target.
 template <std::size_t Width, uint32_t (*Block)(const unsigned char*)>
@@ -184,12 +184,10 @@ __attribute__((always_inline)) inline uint64_t span_by_blocks(const unsigned cha
   }
   uint64_t starts = 0;
   std::size_t at = 0;
-  for (; at + Width + 1 <= n; at += Width) starts |= uint64_t{Block(p + at)} << at;
-  if (at + 1 < n) {
-    const std::size_t from = n - Width - 1;
-    starts |= uint64_t{Block(p + from) >> (at - from)} << at;
-  }
-  return starts;
+  for (; at + 2 * Width + 1 <= n; at += Width) starts |= uint64_t{Block(p + at)} << at;
+  // From `at` to the end: more than one block, at most two.
+  const std::size_t last = n - Width - 1;
+  return starts | uint64_t{Block(p + at)} << at | uint64_t{Block(p + last)} << last;
 }
 
 uint64_t portable_span_starts(const unsigned char* p, std::size_t n) {
