@@ -144,12 +144,20 @@ void panel_row(textrt::Statements& st, TransferState& t, RowsLeftOut& left, bool
     return;
   }
   left.count(rt);
-  st.set_cursor(row, kPanelColumn);
-  st.set_color(kWhite, kBlue);
-  st.write_text(label);
+  textrt::Console& console = rt.console();
+  if (console.cleared() && console.holds(row, kPanelColumn, label, kWhite, kBlue)) {
+    // The label stands there in its colours: only its value is written.
+    console.set_color(kWhite, kBlue);
+    console.set_cursor(row, kPanelColumn + static_cast<int>(label.size()));
+    rt.statements_left_out(3, 2);  // cursor, colour, label
+  } else {
+    st.set_cursor(row, kPanelColumn);
+    st.set_color(kWhite, kBlue);
+    st.write_text(label);
+  }
   st.set_color(kWhite, kBlack);
   st.write_text(value..., line_end);
-  note_row(rt.console(), last, row);
+  note_row(console, last, row);
 }
 
 // The panel's form of a figure, formatted only when it changed; `same` is

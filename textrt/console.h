@@ -116,6 +116,15 @@ class Console {
 
   // The bytes of a row, 80 of them, trailing blanks included.
   std::string_view row_bytes(int row) const;
+  // Whether the cells of `row` from `column` hold `item` in the colours
+  // `foreground` on `background`, so that writing it there in them would
+  // change no cell. The item must fit in the row.
+  bool holds(int row, int column, std::string_view item, int foreground, int background) const {
+    settle_row(row);
+    const std::size_t at = static_cast<std::size_t>(column - 1);
+    return item_bytes::holds_bytes(bytes_[row - 1].data() + at, colors_[row - 1].data() + at, item,
+                                   static_cast<uint8_t>(foreground | background << 4));
+  }
 
   // Counts every change; a presenter compares it to know whether to redraw.
   uint64_t version() const { return version_; }

@@ -81,4 +81,28 @@ inline void put_bytes(char* to, uint8_t* to_colors, std::string_view item, uint8
   }
 }
 
+// Whether `at` and `colors_at` hold the item's bytes, each in `colors`: the
+// test before a write that may be left out. Items of 8 to 16 bytes are
+// compared as overlapping words.
+inline bool holds_bytes(const char* at, const uint8_t* colors_at, std::string_view item,
+                        uint8_t colors) {
+  const std::size_t n = item.size();
+  if (n >= 8 && n <= 16) {
+    uint64_t have[4];
+    uint64_t want[2];
+    std::memcpy(&have[0], at, 8);
+    std::memcpy(&have[1], at + n - 8, 8);
+    std::memcpy(&have[2], colors_at, 8);
+    std::memcpy(&have[3], colors_at + n - 8, 8);
+    std::memcpy(&want[0], item.data(), 8);
+    std::memcpy(&want[1], item.data() + n - 8, 8);
+    const uint64_t run = colors * uint64_t{0x0101010101010101};
+    return ((have[0] ^ want[0]) | (have[1] ^ want[1]) | (have[2] ^ run) | (have[3] ^ run)) == 0;
+  }
+  for (std::size_t k = 0; k < n; ++k) {
+    if (at[k] != item[k] || colors_at[k] != colors) return false;
+  }
+  return true;
+}
+
 }  // namespace textrt::item_bytes

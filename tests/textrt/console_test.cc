@@ -310,3 +310,37 @@ TEST(ConsoleCountTest, WaitingCountLooksLikeTheCountWrittenAtOnce) {
 
 }  // namespace
 }  // namespace textrt::testing
+
+namespace textrt::testing {
+namespace {
+
+// A text holds where it was written in its colours, and not where one byte
+// or one cell's colours differ: for texts short of a word, of one to two
+// words and longer.
+TEST(ConsoleHoldsTest, TellsTheCellsThatHoldATextInItsColours) {
+  for (const std::string text :
+       {"A", "1: 12", "Reading  -", " 1200 Baud-", "exactly sixteen!", "seventeen bytes!!"}) {
+    Console c;
+    c.clear_screen();
+    c.set_color(15, 1);
+    c.set_cursor(9, 55);
+    c.write_item(text);
+    EXPECT_TRUE(c.holds(9, 55, text, 15, 1)) << text;
+    EXPECT_FALSE(c.holds(9, 55, text, 15, 0)) << text;
+    EXPECT_FALSE(c.holds(9, 56, text, 15, 1)) << text;
+    for (std::size_t k = 0; k < text.size(); ++k) {
+      Console other = c;
+      other.set_cursor(9, 55 + static_cast<int>(k));
+      other.write_item("#");
+      EXPECT_FALSE(other.holds(9, 55, text, 15, 1)) << text << " byte " << k;
+      Console recoloured = c;
+      recoloured.set_color(14, 1);
+      recoloured.set_cursor(9, 55 + static_cast<int>(k));
+      recoloured.write_item(text.substr(k, 1));
+      EXPECT_FALSE(recoloured.holds(9, 55, text, 15, 1)) << text << " colour " << k;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace textrt::testing
