@@ -440,6 +440,7 @@ Single parse_number_general(std::string_view t) {
 
 std::string_view CountText::text_of(Single x) {
   constexpr Single kMostCounted = 9999999;  // the last of seven digits
+  constexpr Single kLongestStep = 9999;
   if (shows(x)) return std::string_view(chars_, length_);
   if (counting_ && x == value_ + 1 && x <= kMostCounted) {
     // " 123 ": the digits before the trailing blank, carried from the last.
@@ -453,11 +454,32 @@ std::string_view CountText::text_of(Single x) {
       chars_[length_++] = ' ';
       chars_[1] = '1';
     }
-  } else {
-    length_ = format_number(x, chars_);
-    chars_[length_++] = ' ';
-    counting_ = !std::signbit(x) && x <= kMostCounted && x == std::floor(x);
+    value_ = x;
+    return std::string_view(chars_, length_);
   }
+  if (counting_ && x > value_ && x <= kMostCounted && x - value_ <= kLongestStep &&
+      x == std::floor(x)) {
+    // A longer step added into the digits, carried from the last; a carry
+    // past the first digit formats anew.
+    auto step = static_cast<uint32_t>(x - value_);
+    std::size_t k = length_ - 2;
+    while (step != 0 && k > 0) {
+      uint32_t digit = static_cast<uint32_t>(chars_[k] - '0') + step % 10;
+      step /= 10;
+      if (digit >= 10) {
+        digit -= 10;
+        ++step;
+      }
+      chars_[k--] = static_cast<char>('0' + digit);
+    }
+    if (step == 0) {
+      value_ = x;
+      return std::string_view(chars_, length_);
+    }
+  }
+  length_ = format_number(x, chars_);
+  chars_[length_++] = ' ';
+  counting_ = !std::signbit(x) && x <= kMostCounted && x == std::floor(x);
   value_ = x;
   return std::string_view(chars_, length_);
 }

@@ -48,9 +48,10 @@ class NumberChars {
   std::size_t length_;
 };
 
-// The number_text form of a count that mostly goes up by one, such as the
-// lines read: a whole number up to 9,999,999 one above the last is counted up
-// in its digits; any other value is formatted anew.
+// The number_text form of a count that mostly goes up by a little, such as
+// the lines read or the minutes: a whole number up to 9,999,999 up to 9,999
+// above the last is counted up in its digits; any other value is formatted
+// anew.
 class CountText {
  public:
   std::string_view text_of(Single x);

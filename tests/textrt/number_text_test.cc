@@ -305,6 +305,19 @@ TEST(CountTextTest, CountedTextIsTheNumberText) {
                    1e10f + 1, 0.0f, 1.0f}) {
     check(x);
   }
+  // Steps of a few minutes, now and then of thousands, over every power of
+  // ten and past the last counted; steps too long to count up.
+  for (Single x : {9990.0f, 10001.0f, 20000.0f, 29999.0f, 9999990.0f, 10000005.0f, 99.0f, 10098.0f,
+                   9.0f, 10008.0f}) {
+    check(x);
+  }
+  uint32_t state = 3;
+  Single total = 0;
+  for (int n = 0; n < 30000; ++n) {
+    state = state * 1664525u + 1013904223u;
+    total += static_cast<Single>((state >> 8) % (n % 7 == 0 ? 12000 : 60));
+    check(total);
+  }
 }
 
 }  // namespace
