@@ -263,7 +263,12 @@ uint32_t find_markers(std::string_view line, const PairFilter& filter) {
   return found;
 }
 
-uint32_t find_markers(std::string_view line) { return find_markers(line, best_pair_filter()); }
+namespace {
+// The form every line goes through, chosen before the first.
+const PairFilter& kScanFilter = best_pair_filter();
+}  // namespace
+
+uint32_t find_markers(std::string_view line) { return find_markers(line, kScanFilter); }
 
 void classify_line(StatsRun& run, uint32_t m) {
   // Most lines hold no marker, and then only a pending hour could act.

@@ -203,13 +203,6 @@ void show_count(StatsRun& run, const CountPlace& place) {
                 place.line_end, textrt::PlainText{text});
 }
 
-void show_lines_read(StatsRun& run) {
-  textrt::Statements st(run.rt);
-  ScanState& s = run.scan;
-  st.set_cursor(2, 8);
-  st.write_count(s.lines_read);
-}
-
 void show_date_found(StatsRun& run) { textrt::Statements(run.rt).set_cursor(23, 1); }
 
 void show_call_counted(StatsRun& run) {
