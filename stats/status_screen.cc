@@ -1,6 +1,7 @@
 #include "stats/status_screen.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <string_view>
@@ -163,7 +164,8 @@ void panel_row(textrt::Statements& st, TransferState& t, RowsLeftOut& left, bool
 // The panel's form of a figure, formatted only when it changed; `same` is
 // set false when it did.
 std::string_view panel_text(TransferState& t, std::size_t k, Single value, bool& same) {
-  same = value == t.panel_values[k] && std::signbit(value) == std::signbit(t.panel_values[k]);
+  // The same bits: the same value, its sign of zero included, and so the same text.
+  same = std::bit_cast<uint32_t>(value) == std::bit_cast<uint32_t>(t.panel_values[k]);
   if (!same) {
     t.panel_values[k] = value;
     t.panel_texts[k] = textrt::NumberChars(value, textrt::NumberChars::kString);
@@ -329,7 +331,7 @@ void show_transfer_panel(StatsRun& run) {
     if (k > 0) panel_row(st, t, left, true, c.panel_row - 1, kPanelGap);
     bool same = false;
     std::string_view max = panel_text(t, 2 * k, t.rates[k].max, same);
-    panel_row(st, t, left, same, c.panel_row, c.label, max, " cps max");
+    panel_row(st, t, left, same, c.panel_row, c.label, max, std::string_view(" cps max"));
     std::string_view average = panel_text(t, 2 * k + 1, t.rates[k].average, same);
     panel_row(st, t, left, same, c.panel_row + 1, c.label, average, c.panel_average_unit);
   }

@@ -1,7 +1,7 @@
 // The printed forms of numbers and the reading of numbers from text.
 #pragma once
 
-#include <cmath>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -55,9 +55,10 @@ class NumberChars {
 class CountText {
  public:
   std::string_view text_of(Single x);
-  // Whether text_of(x) is the text it last gave.
+  // Whether text_of(x) is the text it last gave: x has the bits of the last
+  // value, and so its text.
   bool shows(Single x) const {
-    return length_ != 0 && x == value_ && std::signbit(x) == std::signbit(value_);
+    return length_ != 0 && std::bit_cast<uint32_t>(x) == std::bit_cast<uint32_t>(value_);
   }
 
  private:
