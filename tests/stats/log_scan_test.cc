@@ -7,6 +7,7 @@
 #include "scan_board.h"
 #include "stats/pair_filter.h"
 #include "tests/support/case_names.h"
+#include "tests/support/draws.h"
 #include "tests/support/frame_recorder.h"
 
 namespace norvane::testing {
@@ -511,16 +512,12 @@ TEST(PairFilterTest, EveryFormFlagsWhatThePortableOneFlags) {
 // buffer whose bytes after the span would be flagged.
 TEST(PairFilterTest, SpanFlagsEachPairOnItsOwn) {
   const std::string alphabet = "(0123BuMeOpDUAbCNSo s\x80";
-  uint32_t state = 11;
-  auto next = [&](uint32_t bound) {
-    state = state * 1664525u + 1013904223u;
-    return (state >> 8) % bound;
-  };
+  test_support::Draws draws(11);
   for (int n = 0; n < 20000; ++n) {
-    const std::size_t length = 2 + next(kLongestSpan - 1);
+    const std::size_t length = 2 + draws.below(kLongestSpan - 1);
     std::vector<unsigned char> span(length + 40, '(');
     for (std::size_t k = 0; k < length; ++k)
-      span[k] = static_cast<unsigned char>(alphabet[next(static_cast<uint32_t>(alphabet.size()))]);
+      span[k] = static_cast<unsigned char>(draws.byte_of(alphabet));
     span[length] = '0';  // "(" before it and "(0" after: a pair, were they read
     uint64_t expected = 0;
     for (std::size_t k = 0; k + 1 < length; ++k) {

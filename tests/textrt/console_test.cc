@@ -6,6 +6,7 @@
 
 #include "runtime_test_support.h"
 #include "tests/support/case_names.h"
+#include "tests/support/draws.h"
 #include "textrt/error.h"
 
 namespace textrt::testing {
@@ -248,11 +249,8 @@ std::string seen(const Console& c) {
 // clear, colour changes and looks at single cells. The bands of changed cells
 // tell the same story.
 TEST(ConsoleCountTest, WaitingCountLooksLikeTheCountWrittenAtOnce) {
-  uint32_t state = 31;
-  auto next = [&](uint32_t bound) {
-    state = state * 1664525u + 1013904223u;
-    return (state >> 8) % bound;
-  };
+  test_support::Draws draws(31);
+  auto next = [&](uint32_t bound) { return draws.below(bound); };
   Console waiting;
   Console at_once;
   waiting.clear_screen();

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/draws.h"
 #include "textrt/error.h"
 
 namespace textrt::testing {
@@ -193,20 +194,11 @@ TEST(ParseNumberTest, ManyDigits) {
 // skipped in one, with the sign of zero kept apart.
 TEST(ParseNumberTest, FastPathReadsWhatTheReaderReads) {
   const std::string alphabet = std::string("0123456789     .EeDd&Hh+-\t\r\n:xA,)(") + '\0';
-  uint32_t state = 99;
-  auto next = [&](uint32_t bound) {
-    state = state * 1664525u + 1013904223u;
-    return (state >> 8) % bound;
-  };
+  test_support::Draws draws(99);
   std::vector<std::string> texts = {"",         " ",       "0",      "9999999", "10000000",
                                     "12345678", "0000001", "  15  ", "1 2 3",   "120 ",
                                     "12:30",    "5x",      "-0",     "7-"};
-  for (int n = 0; n < 50000; ++n) {
-    std::string t;
-    for (uint32_t k = next(10); k > 0; --k)
-      t += alphabet[next(static_cast<uint32_t>(alphabet.size()))];
-    texts.push_back(t);
-  }
+  for (int n = 0; n < 50000; ++n) texts.push_back(draws.text(alphabet, 9));
   for (const std::string& t : texts) {
     Single fast = 0;
     Single reader = 0;
@@ -311,11 +303,10 @@ TEST(CountTextTest, CountedTextIsTheNumberText) {
                    9.0f, 10008.0f}) {
     check(x);
   }
-  uint32_t state = 3;
+  test_support::Draws draws(3);
   Single total = 0;
   for (int n = 0; n < 30000; ++n) {
-    state = state * 1664525u + 1013904223u;
-    total += static_cast<Single>((state >> 8) % (n % 7 == 0 ? 12000 : 60));
+    total += static_cast<Single>(draws.below(n % 7 == 0 ? 12000 : 60));
     check(total);
   }
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/draws.h"
 #include "textrt/error.h"
 
 namespace textrt::testing {
@@ -118,21 +119,10 @@ TEST(TextFindTest, BytesAreNotSpecial) {
 // few bytes that repeat and overlap, NUL and high bytes among them.
 TEST(TextFindTest, FindsWhatAPlainSearchFinds) {
   const std::string alphabet = std::string("AAB\x80 ") + '\0';
-  uint32_t state = 5;
-  auto next = [&](uint32_t bound) {
-    state = state * 1664525u + 1013904223u;
-    return (state >> 8) % bound;
-  };
-  auto some = [&](uint32_t longest) {
-    std::string s;
-    for (uint32_t k = next(longest + 1); k > 0; --k) {
-      s += alphabet[next(static_cast<uint32_t>(alphabet.size()))];
-    }
-    return s;
-  };
+  test_support::Draws draws(5);
   for (int n = 0; n < 30000; ++n) {
-    const std::string t = some(12);
-    const std::string p = some(4);
+    const std::string t = draws.text(alphabet, 12);
+    const std::string p = draws.text(alphabet, 4);
     const std::size_t at = t.find(p);
     const int expected = t.empty() || at == std::string::npos ? 0 : static_cast<int>(at) + 1;
     ASSERT_EQ(text_find(t, p), expected) << "[" << p << "] in [" << t << "]";
