@@ -7,6 +7,10 @@
 #include <cstring>
 #include <string_view>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace textrt::item_bytes {
 
 // True when the word holds a CR or LF byte: the test for a zero byte on the
@@ -20,11 +24,27 @@ inline bool word_holds_line_break(uint64_t word) {
 }
 
 // True when a CR or LF stands in the item, read as words: eight bytes at a
-// time, the last word overlapping the one before; four-byte halves below 8.
+// time, the last word overlapping the one before; four-byte halves below 8;
+// sixteen at a time from 16 where the processor compares them at once.
 inline bool holds_line_break(std::string_view item) {
   const char* p = item.data();
   const std::size_t n = item.size();
   uint64_t word = 0;
+#if defined(__SSE2__)
+  if (n >= 16) {
+    // Sixteen bytes at a time, the last sixteen overlapping the ones before.
+    const __m128i cr = _mm_set1_epi8('\r');
+    const __m128i lf = _mm_set1_epi8('\n');
+    auto breaks = [&](const char* at) {
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+      return _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, lf))) != 0;
+    };
+    for (std::size_t i = 0; i + 16 < n; i += 16) {
+      if (breaks(p + i)) return true;
+    }
+    return breaks(p + n - 16);
+  }
+#endif
   if (n >= 8) {
     for (std::size_t i = 0; i + 8 < n; i += 8) {
       std::memcpy(&word, p + i, 8);

@@ -342,3 +342,28 @@ TEST(ConsoleHoldsTest, TellsTheCellsThatHoldATextInItsColours) {
 
 }  // namespace
 }  // namespace textrt::testing
+
+namespace textrt::testing {
+namespace {
+
+// An item holds a line break exactly when a CR or LF stands in it, at any
+// place and any length, through every width the test reads at once.
+TEST(ItemBytesTest, LineBreakFoundAtEveryPlace) {
+  for (std::size_t n = 0; n <= 70; ++n) {
+    const std::string plain(n, 'x');
+    EXPECT_FALSE(item_bytes::holds_line_break(plain)) << n;
+    for (std::size_t at = 0; at < n; ++at) {
+      for (char c : {'\r', '\n'}) {
+        std::string item = plain;
+        item[at] = c;
+        EXPECT_TRUE(item_bytes::holds_line_break(item)) << n << " " << at;
+      }
+      std::string near = plain;
+      near[at] = static_cast<char>(at % 2 == 0 ? '\x0c' : '\x8d');  // neighbours of CR
+      EXPECT_FALSE(item_bytes::holds_line_break(near)) << n << " " << at;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace textrt::testing
