@@ -39,7 +39,9 @@ std::string renderer_input(std::string_view bulletin) {
 }
 
 // Renders `input` to PNG bytes in `png`; an empty text or libansilove's
-// reason.
+// reason. One drawing at a time: libansilove reads the parameters of a
+// colour sequence with strtok, whose place is one for the whole process, so
+// two drawings on two threads garble each other.
 std::string render_png(const std::string& input, std::string& png) {
   if (input.empty()) return "nothing to draw";
   std::string unavailable;

@@ -3,9 +3,20 @@
 #include <sys/stat.h>
 #include <zip.h>
 
+#define XXH_INLINE_ALL
+#if defined(__x86_64__)
+// The AVX2 form of the hash beside the portable one, chosen at run time; both
+// give the same hash.
+#include <immintrin.h>
+#define XXH_DISPATCH_AVX2 1
+#define XXH_ACC_ALIGN 64  // the AVX2 form's aligned loads
+#define XXH_TARGET_AVX2 __attribute__((__target__("avx2")))
+#endif
+#include <xxhash.h>
+
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <nlohmann/json.hpp>
 #include <utility>
 
 #include "outputs/output_files.h"
@@ -18,11 +29,6 @@
 namespace norvane {
 
 namespace {
-
-using Json = nlohmann::json;
-
-constexpr char kStateFormat[] = "norvane-history-state";
-constexpr int kStateVersion = 1;
 
 bool digits(std::string_view t, std::size_t from, std::size_t n) {
   for (std::size_t k = from; k < from + n; ++k) {
@@ -243,6 +249,9 @@ bool read_archive(StatsRun& run, History& history, int node, bool use_state, Fig
       held = held_before;
       continue;
     }
+    // Only the last part's held line is ever needed: the next part, or the
+    // live log, begins with it.
+    if (!out.entries.empty()) out.entries.back().held.reset();
     out.entries.push_back(std::move(entry));
     fresh.merge(part);
   }
@@ -251,110 +260,27 @@ bool read_archive(StatsRun& run, History& history, int node, bool use_state, Fig
   return true;
 }
 
-// One text, "NAME" tab "CALLS" newline each, in name order: quick to read
-// back, where a JSON value per name is not.
-std::string callers_text(const std::map<std::string, uint64_t>& callers) {
-  std::string text;
-  for (const auto& [name, calls] : callers) {
-    text += escaped_text(name);
-    text += '\t';
-    text += std::to_string(calls);
-    text += '\n';
-  }
-  return text;
-}
-
-Json figures_json(const Figures& f) {
-  Json months = Json::array();
-  for (const auto& [key, m] : f.months) {
-    Json month{{"month", key},
-               {"calls", m.calls},
-               {"minutes", m.minutes},
-               {"new_users", m.new_users},
-               {"downloads", m.downloads},
-               {"uploads", m.uploads},
-               {"hours", m.hours},
-               {"callers", callers_text(m.callers)}};
-    if (m.closed) month["top"] = Json{escaped_text(m.top_name), m.top_calls};
-    months.push_back(std::move(month));
-  }
-  Json days = Json::array();
-  for (const auto& [day, calls] : f.days) days.push_back(Json{day, calls});
-  const auto mark = [](const CallMark& c) {
-    return Json{{"day", c.day},
-                {"date", escaped_text(c.date)},
-                {"time", escaped_text(c.time)},
-                {"name", escaped_text(c.name)},
-                {"minutes", c.minutes}};
-  };
-  return Json{{"months", std::move(months)},
-              {"days", std::move(days)},
-              {"closed_day", Json{f.closed_day, f.closed_day_calls}},
-              {"callers", callers_text(f.callers)},
-              {"longest", mark(f.longest)},
-              {"first", mark(f.first)}};
-}
-
-std::string text_of(const Json& j) {
-  std::string bytes;
-  if (!unescaped_text(j.get<std::string>(), bytes)) throw std::invalid_argument("text");
-  return bytes;
-}
-
-// The callers' text of figures_json into `callers`; throws when it is out
-// of shape.
-void read_callers(std::string_view text, std::map<std::string, uint64_t>& callers) {
-  std::string name;
-  while (!text.empty()) {
-    const std::size_t tab = text.find('\t');
-    const std::size_t end = text.find('\n');
-    if (tab == std::string_view::npos || end == std::string_view::npos || end < tab ||
-        !unescaped_text(text.substr(0, tab), name)) {
-      throw std::invalid_argument("callers");
-    }
-    uint64_t calls = 0;
-    const std::string_view digits_text = text.substr(tab + 1, end - tab - 1);
-    if (digits_text.empty() || !digits(digits_text, 0, digits_text.size())) {
-      throw std::invalid_argument("callers");
-    }
-    for (char c : digits_text) calls = calls * 10 + static_cast<uint64_t>(c - '0');
-    callers.emplace_hint(callers.end(), name, calls);
-    text.remove_prefix(end + 1);
-  }
-}
-
-// Throws on any value out of shape.
-Figures figures_of(const Json& j) {
-  Figures f;
-  for (const Json& m : j.at("months")) {
-    MonthFigures& out = f.months[m.at("month").get<int32_t>()];
-    out.calls = m.at("calls").get<uint64_t>();
-    out.minutes = m.at("minutes").get<uint64_t>();
-    out.new_users = m.at("new_users").get<uint64_t>();
-    out.downloads = m.at("downloads").get<uint64_t>();
-    out.uploads = m.at("uploads").get<uint64_t>();
-    out.hours = m.at("hours").get<std::array<uint64_t, 24>>();
-    read_callers(m.at("callers").get<std::string>(), out.callers);
-    if (m.contains("top")) {
-      out.closed = true;
-      out.top_name = text_of(m.at("top").at(0));
-      out.top_calls = m.at("top").at(1).get<uint64_t>();
-    }
-  }
-  f.closed_day = j.at("closed_day").at(0).get<int32_t>();
-  f.closed_day_calls = j.at("closed_day").at(1).get<uint64_t>();
-  read_callers(j.at("callers").get<std::string>(), f.callers);
-  for (const Json& d : j.at("days")) f.days[d.at(0).get<int32_t>()] = d.at(1).get<uint64_t>();
-  const auto mark = [](const Json& c) {
-    return CallMark{c.at("day").get<int32_t>(), text_of(c.at("date")), text_of(c.at("time")),
-                    text_of(c.at("name")), c.at("minutes").get<int64_t>()};
-  };
-  f.longest = mark(j.at("longest"));
-  f.first = mark(j.at("first"));
-  return f;
-}
-
 }  // namespace
+
+// What the history keeps of the live log being scanned, and of each node's
+// log once scanned.
+struct History::LiveWatch {
+  explicit LiveWatch(LiveLines& lines) : l(lines) {}
+  CallRun* calls = nullptr;
+  LiveLines& l;
+  LiveCache* cache = nullptr;  // the stored one of this node
+  uint64_t first_hash = 0;
+  bool open = false;   // a call open after the last line read as calls
+  bool taken = false;  // the stored cache's lines were met again
+  XXH3_state_t hash;
+  std::array<bool, 3> reread{};  // logs the stored cache did not fit, read again after the scan
+  // Per node: the stored cache whose lines were met again, and whether it is
+  // what this run leaves as it stands; else what this run leaves, if anything
+  // (its figures filled in by end_watch).
+  std::array<LiveCache*, 3> taken_cache{};
+  std::array<bool, 3> same{};
+  std::array<std::optional<LiveCache>, 3> made;
+};
 
 History::History() = default;
 History::~History() = default;
@@ -378,61 +304,19 @@ bool is_archive_part_name(std::string_view n) {
 
 namespace norvane {
 
-std::string history_state_text(const HistoryState& state) {
-  Json list = Json::array();
-  for (const ArchiveHistory& a : state.archives) {
-    Json entries = Json::array();
-    for (const HistoryEntry& e : a.entries) {
-      entries.push_back(Json{{"name", escaped_text(e.name)},
-                             {"size", e.size},
-                             {"crc", e.crc},
-                             {"call_open", e.call_open},
-                             {"held", e.held ? Json(escaped_text(*e.held)) : Json()}});
-    }
-    list.push_back(
-        Json{{"archive", escaped_text(a.archive)}, {"node", a.node}, {"entries", entries}});
-  }
-  Json excluded = Json::array();
-  for (const std::string& name : state.excluded) excluded.push_back(escaped_text(name));
-  const Json doc{{"format", kStateFormat},
-                 {"version", kStateVersion},
-                 {"archives", list},
-                 {"excluded", excluded},
-                 {"figures", figures_json(state.figures)}};
-  return doc.dump() + "\n";
-}
-
-bool read_history_state(std::string_view text, HistoryState& state) {
-  state = HistoryState{};
-  const Json doc = Json::parse(text, nullptr, false);
-  try {
-    if (doc.is_discarded() || doc.at("format") != kStateFormat ||
-        doc.at("version") != kStateVersion) {
-      return false;
-    }
-    for (const Json& a : doc.at("archives")) {
-      ArchiveHistory& out = state.archives.emplace_back();
-      out.archive = text_of(a.at("archive"));
-      out.node = a.at("node").get<int>();
-      for (const Json& e : a.at("entries")) {
-        HistoryEntry& entry = out.entries.emplace_back();
-        entry.name = text_of(e.at("name"));
-        entry.size = e.at("size").get<uint64_t>();
-        entry.crc = e.at("crc").get<uint32_t>();
-        entry.call_open = e.at("call_open").get<bool>();
-        if (!e.at("held").is_null()) entry.held = text_of(e.at("held"));
-      }
-    }
-    for (const Json& name : doc.at("excluded")) state.excluded.push_back(text_of(name));
-    state.figures = figures_of(doc.at("figures"));
-  } catch (const std::exception&) {
-    state = HistoryState{};
-    return false;
-  }
-  return true;
-}
-
 namespace {
+
+// Whether calls of `fresh` fall in a month or on a day `kept` has closed: a
+// closed month keeps only its top caller and the closed days only the
+// busiest, so such calls cannot be added to them.
+bool touches_closed(const Figures& kept, const Figures& fresh) {
+  for (const auto& [key, m] : fresh.months) {
+    const auto it = kept.months.find(key);
+    if (it != kept.months.end() && it->second.closed) return true;
+  }
+  return !fresh.days.empty() && kept.closed_day_calls > 0 &&
+         fresh.days.begin()->first <= closed_limit(kept);
+}
 
 // One reading of every archive; with `use_state`, false when the state file
 // does not fit the archives as they stand (a stored archive gone or changed,
@@ -462,22 +346,23 @@ bool read_archives(StatsRun& run, History& history, bool use_state) {
       if (!a.entries.empty() && stored_archive_read(history, a) == nullptr) return false;
     }
     const Figures& kept = history.stored->figures;
-    for (const auto& [key, m] : fresh.months) {
-      const auto it = kept.months.find(key);
-      if (it != kept.months.end() && it->second.closed) return false;
-    }
-    if (!fresh.days.empty() && kept.closed_day_calls > 0 &&
-        fresh.days.begin()->first <= closed_limit(kept)) {
-      return false;
-    }
+    if (touches_closed(kept, fresh)) return false;
     history.archived = kept;
   }
   history.archived.merge(fresh);
+  history.state.excluded = history.excluded;
+  // No part read anew: the parts and their figures to leave are the stored
+  // ones, closed as they were (history_state_left).
+  history.state_parts_stored = use_state && history.entries_read == 0;
+  if (history.state_parts_stored) {
+    history.state.archives.clear();
+    history.state.figures = Figures{};
+    return true;
+  }
   // The state to leave: what every part gave, closed up to the last line
   // the parts of every archive reached, from which their next parts begin.
   history.state.archives = history.archives;
   history.state.figures = history.archived;
-  history.state.excluded = history.excluded;
   int32_t day = INT32_MAX;
   for (std::size_t n = 0; n < 3; ++n) {
     if (history.readers[n] && !history.archives.empty()) {
@@ -510,7 +395,6 @@ void read_history_archives(StatsRun& run) {
     if (error.empty()) {
       if (read_history_state(bytes, stored)) {
         if (stored.excluded == history.excluded) history.stored = std::move(stored);
-        history.stored_text = std::move(bytes);
       } else {
         tell(run, "the state file " + history.state_path +
                       " is damaged or of another version; rebuilt from the archives");
@@ -519,19 +403,284 @@ void read_history_archives(StatsRun& run) {
       tell(run, error + "; rebuilt from the archives");
     }
   }
-  if (!read_archives(run, history, history.stored.has_value())) {
-    read_archives(run, history, false);
-  }
+  history.state_used = history.stored && read_archives(run, history, true);
+  if (!history.state_used) read_archives(run, history, false);
   for (const std::string& line : history.told) tell(run, line);
 }
 
 void history_live_first_line(History& history, int node, std::string_view line) {
   const std::size_t n = static_cast<std::size_t>(node) - 1;
   std::optional<std::string>& held = history.held[n];
+  history.live_first[n] = line;
   if (held && *held == line) held.reset();
 }
 
-void finish_history(History& history) {
+namespace {
+
+using LiveWatch = History::LiveWatch;
+
+using HashUpdate = XXH_errorcode (*)(XXH3_state_t*, const void*, std::size_t);
+
+#if defined(__x86_64__)
+XXH_TARGET_AVX2 XXH_errorcode hash_update_avx2(XXH3_state_t* state, const void* bytes,
+                                               std::size_t n) {
+  return XXH3_update(state, static_cast<const xxh_u8*>(bytes), n, XXH3_accumulate_512_avx2,
+                     XXH3_scrambleAcc_avx2);
+}
+#endif
+
+HashUpdate choose_hash_update() {
+#if defined(__x86_64__)
+  if (__builtin_cpu_supports("avx2")) return hash_update_avx2;
+#endif
+  return XXH3_64bits_update;
+}
+
+void hash_update(XXH3_state_t* state, const void* bytes, std::size_t n) {
+  static const HashUpdate update = choose_hash_update();
+  update(state, bytes, n);
+}
+
+void flush_run(LiveWatch& w) {
+  if (w.l.run_begin != w.l.run_end) {
+    hash_update(&w.hash, w.l.run_begin, static_cast<std::size_t>(w.l.run_end - w.l.run_begin));
+  }
+  w.l.run_begin = w.l.run_end = nullptr;
+}
+
+void hash_line(LiveWatch& w, std::string_view line, bool in_buffer) {
+  if (in_buffer) {
+    // Lines that follow each other in the buffer are hashed as one run.
+    if (line.data() != w.l.run_end) {
+      flush_run(w);
+      w.l.run_begin = line.data();
+    }
+    w.l.run_end = line.data() + line.size() + 2;
+    return;
+  }
+  flush_run(w);
+  hash_update(&w.hash, line.data(), line.size());
+  hash_update(&w.hash, "\r\n", 2);
+}
+
+// The end of node w.l.node's log: what the next run may take of it.
+void end_node(LiveWatch& w) {
+  flush_run(w);
+  const std::size_t n = static_cast<std::size_t>(w.l.node) - 1;
+  if (w.reread[n]) return;
+  if (w.l.skip > 0) {
+    // The log ended within the lines the cache counts.
+    w.reread[n] = true;
+  } else if (w.taken && (w.open || w.l.lines == w.cache->lines)) {
+    // Nothing after the lines counted before, or a call still open after
+    // them: those lines still stand.
+    w.same[n] = true;
+  } else if (!w.open && w.l.lines > 0) {
+    w.made[n] = LiveCache{w.l.node, w.l.lines, w.first_hash, XXH3_64bits_digest(&w.hash), {}};
+  }
+}
+
+void start_node(History& history, LiveWatch& w, int node) {
+  if (w.l.node != 0) end_node(w);
+  w.l.node = node;
+  w.l.lines = w.l.skip = 0;
+  w.open = w.taken = false;
+  w.cache = nullptr;
+  if (history.stored) {
+    for (LiveCache& c : history.stored->live) {
+      if (c.node == node) w.cache = &c;
+    }
+  }
+  if (w.cache != nullptr) w.l.skip = w.cache->lines;
+  XXH3_64bits_reset(&w.hash);
+  w.calls->history = &history.live_nodes[static_cast<std::size_t>(node) - 1];
+}
+
+// Reads node `node`'s live log again as calls, from its start, after the
+// scan: the lines the stored cache stood for turned out to be other ones.
+void reread_live_log(StatsRun& run, History& history, int node) {
+  textrt::Runtime& rt = run.rt;
+  LiveWatch& w = *history.watch;
+  const std::size_t n = static_cast<std::size_t>(node) - 1;
+  Figures& figures = history.live_nodes[n];
+  figures = Figures{};
+  CallReader reader([&figures](const CallRecord& call) { figures.add(call); });
+  reader.start_log(node);
+  XXH3_64bits_reset(&w.hash);
+  uint64_t lines = 0;
+  bool done = false;
+  rt.set_error_handler([](int) {});
+  rt.step([&] {
+    rt.open_file(run.config.node_log[n], kHistoryFile, textrt::FileMode::Input);
+    Text line;
+    while (!rt.at_end(kHistoryFile)) {
+      rt.read_line(kHistoryFile, line);
+      if (lines++ == 0) w.first_hash = XXH3_64bits(line.data(), line.size());
+      hash_line(w, line, false);
+      reader.read_line(line);
+    }
+    done = true;
+  });
+  rt.step([&] { rt.close_file({kHistoryFile}); });
+  restore_trap(run);
+  const bool open = reader.call_open();
+  reader.end_log();
+  w.made[n].reset();
+  if (done && !open && lines > 0) {
+    w.made[n] = LiveCache{node, lines, w.first_hash, XXH3_64bits_digest(&w.hash), {}};
+  }
+  if (!done) tell(run, run.config.node_log[n] + ": could not be read again for the history");
+}
+
+// A part of the live logs' figures: a stored cache taken, whose callers of
+// all time are those of its months, or calls read from a live log.
+struct LivePart {
+  const Figures* figures = nullptr;
+  bool callers_in_months = false;
+};
+
+// The live logs' figures, node by node: with the watch, the stored ones of
+// the lines met again and those of the lines after them; the logs the
+// stored caches did not fit read again first.
+std::vector<LivePart> live_parts(StatsRun& run, History& history) {
+  if (!history.watch) return {{&history.live, false}};
+  LiveWatch& w = *history.watch;
+  if (w.l.node != 0) end_node(w);
+  std::vector<LivePart> parts;
+  for (int node = 1; node <= 3; ++node) {
+    const std::size_t n = static_cast<std::size_t>(node) - 1;
+    if (w.reread[n]) reread_live_log(run, history, node);
+    const LiveCache* taken = w.reread[n] ? nullptr : w.taken_cache[n];
+    if (taken != nullptr) parts.push_back({&taken->figures, true});
+    parts.push_back({&history.live_nodes[n], false});
+  }
+  return parts;
+}
+
+// The figures of the live caches this run leaves, once the live logs'
+// figures have been summed.
+void fill_made_caches(History& history) {
+  LiveWatch& w = *history.watch;
+  for (std::size_t n = 0; n < 3; ++n) {
+    if (!w.made[n]) continue;
+    LiveCache* taken = w.reread[n] ? nullptr : w.taken_cache[n];
+    Figures& f = w.made[n]->figures;
+    if (taken != nullptr) {
+      // Summed into the totals already: what stays of it is moved.
+      f = std::move(taken->figures);
+      f.merge(history.live_nodes[n]);
+    } else {
+      f = std::move(history.live_nodes[n]);
+    }
+    f.callers.clear();
+  }
+}
+
+}  // namespace
+
+void watch_live_logs(History& history, CallRun& calls) {
+  history.watch = std::make_unique<History::LiveWatch>(history.live_lines);
+  history.watch->calls = &calls;
+}
+
+void watch_live_line(StatsRun& run, std::string_view line, bool in_buffer) {
+  History& history = *run.history;
+  LiveWatch& w = *history.watch;
+  const int node = static_cast<int>(run.scan.current_node);
+  if (node != w.l.node) start_node(history, w, node);
+  if (w.reread[static_cast<std::size_t>(node) - 1]) return;
+  if (++w.l.lines == 1) w.first_hash = XXH3_64bits(line.data(), line.size());
+  hash_line(w, line, in_buffer);
+  if (w.l.skip > 0) {
+    if (w.l.lines == 1 && w.first_hash != w.cache->first_hash) {
+      // Another log than the one counted (kesti has cut it): read in full.
+      w.l.skip = 0;
+    } else {
+      if (--w.l.skip > 0) return;
+      flush_run(w);
+      if (XXH3_64bits_digest(&w.hash) == w.cache->hash) {
+        w.taken_cache[static_cast<std::size_t>(node) - 1] = w.cache;
+        w.taken = true;
+      } else {
+        w.reread[static_cast<std::size_t>(node) - 1] = true;
+      }
+      return;
+    }
+  }
+  w.calls->reader.read_line(line);
+  w.open = w.calls->reader.call_open();
+}
+
+bool history_state_unchanged(const History& history) {
+  if (!history.stored) return false;
+  const HistoryState& stored = *history.stored;
+  const HistoryState& state = history.state;
+  if (stored.excluded != state.excluded ||
+      (!history.state_parts_stored &&
+       (stored.archives != state.archives || stored.figures != state.figures))) {
+    return false;
+  }
+  if (!history.watch) return stored.live.empty();
+  const LiveWatch& w = *history.watch;
+  for (std::size_t n = 0; n < 3; ++n) {
+    if (w.made[n]) return false;
+  }
+  for (const LiveCache& c : stored.live) {
+    const std::size_t n = static_cast<std::size_t>(c.node) - 1;
+    if (c.node < 1 || c.node > 3 || !w.same[n] || w.taken_cache[n] != &c) return false;
+  }
+  return true;
+}
+
+const HistoryState& history_state_left(History& history) {
+  // The stored state is not needed any more: what stays is moved from it.
+  if (history.state_parts_stored) {
+    history.state.archives = std::move(history.stored->archives);
+    history.state.figures = std::move(history.stored->figures);
+    history.state_parts_stored = false;
+  }
+  history.state.live.clear();
+  if (!history.watch) return history.state;
+  LiveWatch& w = *history.watch;
+  for (std::size_t n = 0; n < 3; ++n) {
+    if (w.made[n]) {
+      history.state.live.push_back(std::move(*w.made[n]));
+      w.made[n].reset();
+    } else if (w.same[n]) {
+      history.state.live.push_back(std::move(*w.taken_cache[n]));
+    }
+  }
+  history.stored.reset();
+  return history.state;
+}
+
+void watch_live_flush(History& history) {
+  if (history.watch) flush_run(*history.watch);
+}
+
+void finish_history(StatsRun& run) {
+  History& history = *run.history;
+  const std::vector<LivePart> parts = live_parts(run, history);
+  bool touches = false;
+  for (const LivePart& p : parts) {
+    touches =
+        touches || (history.state_used && touches_closed(history.stored->figures, *p.figures));
+  }
+  if (touches) {
+    // A live log's calls fall in a month or on a day the state has closed
+    // (a clock set back, say): the archives are read again in full, so that
+    // the month's callers are all there. Only new problems are told.
+    const std::vector<std::string> told = history.told;
+    read_archives(run, history, false);
+    history.state_used = false;
+    for (const std::string& line : history.told) {
+      if (std::find(told.begin(), told.end(), line) == told.end()) tell(run, line);
+    }
+    for (int node = 1; node <= 3; ++node) {
+      const auto& first = history.live_first[static_cast<std::size_t>(node) - 1];
+      if (first) history_live_first_line(history, node, *first);
+    }
+  }
   for (std::size_t n = 0; n < 3; ++n) {
     if (!history.readers[n]) continue;
     history.targets[n] = &history.archived;
@@ -540,8 +689,13 @@ void finish_history(History& history) {
     history.readers[n]->end_log();
   }
   pass_pending(history, true);
-  history.total = history.archived;
-  history.total.merge(history.live);
+  history.total = std::move(history.archived);
+  for (const LivePart& p : parts) {
+    history.total.merge(*p.figures);
+    if (!p.callers_in_months) continue;
+    for (const auto& [key, m] : p.figures->months) add_callers(history.total.callers, m.callers);
+  }
+  if (history.watch) fill_made_caches(history);
 }
 
 }  // namespace norvane

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "stats/call_lists.h"
 #include "stats/call_record.h"
 #include "stats/history_figures.h"
 #include "stats/run_state.h"
@@ -29,7 +30,8 @@ struct HistoryEntry {
   uint64_t size = 0;
   uint32_t crc = 0;
   bool call_open = false;           // a call was still open after its lines
-  std::optional<std::string> held;  // the last line read, not yet given to the reader
+  std::optional<std::string> held;  // the last line read, not yet given to the reader;
+                                    // kept for an archive's last part alone
   bool operator==(const HistoryEntry&) const = default;
 };
 
@@ -41,6 +43,20 @@ struct ArchiveHistory {
   bool operator==(const ArchiveHistory&) const = default;
 };
 
+// A live log's first lines as a night before counted them: how many, the
+// hash of the first line and of them all (each line's text and CR LF, XXH3),
+// and the figures of their calls, no call being open after the last, but
+// their callers of all time, which are the sums of the months'. It is taken
+// only once the same lines have been read again to the same hash.
+struct LiveCache {
+  int node = 0;
+  uint64_t lines = 0;
+  uint64_t first_hash = 0;
+  uint64_t hash = 0;
+  Figures figures;
+  bool operator==(const LiveCache&) const = default;
+};
+
 // What the state file holds: every archive's parts as read, and the
 // figures of all their calls, the months and days before the last part's
 // last line closed (close_figures) with the names kept off the lists.
@@ -48,6 +64,7 @@ struct HistoryState {
   std::vector<ArchiveHistory> archives;
   Figures figures;
   std::vector<std::string> excluded;
+  std::vector<LiveCache> live;  // at most one per node, in node order
   bool operator==(const HistoryState&) const = default;
 };
 
@@ -57,18 +74,37 @@ struct History {
   std::string state_path;                // host path; empty: no state file
   std::vector<std::string> excluded;     // names kept off the top callers, upper case
   std::vector<ArchiveHistory> archives;  // this run's, node by node
-  std::optional<HistoryState> stored;    // the state file's, when it could be read
-  std::string stored_text;               // the state file as read: not written again unchanged
-  HistoryState state;                    // what this run leaves in the state file
+  std::optional<HistoryState> stored;    // the state file's, when it could be read; not
+                                         // written again when this run leaves it as it was
+  HistoryState state;                    // what this run leaves in the state file, but
+                                         // the live lines counted (history_state_left)
   std::vector<std::string> told;         // the problems met, told once all is read
   // Per node: the reader of its archive parts, kept until the live log's
   // first line tells whether the held line is the trim-point line.
   std::array<std::unique_ptr<CallReader>, 3> readers;
   std::array<std::optional<std::string>, 3> held;
+  std::array<std::optional<std::string>, 3> live_first;  // each live log's first line
+  bool state_parts_stored = false;  // this run leaves the stored parts and figures as they were
+  bool state_used = false;          // the figures of the parts read before come from the state file
   std::array<Figures*, 3> targets{};  // where each reader's calls go
   Figures archived;                   // the archives' calls
-  Figures live;                       // the live logs' calls
-  Figures total;                      // both, once finish_history has run
+  Figures live;                       // the live logs' calls, but with the watch
+  // With a state file and the scan's call reader serving the history alone,
+  // the history watches the live logs' lines (watch_live_logs): each node's
+  // calls go to its own figures, and the lines a stored LiveCache counted
+  // are only hashed, not read as calls.
+  struct LiveWatch;
+  std::unique_ptr<LiveWatch> watch;
+  struct LiveLines {
+    int node = 0;  // whose log is being scanned; 0 before the first line
+    uint64_t lines = 0;
+    uint64_t skip = 0;  // lines the stored cache counts, still to come
+    // The run of lines in the log's buffer not yet hashed.
+    const char* run_begin = nullptr;
+    const char* run_end = nullptr;
+  } live_lines;
+  std::array<Figures, 3> live_nodes;
+  Figures total;  // both, once finish_history has run
   // The call lists of ALL TIME, which take the archives' calls too: then
   // every part is read, and the calls of the part being read wait in
   // `pending` until it has been read to its end.
@@ -95,16 +131,55 @@ bool is_archive_part_name(std::string_view name);
 // and every count of the run stay as they are.
 void read_history_archives(StatsRun& run);
 
+// Has the history watch the lines the scan gives `calls`, whose reader then
+// serves the history alone.
+void watch_live_logs(History& history, CallRun& calls);
+
+// A line of the live log being scanned for the watching history: hashed,
+// and given to the call reader unless a stored LiveCache counts it.
+// `in_buffer`: the line stands in the log's buffer with its CR LF after it,
+// until watch_live_flush.
+void watch_live_line(StatsRun& run, std::string_view line, bool in_buffer);
+// Hashes the lines still held in the log's buffer, before it moves on.
+void watch_live_flush(History& history);
+
+// The scan's line `line` for its call reader.
+inline void give_call_line(StatsRun& run, std::string_view line, bool in_buffer) {
+  if (run.history != nullptr && run.history->watch) {
+    // A line the stored cache counts, not its last, right after the one
+    // before in the buffer: only counted, and hashed with its run. (A log's
+    // first line never follows a run: its last line ended the run.)
+    History::LiveLines& l = run.history->live_lines;
+    if (in_buffer && l.skip > 1 && line.data() == l.run_end) {
+      l.run_end = line.data() + line.size() + 2;
+      --l.skip;
+      ++l.lines;
+      return;
+    }
+    watch_live_line(run, line, in_buffer);
+  } else {
+    run.calls->reader.read_line(line);
+  }
+}
+
 // The first line of node `node`'s live log: a trim-point line the archive's
 // last part ended with is not given to the reader a second time.
 void history_live_first_line(History& history, int node, std::string_view line);
 
 // After the scan: gives each held line not met again to its reader and sums
-// the archives and the live logs into `total`.
-void finish_history(History& history);
+// the archives and the live logs into `total`. When a live log has calls in
+// a month or on a day the state file closed, the archives are read again in
+// full first, so that such calls count as if the state had not been there.
+void finish_history(StatsRun& run);
 
-// The state file's text, and back; false for a text that is no such state
-// or of another version.
+// Whether the state this run leaves is the one it read: then it is not
+// written again.
+bool history_state_unchanged(const History& history);
+// The state this run leaves, the live logs' lines counted put in.
+const HistoryState& history_state_left(History& history);
+
+// The state file's text (history_state.cc), and back; false for a text that
+// is no such state, of another version, or whose check does not match.
 std::string history_state_text(const HistoryState& state);
 bool read_history_state(std::string_view text, HistoryState& state);
 

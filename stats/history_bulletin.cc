@@ -1,5 +1,6 @@
 #include "stats/history_bulletin.h"
 
+#include <charconv>
 #include <string>
 #include <string_view>
 
@@ -27,8 +28,6 @@ std::string left(std::string_view t, std::size_t width) {
   return out;
 }
 
-std::string number(uint64_t n, std::size_t width) { return right(std::to_string(n), width); }
-
 // Minutes per call to one decimal, rounded half up.
 std::string average(uint64_t minutes, uint64_t calls) {
   if (calls == 0) return "0.0";
@@ -41,14 +40,34 @@ std::string hour_text(int hour) {
   return std::string(1, static_cast<char>('0' + hour / 10)) + static_cast<char>('0' + hour % 10);
 }
 
+// Appends `t` to `out` right-aligned in `width` columns.
+void append_right(std::string& out, std::string_view t, std::size_t width) {
+  if (t.size() < width) out.append(width - t.size(), ' ');
+  out += t;
+}
+
+void append_number(std::string& out, uint64_t n, std::size_t width) {
+  char digits[24];
+  const auto end = std::to_chars(digits, digits + sizeof digits, n).ptr;
+  append_right(out, std::string_view(digits, static_cast<std::size_t>(end - digits)), width);
+}
+
 // One row: label, calls, minutes, average, new users, downloads, uploads,
 // busiest hour, top caller; 79 columns.
 std::string row_text(std::string_view label, const MonthFigures& m, int hour,
                      std::string_view top) {
-  return " " + left(label, 8) + number(m.calls, 8) + number(m.minutes, 9) +
-         right(average(m.minutes, m.calls), 7) + number(m.new_users, 6) + number(m.downloads, 7) +
-         number(m.uploads, 6) + right(hour_text(hour), 5) + "  " +
-         std::string(top.substr(0, kTopWidth));
+  std::string row = " " + left(label, 8);
+  row.reserve(80);
+  append_number(row, m.calls, 8);
+  append_number(row, m.minutes, 9);
+  append_right(row, average(m.minutes, m.calls), 7);
+  append_number(row, m.new_users, 6);
+  append_number(row, m.downloads, 7);
+  append_number(row, m.uploads, 6);
+  append_right(row, hour_text(hour), 5);
+  row += "  ";
+  row += top.substr(0, kTopWidth);
+  return row;
 }
 
 }  // namespace
@@ -77,8 +96,7 @@ void write_history_body(StatsRun& run) {
     all.add_counts(m);
   }
   st.write_file(kBulletinFile, s.white, " ", std::string(77, '_'), line_end);
-  all.callers = f.callers;
-  const MonthRow total = month_row(0, all, run.history->excluded);
+  const MonthRow total = month_row(0, all, run.history->excluded, &f.callers);
   st.write_file(kBulletinFile, s.green,
                 row_text("ALL TIME", all, total.busiest_hour, total.top_caller), line_end);
   const auto [day, most] = busiest_day(f);

@@ -15,6 +15,21 @@ bool earlier(const CallMark& a, int32_t day, const std::string& time) {
 
 }  // namespace
 
+void add_callers(std::map<std::string, uint64_t>& to, const std::map<std::string, uint64_t>& from) {
+  // Both in name order: one walk through `to`, each new name put in place
+  // without a search.
+  auto at = to.begin();
+  for (const auto& [name, calls] : from) {
+    while (at != to.end() && at->first < name) ++at;
+    if (at != to.end() && at->first == name) {
+      at->second += calls;
+    } else {
+      at = to.emplace_hint(at, name, calls);
+    }
+    ++at;
+  }
+}
+
 void Figures::add(const CallRecord& call) {
   const int32_t day = day_number(call.date);
   if (day == INT32_MIN) return;
@@ -53,7 +68,7 @@ void Figures::merge(const Figures& other) {
   for (const auto& [key, o] : other.months) {
     MonthFigures& m = months[key];
     m.add_counts(o);
-    for (const auto& [name, calls] : o.callers) m.callers[name] += calls;
+    add_callers(m.callers, o.callers);
     // A closed month met again keeps the top caller it had, unless the
     // other's is ahead of it.
     if (o.closed && (!m.closed || o.top_calls > m.top_calls)) {
@@ -63,7 +78,7 @@ void Figures::merge(const Figures& other) {
     m.closed = m.closed || o.closed;
   }
   for (const auto& [day, calls] : other.days) days[day] += calls;
-  for (const auto& [name, calls] : other.callers) callers[name] += calls;
+  add_callers(callers, other.callers);
   if (other.closed_day_calls > closed_day_calls ||
       (other.closed_day_calls == closed_day_calls && other.closed_day < closed_day)) {
     closed_day = other.closed_day;
@@ -77,7 +92,8 @@ void Figures::merge(const Figures& other) {
 }
 
 MonthRow month_row(int32_t month, const MonthFigures& figures,
-                   const std::vector<std::string>& excluded) {
+                   const std::vector<std::string>& excluded,
+                   const std::map<std::string, uint64_t>* callers) {
   MonthRow row;
   row.month = month;
   row.figures = &figures;
@@ -93,7 +109,7 @@ MonthRow month_row(int32_t month, const MonthFigures& figures,
   }
   // The map is in name order: the first of the most calls wins a tie.
   std::string folded;
-  for (const auto& [name, calls] : figures.callers) {
+  for (const auto& [name, calls] : callers != nullptr ? *callers : figures.callers) {
     if (calls <= row.top_calls) continue;
     folded = name;
     for (char& c : folded) c = textrt::fold(c);
@@ -151,9 +167,19 @@ int32_t month_of(std::string_view d) {
 }
 
 std::string escaped_text(std::string_view bytes) {
-  constexpr char kHex[] = "0123456789ABCDEF";
   std::string out;
-  out.reserve(bytes.size());
+  append_escaped(out, bytes);
+  return out;
+}
+
+void append_escaped(std::string& out, std::string_view bytes) {
+  constexpr char kHex[] = "0123456789ABCDEF";
+  unsigned other = 0;
+  for (const unsigned char c : bytes) other |= static_cast<unsigned>(c == '%' || c < 32 || c > 126);
+  if (other == 0) {
+    out += bytes;
+    return;
+  }
   for (unsigned char b : bytes) {
     if (b >= 32 && b <= 126 && b != '%') {
       out += static_cast<char>(b);
@@ -163,7 +189,6 @@ std::string escaped_text(std::string_view bytes) {
       out += kHex[b & 15];
     }
   }
-  return out;
 }
 
 bool unescaped_text(std::string_view text, std::string& bytes) {
@@ -172,6 +197,14 @@ bool unescaped_text(std::string_view text, std::string& bytes) {
     if (c >= 'A' && c <= 'F') return c - 'A' + 10;
     return -1;
   };
+  // Most texts are of bytes that stand for themselves (a loop without a
+  // branch, which the compiler can widen).
+  unsigned other = 0;
+  for (const unsigned char c : text) other |= static_cast<unsigned>(c == '%' || c < 32 || c > 126);
+  if (other == 0) {
+    bytes.assign(text);
+    return true;
+  }
   bytes.clear();
   for (std::size_t i = 0; i < text.size(); ++i) {
     const auto c = static_cast<unsigned char>(text[i]);

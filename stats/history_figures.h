@@ -61,6 +61,9 @@ struct Figures {
   bool operator==(const Figures&) const = default;
 };
 
+// Adds the calls of `from` to those of the same names in `to`.
+void add_callers(std::map<std::string, uint64_t>& to, const std::map<std::string, uint64_t>& from);
+
 // Closes the months before `month` (year * 100 + month) and the days before
 // `day`: a closed month keeps its top caller (names of `excluded` left out)
 // in place of its callers, and of the closed days only the busiest is kept,
@@ -80,9 +83,11 @@ struct MonthRow {
   std::string_view top_caller;  // most calls, ties by name; empty: no call
   uint64_t top_calls = 0;
 };
-// The top caller leaves out the names of `excluded` (folded to upper case).
+// The top caller leaves out the names of `excluded` (folded to upper case);
+// it is of `callers` when given, else of the month's.
 MonthRow month_row(int32_t month, const MonthFigures& figures,
-                   const std::vector<std::string>& excluded = {});
+                   const std::vector<std::string>& excluded = {},
+                   const std::map<std::string, uint64_t>* callers = nullptr);
 
 // "YYYY-MM" of year * 100 + month.
 std::string month_text(int32_t month);
@@ -95,6 +100,7 @@ std::pair<int32_t, uint64_t> busiest_day(const Figures& figures);
 // as "%" and two hexadecimal digits, so any code page 437 name reads back
 // as it was.
 std::string escaped_text(std::string_view bytes);
+void append_escaped(std::string& out, std::string_view bytes);
 // False when `text` is not such a text.
 bool unescaped_text(std::string_view text, std::string& bytes);
 

@@ -353,13 +353,16 @@ bool take_plain_lines(StatsRun& run, [[maybe_unused]] bool& first) {
                                 run.scan.log_line);
       }
       first = false;
-      run.calls->reader.read_line(run.scan.log_line);
+      give_call_line(run, line, true);
     }
     take_line(run);
     ++lines;
     return true;
   });
   if (lines == 0) return false;
+  if constexpr (kCalls) {
+    if (run.history != nullptr) watch_live_flush(*run.history);
+  }
   bulk.skip_bytes(kInputFile, taken);
   return true;
 }
@@ -385,7 +388,7 @@ void scan_log(StatsRun& run, textrt::Statements& st) {
         history_live_first_line(*run.history, static_cast<int>(s.current_node), s.log_line);
       }
       first = first && !read;
-      if (read) run.calls->reader.read_line(s.log_line);
+      if (read) give_call_line(run, s.log_line, false);
     } else {
       st.read_line(kInputFile, s.log_line);
     }

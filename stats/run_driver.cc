@@ -58,6 +58,11 @@ int run_norvane(textrt::RuntimeOptions options, const RunOutputs& outputs, std::
     if (history) {
       calls->history = &history->live;
       if (calls->lists && settings->any_all_time_list()) history->lists = &*calls->lists;
+      // Calls read for the history alone: a night need not read again
+      // the lines of the live logs it counted before.
+      if (!history->state_path.empty() && calls->lines_path.empty() && !calls->lists) {
+        watch_live_logs(*history, *calls);
+      }
     }
     run.calls = &*calls;
   }
@@ -65,10 +70,12 @@ int run_norvane(textrt::RuntimeOptions options, const RunOutputs& outputs, std::
   int result = write_run_outputs(run, status, outputs, messages);
   if (history && !history->state_path.empty() && status == textrt::kExitNormal) {
     // A night without a new archive part leaves the state as it was.
-    const std::string text = history_state_text(history->state);
-    const std::string error = text == history->stored_text
-                                  ? ""
-                                  : write_file_in_place(history->state_path, text, rt.file_maker());
+    const std::string error =
+        history_state_unchanged(*history)
+            ? ""
+            : write_file_in_place(history->state_path,
+                                  history_state_text(history_state_left(*history)),
+                                  rt.file_maker());
     if (!error.empty()) {
       std::fprintf(messages, "norvane: history state: %s\n", error.c_str());
       if (result == textrt::kExitNormal) result = kExitOutputFailed;
@@ -94,7 +101,7 @@ void run_statistics(StatsRun& run) {
   draw_status_screen(run);
   if (run.history != nullptr) read_history_archives(run);
   scan_node_logs(run);
-  if (run.history != nullptr) finish_history(*run.history);
+  if (run.history != nullptr) finish_history(run);
   write_bulletins(run, 0);
   set_ansi_style(run);
   write_bulletins(run, 1);

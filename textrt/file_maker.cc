@@ -105,7 +105,10 @@ int FileMaker::put_in_place(const std::string& path, std::string_view bytes) con
 }
 
 PendingFiles::~PendingFiles() {
-  for (const Pending& p : pending_) maker_.host().unlink(p.temporary);
+  for (const Pending& p : pending_) {
+    if (p.fd >= 0) maker_.host().close(p.fd);
+    maker_.host().unlink(p.temporary);
+  }
 }
 
 int PendingFiles::add(const std::string& path, std::string_view bytes) {
@@ -114,17 +117,28 @@ int PendingFiles::add(const std::string& path, std::string_view bytes) {
   int fd = -1;
   if (const int e = host.create_temporary(temporary, sizeof kTemporarySuffix - 1, fd)) return e;
   int error = maker_.write_all(fd, bytes);
-  if (error == 0) error = maker_.flush(fd);
   if (error == 0) error = host.set_mode(fd, complete_file_mode());
-  if (const int closed = host.close(fd); error == 0) error = closed;
   if (error != 0) {
+    host.close(fd);
     host.unlink(temporary);
     return error;
   }
-  pending_.push_back({path, std::move(temporary)});
+  pending_.push_back({path, std::move(temporary), fd});
   return 0;
 }
+
 int PendingFiles::put_in_place(std::string& failed_path) {
+  Host& host = maker_.host();
+  for (Pending& p : pending_) {
+    if (p.fd < 0) continue;
+    int error = maker_.flush(p.fd);
+    if (const int closed = host.close(p.fd); error == 0) error = closed;
+    p.fd = -1;
+    if (error != 0) {
+      failed_path = p.path;
+      return error;
+    }
+  }
   std::size_t done = 0;
   int error = 0;
   for (; done < pending_.size() && error == 0; ++done) {

@@ -89,8 +89,10 @@ class FileMaker {
 
 // Files of one output, written beside their places first and then put in
 // place together, so that a failure while any of them is written leaves
-// every old file as it was. Temporaries that are not put in place are
-// removed when the set ends.
+// every old file as it was. They are written out to the disk together, after
+// the last is written and before the first is renamed: one after another,
+// each sync would wait for the disk on its own. Temporaries that are not put
+// in place are removed when the set ends.
 class PendingFiles {
  public:
   explicit PendingFiles(const FileMaker& maker) : maker_(maker) {}
@@ -99,13 +101,15 @@ class PendingFiles {
   PendingFiles& operator=(const PendingFiles&) = delete;
 
   // Writes the file that is to replace `path` under a temporary name beside
-  // it ("NAME.XXXXXX.part", created as create_new makes a file), flushed and
-  // given complete_file_mode. 0 or the errno; the temporary is then gone.
+  // it ("NAME.XXXXXX.part", created as create_new makes a file) and gives it
+  // complete_file_mode. 0 or the errno; the temporary is then gone.
   int add(const std::string& path, std::string_view bytes);
 
-  // Renames each file over its place, in the order added, after asking the
-  // KeptFile about it. Stops at the first failure, whose path is put in
-  // `failed_path`; files put in place before it stay. 0 or the errno.
+  // Flushes every file added, in order, then renames each over its place, in
+  // the order added, after asking the KeptFile about it. Stops at the first
+  // failure, whose path is put in `failed_path`: a flush that fails leaves
+  // every place as it was; files put in place before a failed rename stay.
+  // 0 or the errno.
   int put_in_place(std::string& failed_path);
 
   const FileMaker& maker() const { return maker_; }
@@ -114,6 +118,7 @@ class PendingFiles {
   struct Pending {
     std::string path;
     std::string temporary;
+    int fd;  // open until flushed, then -1
   };
   const FileMaker& maker_;
   std::vector<Pending> pending_;

@@ -394,7 +394,7 @@ void NumberedFiles::close_all_quietly() noexcept {
 
 OutputProgress NumberedFiles::output_progress(int number) const {
   const File& f = open_file_at(number);
-  return {f.written, static_cast<int64_t>(f.end)};
+  return {f.written, static_cast<int64_t>(f.end), static_cast<int64_t>(kBufferSize - f.end)};
 }
 
 int32_t NumberedFiles::length(int number) {

@@ -118,8 +118,9 @@ class NumberedFiles {
   int32_t length(int number);
 
   // Of an output file: the bytes this run got into it (a write-out that
-  // failed counts what it wrote before the failure) and the bytes waiting in
-  // its buffer. Raises 52.
+  // failed counts what it wrote before the failure), the bytes waiting in
+  // its buffer and the bytes an append can add without a write-out. Raises
+  // 52.
   OutputProgress output_progress(int number) const;
 
  private:

@@ -58,6 +58,7 @@ concept IntPair = std::is_same_v<A, int> && std::is_same_v<B, int>;
 struct OutputProgress {
   int64_t written;  // bytes that reached the file
   int64_t pending;  // bytes waiting in its buffer
+  int64_t room;     // bytes its buffer takes before it is written out
 };
 
 // Ends the run: thrown by end_run and the fatal error report, caught by run().

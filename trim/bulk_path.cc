@@ -40,7 +40,8 @@ class PerLineOnly final : public BulkPath {
 
 // The last count_days of a plain line: what it started from and what it set.
 struct DayCount {
-  Text field;  // empty: none yet (a date field has at least 6 characters)
+  std::array<char, 8> field{};
+  std::size_t field_size = 0;  // 0: none yet (a date field has at least 6 characters)
   Single offset_before = 0;
   Single log_days = 0;
   Single today_days = 0;
@@ -62,6 +63,31 @@ struct ScanScreen {
   std::size_t row5_changed = 0;
   DayCount last_count;
 };
+
+// Whether `date_field` is the field of `counted`.
+bool same_field(std::string_view date_field, const DayCount& counted) {
+  if (date_field.size() != counted.field_size) return false;
+  if (date_field.size() == counted.field.size()) {  // the usual field: one comparison
+    uint64_t a;
+    uint64_t b;
+    std::memcpy(&a, date_field.data(), sizeof a);
+    std::memcpy(&b, counted.field.data(), sizeof b);
+    return a == b;
+  }
+  return std::memcmp(date_field.data(), counted.field.data(), date_field.size()) == 0;
+}
+
+// Adds n to a count kept as a Single, as n additions of 1 would: at once
+// while every sum on the way is a whole number a Single holds exactly.
+void add_ones(Single& count, std::size_t n) {
+  constexpr double kExactWholeNumbers = 16777216;  // 2^24
+  const double sum = double{count} + static_cast<double>(n);
+  if (count >= 0 && sum <= kExactWholeNumbers) {
+    count = static_cast<Single>(sum);
+    return;
+  }
+  for (; n > 0; --n) count += 1;
+}
 
 std::array<uint32_t, 3> status_bits(const TrimRun& run) {
   return {std::bit_cast<uint32_t>(run.today_days), std::bit_cast<uint32_t>(run.log_days),
@@ -206,14 +232,25 @@ class Bulk final : public BulkPath {
 
  private:
   // The plain lines of one visit of the log's buffer: bytes[from, next) are
-  // held lines not yet written.
+  // held lines not yet in the archive-part file's buffer, and those before
+  // `due` are lines the per-line program has written by now. They wait while
+  // they fit the buffer, where nothing can fail or be seen: `room` is what it
+  // takes before a write-out.
   struct HeldSpan {
     std::string_view bytes;
     std::size_t from = 0;
+    std::size_t due = 0;
     std::size_t next = 0;
+    int64_t room = 0;
   };
-  std::optional<Ending> scan_pass(Statements& st, TrimRun& run, HeldSpan& held,
-                                  std::string_view line);
+  // Returns true with `ending` set when the line's date decided.
+  bool scan_pass(Statements& st, TrimRun& run, HeldSpan& held, std::string_view line,
+                 Ending& ending);
+  // The held lines up to held.next are written: appended now when they fill
+  // the buffer, so that a write-out fails in this pass as the per-line
+  // program's would; else they wait.
+  void write_held(Runtime& rt, HeldSpan& held);
+  void append_due(Runtime& rt, HeldSpan& held);
   void count_days_once(TrimRun& run, std::string_view date_field);
 
   BulkAccess access_;
@@ -239,12 +276,40 @@ std::optional<Ending> Bulk::scan_plain_lines(Statements& st, TrimRun& run) {
     const std::string_view bytes = access_.unread_bytes(kLogFile);
     std::memcpy(screen_.row5.data(), rt.console().row_bytes(5).data(), screen_.row5.size());
     HeldSpan held{bytes};
+    held.room = access_.output_progress(kArchivePartFile).room;
+    // A line that is not a date line, does not fill the held lines and
+    // follows a pass that wrote the status rows changes nothing but the
+    // counts: it is counted here, and the counts go to `run` before any other
+    // pass.
+    std::size_t next = 0;
+    std::size_t uncounted = 0;
+    int held_count = whole_number(run.held_count);
     std::string_view last;
     const std::size_t taken = textrt::visit_plain_lines(bytes, [&](std::string_view line) {
       last = line;
-      ending = scan_pass(st, run, held, line);
-      return !ending;
+      const std::size_t start = next;
+      next += line.size() + 2;
+      if (held_count < kHeldCapacity - 1 && screen_.status_written &&
+          !is_date_line(line.substr(0, 8))) {
+        ++held_count;
+        ++uncounted;
+        return true;
+      }
+      add_ones(run.lines_read, uncounted);
+      uncounted = 0;
+      run.held_count = static_cast<Single>(held_count);
+      held.next = start;
+      Ending decided;
+      if (scan_pass(st, run, held, line, decided)) {
+        ending = decided;
+        return false;
+      }
+      held_count = static_cast<int>(run.held_count);
+      return true;
     });
+    add_ones(run.lines_read, uncounted);
+    run.held_count = static_cast<Single>(held_count);
+    append_due(rt, held);  // fits the buffer
     held_.bytes().append(bytes.substr(held.from, taken - held.from));
     access_.skip_bytes(kLogFile, taken);
     if (taken == 0) return;
@@ -259,10 +324,9 @@ std::optional<Ending> Bulk::scan_plain_lines(Statements& st, TrimRun& run) {
   return ending;
 }
 
-// One pass of the scan over `line`, the plain line at held.next; returns the
-// ending its date decided, if it did.
-std::optional<Ending> Bulk::scan_pass(Statements& st, TrimRun& run, HeldSpan& held,
-                                      std::string_view line) {
+// One pass of the scan over `line`, the plain line at held.next.
+bool Bulk::scan_pass(Statements& st, TrimRun& run, HeldSpan& held, std::string_view line,
+                     Ending& ending) {
   Runtime& rt = st.runtime();
   ScanScreen& screen = screen_;
   held.next += line.size() + 2;
@@ -271,26 +335,22 @@ std::optional<Ending> Bulk::scan_pass(Statements& st, TrimRun& run, HeldSpan& he
   const std::string_view date_field = line.substr(0, 8);
   const bool date_line = is_date_line(date_field);
   if (date_line || run.held_count > kHeldCapacity - 1) {
-    const std::string_view lines = held.bytes.substr(held.from, held.next - held.from);
-    if (const int failure =
-            error_of([&] { rt.write_file(kArchivePartFile, held_.bytes(), lines); })) {
+    if (const int failure = error_of([&] { write_held(rt, held); })) {
       show_row5(st, screen);
       show_writing(st);
       raise_error(failure);
     }
-    held_.bytes().clear();
     run.held_count = 0;
-    held.from = held.next;
   }
   if (!date_line) {
     if (!screen.status_written) write_status_rows(st, run, screen);
-    return std::nullopt;
+    return false;
   }
   run.date_field.assign(date_field);
   count_days_once(run, date_field);
-  const std::optional<Ending> ending = decision(run);
+  const std::optional<Ending> decided = decision(run);
   const bool status_changed = !screen.status_written || screen.status_bits != status_bits(run);
-  if (ending || status_changed) {
+  if (decided || status_changed) {
     // The pass shows something new: its console statements as the per-line
     // program makes them, from the screen the pass before left.
     show_row5(st, screen);
@@ -298,15 +358,34 @@ std::optional<Ending> Bulk::scan_pass(Statements& st, TrimRun& run, HeldSpan& he
   }
   std::memcpy(screen.row5.data(), date_field.data(), date_field.size());
   screen.row5_changed = std::max(screen.row5_changed, date_field.size());
-  if (ending) {
+  if (decided) {
     show_row5(st, screen);
-    return ending;
+    ending = *decided;
+    return true;
   }
   if (status_changed) {
     show_row5(st, screen);
     write_status_rows(st, run, screen);
   }
-  return std::nullopt;
+  return false;
+}
+
+void Bulk::write_held(Runtime& rt, HeldSpan& held) {
+  held.due = held.next;
+  const auto due_bytes = static_cast<int64_t>(held_.bytes().size() + (held.due - held.from));
+  if (due_bytes <= held.room) return;
+  append_due(rt, held);
+  held.room = access_.output_progress(kArchivePartFile).room;
+}
+
+// Appends the lines before held.due, after the held bytes of earlier visits,
+// which are due with them.
+void Bulk::append_due(Runtime& rt, HeldSpan& held) {
+  if (held.due == held.from) return;
+  rt.write_file(kArchivePartFile, held_.bytes(),
+                held.bytes.substr(held.from, held.due - held.from));
+  held_.bytes().clear();
+  held.from = held.due;
 }
 
 // The day numbers follow from the field and the month offset alone, and a
@@ -314,13 +393,14 @@ std::optional<Ending> Bulk::scan_pass(Statements& st, TrimRun& run, HeldSpan& he
 // save_flag as it was, or the scan would have ended.
 void Bulk::count_days_once(TrimRun& run, std::string_view date_field) {
   DayCount& counted = screen_.last_count;
-  if (date_field == counted.field && run.month_offset == counted.offset_before) {
+  if (same_field(date_field, counted) && run.month_offset == counted.offset_before) {
     run.log_days = counted.log_days;
     run.today_days = counted.today_days;
     run.month_offset = counted.offset_after;
     return;
   }
-  counted.field = date_field;
+  std::memcpy(counted.field.data(), date_field.data(), date_field.size());
+  counted.field_size = date_field.size();
   counted.offset_before = run.month_offset;
   count_days(run);
   counted.log_days = run.log_days;

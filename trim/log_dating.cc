@@ -32,10 +32,6 @@ std::string_view field_at(std::string_view t, std::size_t start) {
 
 }  // namespace
 
-bool is_date_line(std::string_view date_field) {
-  return date_field.size() >= 6 && date_field[2] == '-' && date_field[5] == '-';
-}
-
 int month_start_days(int month) { return kMonthStartDays[month - 1]; }
 
 void look_up_month(Single month, Single& month_offset) {
@@ -49,13 +45,6 @@ void look_up_month(Single month, Single& month_offset) {
 
 Single day_number(Single year, Single month_offset, Single day) {
   return store(double{year} * 365 - 32850 + month_offset + day);
-}
-
-std::optional<Ending> decision(const TrimRun& run) {
-  if (run.save_flag == 1 && run.lines_read > kShortLogLines) return Ending::Trim;
-  if (run.save_flag == 1 && run.lines_read < kShortLogLines + 1) return Ending::AlreadyShort;
-  if (run.save_flag == 2) return Ending::NothingToDo;
-  return std::nullopt;
 }
 
 void judge_date_line(textrt::Runtime& rt, TrimRun& run) {

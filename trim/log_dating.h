@@ -12,7 +12,9 @@ namespace kesti {
 
 // True for a line whose 3rd and 6th characters are both "-" (mm-dd-yy);
 // nothing else of the line is looked at.
-bool is_date_line(std::string_view date_field);
+inline bool is_date_line(std::string_view date_field) {
+  return date_field.size() >= 6 && date_field[2] == '-' && date_field[5] == '-';
+}
 
 // The days of the year before the first of `month`, 1..12.
 int month_start_days(int month);
@@ -31,7 +33,12 @@ Single day_number(Single year, Single month_offset, Single day);
 void count_days(TrimRun& run);
 
 // Where the scan stops after the date line just judged, if it does.
-std::optional<Ending> decision(const TrimRun& run);
+inline std::optional<Ending> decision(const TrimRun& run) {
+  if (run.save_flag == 1 && run.lines_read > kShortLogLines) return Ending::Trim;
+  if (run.save_flag == 1 && run.lines_read < kShortLogLines + 1) return Ending::AlreadyShort;
+  if (run.save_flag == 2) return Ending::NothingToDo;
+  return std::nullopt;
+}
 
 // Shows the date field on row 5, then count_days.
 void judge_date_line(textrt::Runtime& rt, TrimRun& run);

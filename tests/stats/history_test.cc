@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <zip.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <nlohmann/json.hpp>
@@ -312,6 +313,219 @@ TEST(HistoryState, TextsOfAnyByteReadBackAndForeignStatesAreRefused) {
   const std::string empty = history_state_text(HistoryState{});
   EXPECT_TRUE(read_history_state(empty, state));
   EXPECT_EQ(state, HistoryState{});
+}
+
+// A live log with a call dated back into a month the state has closed (the
+// board's clock set back): the month's callers count as a whole again, so
+// MARY JONES's second call makes her the month's top caller and 12-31-99 the
+// busiest day, as if no state file were there.
+TEST_F(HistoryTest, LiveCallsInAMonthTheStateClosedCountWithAllItsCallers) {
+  write_board();
+  make_zip("CALLER1.ZIP", {{"1201-04.00", part1()}, {"0101-04.00", part2()}});
+  write_settings("STATE.JSN");
+  ASSERT_EQ(run_command({"--lists", "LISTS.CFG", "CFG.TXT"}), 0);
+  ASSERT_EQ(read("HIST.TXT"), kTable);
+  const std::string kept = read("STATE.JSN");
+  HistoryState stored;
+  ASSERT_TRUE(read_history_state(kept, stored));
+  ASSERT_TRUE(stored.figures.months.at(199912).closed);
+
+  write("CALLER1", live_log() + lines({"12-31-99 (23:00) (1) MARY JONES (2400) (G) BOSTON, MA",
+                                       "      Minutes Used: 10",
+                                       "12-31-99 (23:10) (1) MARY JONES Off Normally"}));
+  error_lines_.clear();
+  ASSERT_EQ(run_command({"--lists", "LISTS.CFG", "CFG.TXT"}), 0);
+  EXPECT_EQ(error_lines_, "");
+  EXPECT_EQ(read("HIST.TXT"),
+            kTableHead +
+                " 1999-12        3       75   25.0     0      1     0   21  MARY JONES\r\n"
+                " 2000-01        2       17    8.5     1      0     1   00  ANN LEE\r\n"
+                " 2000-02        1        7    7.0     0      0     0   09  ANN LEE\r\n" +
+                kRule +
+                " ALL TIME       6       99   16.5     1      1     1   21  ANN LEE\r\n"
+                " Most calls in a day:  2 on 12-31-99\r\n"
+                " Longest call:         45 minutes, MARY JONES on 12-31-99\r\n"
+                " First call on record: 12-30-99 21:10, JOHN SMITH\r\n" +
+                kFooter);
+  // The archives' part of the state is as before.
+  HistoryState left;
+  ASSERT_TRUE(read_history_state(read("STATE.JSN"), left));
+  EXPECT_EQ(left.archives, stored.archives);
+  EXPECT_EQ(left.figures, stored.figures);
+}
+
+// The state keeps what the live log's lines gave, to spare a night reading
+// them as calls again; they are hashed anew every night and taken only when
+// they are the same lines. Whatever happened to the log, a night with the
+// state gives a rebuild's figures.
+TEST_F(HistoryTest, LiveLinesCountedBeforeAreTakenOnlyWhenTheyAreTheSame) {
+  write_board();
+  make_zip("CALLER1.ZIP", {{"1201-04.00", part1()}, {"0101-04.00", part2()}});
+  write_settings("STATE.JSN");
+  ASSERT_EQ(run_command({"--lists", "LISTS.CFG", "CFG.TXT"}), 0);
+  const std::string kept = read("STATE.JSN");
+  HistoryState stored;
+  ASSERT_TRUE(read_history_state(kept, stored));
+  ASSERT_EQ(stored.live.size(), 1u);
+  EXPECT_EQ(stored.live[0].lines, 3u);
+
+  const std::string base = live_log();
+  const std::string later_call =
+      lines({"02-02-00 (10:00) (1) ANN LEE (2400) (G) DAYTON, OH", "      Minutes Used: 5",
+             "02-02-00 (10:05) (1) ANN LEE Off Normally"});
+  std::string edited = base;
+  edited.replace(edited.find("Minutes Used: 7"), 15, "Minutes Used: 9");
+  // The same state with other figures for the live lines, under a check
+  // that matches: its figures show where the stored ones are taken.
+  HistoryState forged = stored;
+  forged.live[0].figures.months.at(200002).minutes += 100;
+  const std::string forged_text = history_state_text(forged);
+
+  struct Night {
+    const char* what;
+    std::string log;
+    bool taken;           // the stored figures of the live lines are taken
+    uint64_t lines_kept;  // the live lines the state then counts; 0: none
+  };
+  const Night nights[] = {
+      {"a line of the counted ones edited", edited, false, 3},
+      {"a call added after them", base + later_call, true, 6},
+      {"a caller on line when the night runs", base + record(kTrimPoint2) + "\r\n", true, 3},
+      {"cut short", base.substr(0, base.size() - 66), false, 0},
+      {"cut by kesti, another first line", later_call, false, 3},
+  };
+  for (const Night& night : nights) {
+    SCOPED_TRACE(night.what);
+    write("CALLER1", night.log);
+    write_settings();
+    ASSERT_EQ(run_command({"--lists", "LISTS.CFG", "--json", "R.JSON", "CFG.TXT"}), 0);
+    const std::string rebuilt = read("HIST.TXT");
+    const nlohmann::json rebuilt_json = json("R.JSON");
+    write("STATE.JSN", kept);
+    write_settings("STATE.JSN");
+    error_lines_.clear();
+    ASSERT_EQ(run_command({"--lists", "LISTS.CFG", "--json", "R.JSON", "CFG.TXT"}), 0);
+    EXPECT_EQ(error_lines_, "");
+    EXPECT_EQ(read("HIST.TXT"), rebuilt);
+    EXPECT_EQ(json("R.JSON")["months"], rebuilt_json["months"]);
+    EXPECT_EQ(json("R.JSON")["all_time"], rebuilt_json["all_time"]);
+    HistoryState left;
+    ASSERT_TRUE(read_history_state(read("STATE.JSN"), left));
+    EXPECT_EQ(left.live.empty() ? 0 : left.live[0].lines, night.lines_kept);
+
+    write("STATE.JSN", forged_text);
+    ASSERT_EQ(run_command({"--lists", "LISTS.CFG", "CFG.TXT"}), 0);
+    EXPECT_EQ(read("HIST.TXT") != rebuilt, night.taken);
+  }
+  // The edited minutes count, not those the state kept for that line.
+  write("CALLER1", edited);
+  write("STATE.JSN", kept);
+  ASSERT_EQ(run_command({"--lists", "LISTS.CFG", "CFG.TXT"}), 0);
+  EXPECT_EQ(read("HIST.TXT"),
+            kTableHead +
+                " 1999-12        2       65   32.5     0      1     0   21  JOHN SMITH\r\n"
+                " 2000-01        2       17    8.5     1      0     1   00  ANN LEE\r\n"
+                " 2000-02        1        9    9.0     0      0     0   09  ANN LEE\r\n" +
+                kRule +
+                " ALL TIME       5       91   18.2     1      1     1   21  ANN LEE\r\n"
+                " Most calls in a day:  1 on 12-30-99\r\n"
+                " Longest call:         45 minutes, MARY JONES on 12-31-99\r\n"
+                " First call on record: 12-30-99 21:10, JOHN SMITH\r\n" +
+                kFooter);
+}
+
+// A generated live log of many buffers, grown by a day since the state was
+// left: the lines counted then are met again across the buffers' ends, read
+// in runs and line by line, and their figures are taken.
+TEST_F(HistoryTest, LiveLinesCountedAcrossTheLogsBuffersAreMetAgain) {
+  gencallers::GeneratorOptions o;
+  o.seed = 21;
+  o.last_day = {1995, 3, 31};
+  o.days = 31;
+  o.calls_per_day = 60;
+  gencallers::CallGenerator generator(o);
+  std::string log;
+  while (generator.next_call(log)) {
+  }
+  ASSERT_GT(log.size(), 3u * 256 * 1024);  // the log's buffer holds 256 KiB
+  // The night before: up to the last call ended before 03-31-95.
+  const std::size_t last_day = log.find("\r\n03-31-95 (");
+  ASSERT_NE(last_day, std::string::npos);
+  const std::size_t cut = log.rfind("\r\n*", last_day);
+  ASSERT_NE(cut, std::string::npos);
+  const std::string yesterday = log.substr(0, log.find("\r\n", cut + 2) + 2);
+  write_lines("CFG.TXT", config_lines("CALLER1", "NONE", "NONE"));
+  write_lines("DOORS.LST", {"LORD,Legend"});
+  write("CALLER1", yesterday);
+  write_settings("STATE.JSN");
+  ASSERT_EQ(run_command({"--lists", "LISTS.CFG", "CFG.TXT"}), 0);
+  HistoryState stored;
+  ASSERT_TRUE(read_history_state(read("STATE.JSN"), stored));
+  ASSERT_EQ(stored.live.size(), 1u);
+  const auto lines_of = [](const std::string& text) {
+    return static_cast<uint64_t>(std::count(text.begin(), text.end(), '\n'));
+  };
+  EXPECT_EQ(stored.live[0].lines, lines_of(yesterday));
+
+  write("CALLER1", log);
+  write_settings();
+  ASSERT_EQ(run_command({"--lists", "LISTS.CFG", "CFG.TXT"}), 0);
+  const std::string rebuilt = read("HIST.TXT");
+  write_settings("STATE.JSN");
+  const std::string state = read("STATE.JSN");
+  ASSERT_EQ(run_command({"--lists", "LISTS.CFG", "CFG.TXT"}), 0);
+  EXPECT_EQ(read("HIST.TXT"), rebuilt);
+  HistoryState left;
+  ASSERT_TRUE(read_history_state(read("STATE.JSN"), left));
+  ASSERT_EQ(left.live.size(), 1u);
+  EXPECT_EQ(left.live[0].lines, lines_of(log));
+  // Other figures under a matching check show that the stored ones are taken.
+  HistoryState forged = stored;
+  forged.live[0].figures.months.at(199503).minutes += 100;
+  write("STATE.JSN", history_state_text(forged));
+  ASSERT_EQ(run_command({"--lists", "LISTS.CFG", "CFG.TXT"}), 0);
+  EXPECT_NE(read("HIST.TXT"), rebuilt);
+}
+
+// A state file edited or cut short keeps its names, sizes and CRCs, but its
+// check no longer matches: it is told, the figures come from the archive
+// again, and the state left is a rebuild's.
+TEST_F(HistoryTest, EditedStateFileIsRebuiltNeverTrusted) {
+  write_board();
+  make_zip("CALLER1.ZIP", {{"1201-04.00", part1()}, {"0101-04.00", part2()}});
+  write("CALLER1", live_log());
+  write_settings("STATE.JSN");
+  ASSERT_EQ(run_command({"--lists", "LISTS.CFG", "CFG.TXT"}), 0);
+  ASSERT_EQ(read("HIST.TXT"), kTable);
+  const std::string kept = read("STATE.JSN");
+
+  struct Edit {
+    const char* what;
+    std::string from, to;
+  };
+  const Edit edits[] = {
+      {"a month's calls", "month\t199912\t2\t", "month\t199912\t3\t"},
+      {"a caller's calls of all time", "caller\tJOHN SMITH\t", "caller\tJOHN SMITH\t1"},
+      {"the check", "check\t", "check\t0"},
+      {"the last bytes cut off", "\n", ""},
+  };
+  for (const Edit& e : edits) {
+    SCOPED_TRACE(e.what);
+    std::string edited = kept;
+    // The cut takes the last line end, every other edit the first match.
+    const std::size_t at = e.to.empty() ? edited.rfind(e.from) : edited.find(e.from);
+    ASSERT_NE(at, std::string::npos);
+    edited.replace(at, e.from.size(), e.to);
+    if (e.to == "check\t0") edited.erase(edited.size() - 2, 1);  // the check keeps its length
+    write("STATE.JSN", edited);
+    error_lines_.clear();
+    ASSERT_EQ(run_command({"--lists", "LISTS.CFG", "CFG.TXT"}), 0);
+    EXPECT_NE(error_lines_.find("is damaged or of another version; rebuilt from the archives"),
+              std::string::npos)
+        << error_lines_;
+    EXPECT_EQ(read("HIST.TXT"), kTable);
+    EXPECT_EQ(read("STATE.JSN"), kept);
+  }
 }
 
 TEST_F(HistoryTest, AllTimeListsTakeTheArchivesAndNamesKeptOffStayOffTheTopCallers) {

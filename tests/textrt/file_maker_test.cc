@@ -143,6 +143,56 @@ TEST(FileMakerTest, PendingSetGoesInPlaceOnlyWhenWholeAndStopsAtAKeptFile) {
   EXPECT_EQ(file_failure("B", kKeptFile), "B: a file this run reads or writes, left as it is");
 }
 
+// A set is written out to the disk in one pass, after its last file is
+// written and before its first is renamed; a flush that fails leaves every
+// old file and no temporary.
+TEST(FileMakerTest, PendingSetIsFlushedWholeBeforeAnyRename) {
+  ScratchDir dir;
+  const std::vector<std::string> names = {"A", "B", "C"};
+  for (const std::string& name : names) dir.write(name, "old");
+  std::vector<std::pair<FileStep, std::string>> seen;
+  {
+    FaultHost host([&](FileStep step, const std::string& path) {
+      seen.emplace_back(step, fs::path(path).filename().string());
+      return 0;
+    });
+    const FileMaker maker(host);
+    PendingFiles set(maker);
+    for (const std::string& name : names) ASSERT_EQ(set.add(dir / name, "new"), 0);
+    std::string failed;
+    ASSERT_EQ(set.put_in_place(failed), 0);
+  }
+  using Step = std::pair<FileStep, std::string>;
+  EXPECT_EQ(seen, (std::vector<Step>{{FileStep::Create, "A"},
+                                     {FileStep::Write, "A"},
+                                     {FileStep::Create, "B"},
+                                     {FileStep::Write, "B"},
+                                     {FileStep::Create, "C"},
+                                     {FileStep::Write, "C"},
+                                     {FileStep::Flush, "A"},
+                                     {FileStep::Flush, "B"},
+                                     {FileStep::Flush, "C"},
+                                     {FileStep::Rename, "A"},
+                                     {FileStep::Rename, "B"},
+                                     {FileStep::Rename, "C"}}));
+  EXPECT_EQ(dir.read("A") + dir.read("B") + dir.read("C"), "newnewnew");
+
+  for (const std::string& name : names) dir.write(name, "old");
+  {
+    FaultHost host([&](FileStep step, const std::string& path) {
+      return step == FileStep::Flush && path == dir / "B" ? EIO : 0;
+    });
+    const FileMaker maker(host);
+    PendingFiles set(maker);
+    for (const std::string& name : names) ASSERT_EQ(set.add(dir / name, "new"), 0);
+    std::string failed;
+    EXPECT_EQ(set.put_in_place(failed), EIO);
+    EXPECT_EQ(failed, dir / "B");
+  }
+  EXPECT_EQ(dir.read("A") + dir.read("B") + dir.read("C"), "oldoldold");
+  EXPECT_EQ(names_in(dir.path()), names);
+}
+
 // The run time's maker refuses to replace a file the run opened, by its
 // identity: a link or another name for it too.
 TEST(FileMakerTest, RuntimeMakerKeepsTheRunsFiles) {

@@ -4,6 +4,7 @@
 
 #include <random>
 #include <string>
+#include <vector>
 
 #include "tests/trim/trim_test_support.h"
 #include "tests/trim/two_paths.h"
@@ -163,6 +164,51 @@ TEST_F(BulkPathTest, BulkAndPerLinePathsLeaveTheSameBytes) {
   // The pieces reach every part of the run: trims, and disks that fill up.
   EXPECT_GT(trimmed, 500);
   EXPECT_GT(stopped_by_full_disk, 50);
+}
+
+// A log whose part before the trim point spans several file buffers: the
+// bulk path keeps the held lines back while they fit the archive-part file's
+// buffer, so a disk that fills at any point of that part must stop both paths
+// at the same pass, with the same screen and bytes.
+TEST_F(BulkPathTest, APartOverSeveralBuffersFillsTheDiskAtTheSamePass) {
+  auto record = [](std::string text) {
+    text.resize(62, ' ');
+    return text + "\r\n";
+  };
+  std::string log;
+  for (int call = 0; call < 1500; ++call) {
+    // The date changes now and then, and one stretch has no date line for
+    // longer than the held lines' table.
+    if (call % 700 == 350) {
+      for (int i = 0; i < 600; ++i) log += record("      Minutes Used: " + std::to_string(i));
+    }
+    const std::string day = std::to_string(10 + call / 200);
+    log += record("11-" + day + "-93 (09:00) (1) OLD CALLER (2400)");
+    log += record("      => CONNECT 2400");
+    if (call % 500 == 7) log += "      (D) FILE.ZIP\nCompleted\r\n";  // left to the per-line path
+    log += record("      Minutes Used: 12");
+    log += record(std::string(62, '*'));
+  }
+  const std::size_t part = log.size();
+  log += record("11-20-93 (10:00) (1) RAY COOK (14400E) (G)");
+  for (int i = 0; i < 400; ++i) log += record("      Minutes Used: 7");
+
+  // Where a buffer of a power of two from 64 KiB would be written out, a
+  // byte either side, and within records.
+  std::vector<std::int64_t> limits = {1, 4000, 100003, 333333};
+  for (std::int64_t at = 65536; at < static_cast<std::int64_t>(part); at += 65536) {
+    for (std::int64_t d : {-1, 0, 1}) limits.push_back(at + d);
+  }
+  int stopped = 0;
+  for (const std::int64_t limit : limits) {
+    const TrimOutputs per_line = trim_outputs(log, false, limit, kDecember21);
+    const TrimOutputs bulk = trim_outputs(log, true, limit, kDecember21);
+    ASSERT_EQ(bulk.status, per_line.status) << "limit " << limit;
+    ASSERT_EQ(bulk.screen, per_line.screen) << "limit " << limit;
+    ASSERT_EQ(bulk.files, per_line.files) << "limit " << limit;
+    stopped += per_line.status != 0;
+  }
+  EXPECT_EQ(stopped, static_cast<int>(limits.size()));  // every limit lies within the part
 }
 
 TEST_F(BulkPathTest, EveryFrameOfTheBulkPathIsOneThePerLinePathShows) {
