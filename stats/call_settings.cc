@@ -232,13 +232,14 @@ std::string parse_call_settings(std::string_view bytes, const textrt::EnvLookup&
 }
 
 std::string read_call_settings(const std::string& dos_name, const textrt::EnvLookup& env,
-                               CallSettings& settings) {
-  std::string host;
-  if (std::string p = check_dos_name(dos_name, env); !p.empty()) return dos_name + ": " + p;
-  host = textrt::resolve_path(dos_name, env);
+                               CallSettings& settings, textrt::Host& host) {
+  std::string path;
+  if (const int error = textrt::lookup_path(dos_name, env, path, host)) {
+    return dos_name + ": " + std::string(textrt::error_message(error));
+  }
   std::string bytes;
-  if (std::string error = read_whole_file(host, bytes); !error.empty()) {
-    return dos_name + error.substr(host.size());
+  if (std::string error = read_whole_file(path, bytes, host); !error.empty()) {
+    return dos_name + error.substr(path.size());
   }
   const std::string problem = parse_call_settings(bytes, env, settings);
   return problem.empty() ? "" : dos_name + ", " + problem;

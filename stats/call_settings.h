@@ -73,8 +73,9 @@ std::string parse_call_settings(std::string_view bytes, const textrt::EnvLookup&
 
 // Reads the file `dos_name` (mapped through `env`'s drives) and parses it.
 // Returns an empty text, or the problem naming the file ("LISTS.CFG, line 4:
-// ...", "LISTS.CFG: No such file or directory").
+// ...", "LISTS.CFG: No such file or directory"). The file is looked up and
+// read through `host`.
 std::string read_call_settings(const std::string& dos_name, const textrt::EnvLookup& env,
-                               CallSettings& settings);
+                               CallSettings& settings, textrt::Host& host = textrt::Host::posix());
 
 }  // namespace norvane
