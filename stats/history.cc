@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <utility>
 
@@ -110,6 +111,30 @@ void drop_reading(CallReader& reader, Figures*& target, std::optional<std::strin
   held.reset();
 }
 
+// libzip converts the time of every entry with mktime while it opens an
+// archive, and with TZ unset the C library looks at /etc/localtime again on
+// each call: a stat of the file per entry. Naming that same file in TZ while
+// the archive opens has the zone loaded once. (The times are not used.)
+class LocalZoneNamed {
+ public:
+  LocalZoneNamed() : named_(std::getenv("TZ") == nullptr) {
+    if (named_) ::setenv("TZ", ":/etc/localtime", 1);
+  }
+  ~LocalZoneNamed() {
+    if (named_) ::unsetenv("TZ");
+  }
+  LocalZoneNamed(const LocalZoneNamed&) = delete;
+  LocalZoneNamed& operator=(const LocalZoneNamed&) = delete;
+
+ private:
+  bool named_;
+};
+
+zip_t* open_archive(const std::string& host, int& code) {
+  const LocalZoneNamed zone;
+  return zip_open(host.c_str(), ZIP_RDONLY, &code);
+}
+
 std::string zip_problem(int code) {
   zip_error_t error;
   zip_error_init_with_code(&error, code);
@@ -190,7 +215,7 @@ bool read_archive(StatsRun& run, History& history, int node, bool use_state, Fig
     return true;
   }
   int code = 0;
-  zip_t* archive = S_ISREG(st.st_mode) ? zip_open(host.c_str(), ZIP_RDONLY, &code) : nullptr;
+  zip_t* archive = S_ISREG(st.st_mode) ? open_archive(host, code) : nullptr;
   if (archive == nullptr) {
     history.told.push_back(dos + ": cannot be read as an archive (" +
                            (S_ISREG(st.st_mode) ? zip_problem(code) : std::string("not a file")) +
