@@ -85,7 +85,12 @@ struct History {
   std::array<std::optional<std::string>, 3> held;
   std::array<std::optional<std::string>, 3> live_first;  // each live log's first line
   bool state_parts_stored = false;  // this run leaves the stored parts and figures as they were
-  bool state_used = false;          // the figures of the parts read before come from the state file
+  // Then the stored figures are the archives' as they stand: they are moved
+  // into `archived`, not copied, and the state file's bytes before its live
+  // logs' records (stored_text) are written again as they were read.
+  bool stored_figures_moved = false;
+  std::string stored_text;
+  bool state_used = false;  // the figures of the parts read before come from the state file
   std::array<Figures*, 3> targets{};  // where each reader's calls go
   Figures archived;                   // the archives' calls
   Figures live;                       // the live logs' calls, but with the watch
@@ -175,12 +180,18 @@ void finish_history(StatsRun& run);
 // Whether the state this run leaves is the one it read: then it is not
 // written again.
 bool history_state_unchanged(const History& history);
-// The state this run leaves, the live logs' lines counted put in.
-const HistoryState& history_state_left(History& history);
+// The text of the state this run leaves, the live logs' lines counted put
+// in; what it takes from the stored state is moved out of it.
+std::string history_state_left_text(History& history);
 
 // The state file's text (history_state.cc), and back; false for a text that
 // is no such state, of another version, or whose check does not match.
+// `parts_end`, when given, is set to the size of the text's records before
+// its live logs' (the header, the names kept off, the archives and their
+// figures), which the second form takes as they are.
 std::string history_state_text(const HistoryState& state);
-bool read_history_state(std::string_view text, HistoryState& state);
+std::string history_state_text(std::string_view parts_text, const std::vector<LiveCache>& live);
+bool read_history_state(std::string_view text, HistoryState& state,
+                        std::size_t* parts_end = nullptr);
 
 }  // namespace norvane
