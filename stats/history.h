@@ -109,7 +109,8 @@ struct History {
     const char* run_end = nullptr;
   } live_lines;
   std::array<Figures, 3> live_nodes;
-  Figures total;  // both, once finish_history has run
+  Figures total;                        // both, once finish_history has run
+  std::vector<std::string> table_rows;  // the monthly table's rows, made for the first copy
   // The call lists of ALL TIME, which take the archives' calls too: then
   // every part is read, and the calls of the part being read wait in
   // `pending` until it has been read to its end.
