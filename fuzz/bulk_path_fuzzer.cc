@@ -18,12 +18,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::int64_t file_limit = data[0] & 2 ? 1 + data[1] + 256 * data[2] : 0;
   const std::string log(reinterpret_cast<const char*>(data) + 3, size - 3);
   fuzzing::ScratchFolder dir("norvane-fuzz");
-  dir.enter();
   std::vector<uint64_t> per_line_frames, bulk_frames;
   const kesti::testing::TrimOutputs per_line =
-      kesti::testing::trim_outputs(log, false, file_limit, clock, &per_line_frames);
+      kesti::testing::trim_outputs(dir.path(), log, false, file_limit, clock, &per_line_frames);
   const kesti::testing::TrimOutputs bulk =
-      kesti::testing::trim_outputs(log, true, file_limit, clock, &bulk_frames);
+      kesti::testing::trim_outputs(dir.path(), log, true, file_limit, clock, &bulk_frames);
   FUZZ_CHECK(bulk.status == per_line.status, "exit status %d in bulk, %d line by line", bulk.status,
              per_line.status);
   FUZZ_CHECK(bulk.screen == per_line.screen, "the screens differ");

@@ -12,6 +12,8 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
+#include <memory>
 #include <string>
 
 #include "fuzz/fuzz_support.h"
@@ -38,9 +40,12 @@ bool part_name(const std::string& name) {
   return true;
 }
 
-// The log's lines as the run time reads them; false when a line cannot be read.
-bool log_lines(std::vector<std::string>& lines) {
-  textrt::Runtime rt(fuzzing::quiet_options({}, {1993, 12, 21, 10, 35, 0, 0}));
+// The log's lines as the run time reads them through `host`; false when a
+// line cannot be read.
+bool log_lines(const std::shared_ptr<textrt::Host>& host, std::vector<std::string>& lines) {
+  textrt::RuntimeOptions options = fuzzing::quiet_options({}, {1993, 12, 21, 10, 35, 0, 0});
+  options.host = host;
+  textrt::Runtime rt(std::move(options));
   return textrt::error_of([&] {
            rt.open_file(kLog, 1, textrt::FileMode::Input);
            do {
@@ -57,10 +62,11 @@ std::string joined(const std::vector<std::string>& lines, size_t from, size_t to
   return out;
 }
 
-// The bytes of the archive's entry named like an archive-part file.
-bool archived_part(std::string& content) {
+// The bytes of the entry of the archive at `path` named like an archive-part
+// file.
+bool archived_part(const std::filesystem::path& path, std::string& content) {
   int error = 0;
-  zip_t* archive = zip_open(kArchive, ZIP_RDONLY, &error);
+  zip_t* archive = zip_open(path.c_str(), ZIP_RDONLY, &error);
   if (archive == nullptr) return false;
   zip_stat_t st;
   bool found = false;
@@ -86,17 +92,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const textrt::ClockReading& clock = kClocks[data[0] % 4];
   const std::string log(reinterpret_cast<const char*>(data) + 1, size - 1);
   fuzzing::ScratchFolder dir("norvane-fuzz");
-  dir.enter();
-  fuzzing::write_bytes(kLog, log);
+  // The run's names are in the folder; the archiver it starts runs there.
+  const auto host = std::make_shared<textrt::PosixHost>(dir.path().string());
+  fuzzing::write_bytes(dir.path() / kLog, log);
 
   std::string screen;
   textrt::RuntimeOptions options = fuzzing::quiet_options({kLog}, clock, environment);
+  options.host = host;
   options.output = [&screen](std::string_view text) { screen.append(text); };
   int status = kesti::run_kesti(std::move(options));
   FUZZ_CHECK(status == 0 || status == 1, "exit status %d", status);
   if (status == 1)
     FUZZ_CHECK(screen.find("Error: ") != std::string::npos, "status 1 without an error message");
-  FUZZ_CHECK(fuzzing::read_bytes(kLog) == log, "the callers log changed");
+  FUZZ_CHECK(fuzzing::read_bytes(dir.path() / kLog) == log, "the callers log changed");
 
   bool new_log = false, zip = false;
   std::string part;
@@ -117,11 +125,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return 0;
   }
   std::vector<std::string> lines;
-  FUZZ_CHECK(log_lines(lines), "a trim of a log whose lines cannot all be read");
-  std::string kept = fuzzing::read_bytes(kNewLog);
+  FUZZ_CHECK(log_lines(host, lines), "a trim of a log whose lines cannot all be read");
+  std::string kept = fuzzing::read_bytes(dir.path() / kNewLog);
   std::string archived;
   FUZZ_CHECK(zip && part.empty(), "after the trim the archive-part file is not in the archive");
-  FUZZ_CHECK(archived_part(archived), "the archive does not hold the archive-part file");
+  FUZZ_CHECK(archived_part(dir.path() / kArchive, archived),
+             "the archive does not hold the archive-part file");
   // The trim point t: the part holds lines 1..t, the new log lines t..n.
   bool split_found = false;
   for (size_t t = 1; t <= lines.size() && !split_found; ++t)

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <map>
 #include <optional>
 #include <string>
@@ -27,9 +28,9 @@ constexpr char kFile[] = "1221-10.35";
 // False when libzip cannot open the archive.
 using Entries = std::map<std::string, std::optional<std::string>>;
 
-bool read_archive(Entries& entries) {
+bool read_archive(const std::filesystem::path& path, Entries& entries) {
   int error = 0;
-  zip_t* archive = zip_open(kArchive, ZIP_RDONLY, &error);
+  zip_t* archive = zip_open(path.c_str(), ZIP_RDONLY, &error);
   if (archive == nullptr) return false;
   zip_int64_t count = zip_get_num_entries(archive, 0);
   for (zip_int64_t i = 0; i < count; ++i) {
@@ -63,25 +64,28 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string file(had_archive ? input.substr(at + 4) : input);
 
   fuzzing::ScratchFolder dir("norvane-fuzz");
-  dir.enter();
-  if (had_archive) fuzzing::write_bytes(kArchive, old_archive);
-  fuzzing::write_bytes(kFile, file);
+  const std::filesystem::path archive_path = dir.path() / kArchive;
+  const std::filesystem::path file_path = dir.path() / kFile;
+  // The archiver's names are in the folder.
+  textrt::PosixHost host(dir.path().string());
+  if (had_archive) fuzzing::write_bytes(archive_path, old_archive);
+  fuzzing::write_bytes(file_path, file);
   Entries before;
-  if (had_archive) read_archive(before);
+  if (had_archive) read_archive(archive_path, before);
 
   pkzip::PkzipRequest request;
   request.move = true;
   request.archive = kArchive;
   request.files = {kFile};
   int status = pkzip::update_archive(
-      request, [](const char*) -> const char* { return nullptr; }, quiet);
+      request, [](const char*) -> const char* { return nullptr; }, quiet, host);
 
   for (const std::string& name : fuzzing::list_names(dir.path()))
     FUZZ_CHECK(name == kArchive || name == kFile, "the archiver left %s", name.c_str());
   if (status == pkzip::kExitDone) {
-    FUZZ_CHECK(!std::filesystem::exists(kFile), "the moved file is still there");
+    FUZZ_CHECK(!std::filesystem::exists(file_path), "the moved file is still there");
     Entries after;
-    FUZZ_CHECK(read_archive(after), "the written archive cannot be opened");
+    FUZZ_CHECK(read_archive(archive_path, after), "the written archive cannot be opened");
     FUZZ_CHECK(after.count(kFile) && after[kFile] == file, "the archive lacks the file's bytes");
     // An entry that was damaged before may stay damaged; a sound one stays sound.
     for (const auto& [name, content] : before)
@@ -91,10 +95,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return 0;
   }
   FUZZ_CHECK(status == pkzip::kExitUnchanged, "update_archive returned %d", status);
-  FUZZ_CHECK(fuzzing::read_bytes(kFile) == file, "a failed move changed the file");
+  FUZZ_CHECK(fuzzing::read_bytes(file_path) == file, "a failed move changed the file");
   if (had_archive)
-    FUZZ_CHECK(fuzzing::read_bytes(kArchive) == old_archive, "a failed update changed the archive");
+    FUZZ_CHECK(fuzzing::read_bytes(archive_path) == old_archive,
+               "a failed update changed the archive");
   else
-    FUZZ_CHECK(!std::filesystem::exists(kArchive), "a failed update left an archive");
+    FUZZ_CHECK(!std::filesystem::exists(archive_path), "a failed update left an archive");
   return 0;
 }

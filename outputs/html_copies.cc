@@ -231,7 +231,7 @@ std::string write_html_copies(const WebPageSet& set, const std::string& dir,
     std::string error;
     const std::string path = output_path(dir, names[i], ".html", error);
     if (!error.empty()) return error;
-    if (error = read_whole_file(b.host_path, bytes); !error.empty()) {
+    if (error = read_whole_file(b.host_path, bytes, files.host()); !error.empty()) {
       return path + ": cannot read the bulletin " + error;
     }
     screens.push_back(bulletin_screen(b, bytes));
@@ -240,7 +240,9 @@ std::string write_html_copies(const WebPageSet& set, const std::string& dir,
                        i < set.picture_links.size() ? set.picture_links[i] : "", b.plain,
                        screens.back().rows.size()});
   }
-  if (std::string error = make_output_dir(dir); !error.empty()) return error;
+  if (std::string error = make_output_dir(dir, files.host()); !error.empty()) {
+    return error;
+  }
   for (std::size_t i = 0; i < entries.size(); ++i) {
     std::string error;
     const std::string path = output_path(dir, names[i], ".html", error);

@@ -1,6 +1,7 @@
 #include "outputs/output_files.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -20,11 +21,25 @@ std::string failure(const std::string& path, int error) {
 
 }  // namespace
 
-std::string make_output_dir(const std::string& dir) {
-  std::error_code ec;
-  std::filesystem::create_directories(dir, ec);
-  if (ec) return failure(dir, ec.value());
-  if (!std::filesystem::is_directory(dir, ec)) return failure(dir, ENOTDIR);
+std::string make_output_dir(const std::string& dir, textrt::Host& host) {
+  // Each folder on the way, from the top, made when missing.
+  std::filesystem::path folder;
+  for (const std::filesystem::path& part : std::filesystem::path(dir)) {
+    folder /= part;
+    if (part.empty()) continue;
+    const std::string path = folder.string();
+    struct stat st {};
+    int error = host.stat(path, st, true);
+    if (error == ENOENT) {
+      error = host.make_folder(path, 0777);
+      if (error == EEXIST)
+        error = host.stat(path, st, true);  // made meanwhile
+      else if (error == 0)
+        st.st_mode = S_IFDIR;
+    }
+    if (error == 0 && !S_ISDIR(st.st_mode)) error = ENOTDIR;
+    if (error != 0) return failure(dir, error);
+  }
   return "";
 }
 
@@ -81,7 +96,9 @@ std::string output_path(const std::string& dir, const std::string& name, const c
 
 std::string write_copies(textrt::PendingFiles& pending, const std::vector<AnsiBulletin>& bulletins,
                          const std::string& dir, const char* suffix, const CopyMaker& make) {
-  if (std::string error = make_output_dir(dir); !error.empty()) return error;
+  if (std::string error = make_output_dir(dir, pending.maker().host()); !error.empty()) {
+    return error;
+  }
   const std::vector<std::string> names = copy_names(bulletins);
   std::string bytes;
   std::string copy;
@@ -116,10 +133,13 @@ std::string link_text(std::string_view path) {
   return out;
 }
 
-std::string relative_link(const std::string& from_dir, const std::string& to_path) {
+std::string relative_link(textrt::Host& host, const std::string& from_dir,
+                          const std::string& to_path) {
   std::error_code ec;
-  const std::filesystem::path from = std::filesystem::absolute(from_dir, ec).lexically_normal();
-  const std::filesystem::path to = std::filesystem::absolute(to_path, ec).lexically_normal();
+  const std::filesystem::path from =
+      std::filesystem::absolute(host.system_name(from_dir), ec).lexically_normal();
+  const std::filesystem::path to =
+      std::filesystem::absolute(host.system_name(to_path), ec).lexically_normal();
   std::filesystem::path rel = to.lexically_relative(from);
   if (rel.empty()) rel = to;
   return link_text(rel.generic_string());

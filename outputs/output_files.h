@@ -14,8 +14,9 @@
 
 namespace norvane {
 
-// Creates `dir` and any missing parent; an existing folder is fine.
-std::string make_output_dir(const std::string& dir);
+// Creates `dir` and any missing parent through `host`; an existing folder is
+// fine.
+std::string make_output_dir(const std::string& dir, textrt::Host& host = textrt::Host::posix());
 
 // Reads all of `path` into `bytes`.
 std::string read_whole_file(const std::string& path, std::string& bytes,
@@ -58,9 +59,10 @@ std::string write_copies(textrt::PendingFiles& pending, const std::vector<AnsiBu
 std::string link_text(std::string_view path);
 
 // The link from a page in `from_dir` to `to_path`, both as given on the
-// command line (relative to the current folder or absolute), for a link
-// that still holds once both are in place.
-std::string relative_link(const std::string& from_dir, const std::string& to_path);
+// command line (relative to the host's working folder or absolute), for a
+// link that still holds once both are in place.
+std::string relative_link(textrt::Host& host, const std::string& from_dir,
+                          const std::string& to_path);
 
 // Puts every file of `pending` in place; an empty text or the message of the
 // file that could not be.

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <random>
@@ -11,7 +12,14 @@ namespace norvane {
 
 namespace {
 
-constexpr std::size_t kBlock = 1 << 18;
+constexpr std::size_t kBlock = 1 << 20;
+// Room on the disk is taken ahead of the writes, as much again as is
+// written, within these bounds.
+constexpr off_t kLeastReserve = off_t{1} << 20;
+constexpr off_t kMostReserve = off_t{32} << 20;
+// The bytes written that are sent on to the disk at a time while the file
+// is written, so that the sync at the end waits for little more than the last.
+constexpr off_t kWriteOutStep = off_t{32} << 20;
 constexpr int kNameTries = 16;
 
 // Six characters no other process can foresee.
@@ -44,12 +52,41 @@ std::string PartFile::open(const std::string& path, const textrt::FileMaker& fil
   capacity_ = 2 * kBlock;  // a block and the line that fills it
   buffer_ = std::make_unique<char[]>(capacity_);
   size_ = 0;
+  written_ = reserved_ = written_out_ = 0;
+  reserving_ = true;
   return "";
 }
 
+// A file given its blocks as it grows costs the system more per write than
+// one written into room taken ahead. Where the file system cannot take
+// room, or has not that much, the file goes on without, and what was taken
+// beyond its bytes is given back at once: it never holds room another file
+// of the run may need.
+void PartFile::reserve_ahead() {
+  const off_t end = written_ + static_cast<off_t>(size_);
+  if (!reserving_ || end <= reserved_) return;
+  const off_t length = std::max(std::clamp(written_, kLeastReserve, kMostReserve), end - reserved_);
+  textrt::Host& host = files_->host();
+  if (host.reserve(fd_, reserved_, length) == 0) {
+    reserved_ += length;
+    return;
+  }
+  reserving_ = false;
+  error_ = host.truncate(fd_, written_);
+  reserved_ = written_;
+}
+
 void PartFile::flush() {
+  if (error_ == 0 && size_ > 0) reserve_ahead();
   if (error_ == 0 && size_ > 0) {
     error_ = files_->write_all(fd_, std::string_view(buffer_.get(), size_));
+    written_ += static_cast<off_t>(size_);
+    // Only a start: the sync in commit is what makes the file durable, and
+    // tells a failure of the writing.
+    if (error_ == 0 && written_ - written_out_ >= kWriteOutStep) {
+      files_->host().start_writing_out(fd_, written_out_, written_ - written_out_);
+      written_out_ = written_;
+    }
   }
   size_ = 0;
 }
@@ -85,6 +122,8 @@ std::string PartFile::commit() {
   flush();
   int error = error_;
   textrt::Host& host = files_->host();
+  // The room taken beyond the last byte goes back before the file is synced.
+  if (error == 0 && reserved_ > written_) error = host.truncate(fd_, written_);
   if (error == 0) error = files_->flush(fd_);
   if (error == 0) error = host.set_mode(fd_, textrt::complete_file_mode());
   if (const int closed = host.close(fd_); error == 0) error = closed;

@@ -4,6 +4,8 @@
 // FileMaker (textrt/file_maker.h), as every other file of the outputs.
 #pragma once
 
+#include <sys/types.h>
+
 #include <memory>
 #include <string>
 #include <string_view>
@@ -41,6 +43,7 @@ class PartFile {
   void abandon();
 
  private:
+  void reserve_ahead();
   void flush();
 
   const textrt::FileMaker* files_ = nullptr;
@@ -51,6 +54,10 @@ class PartFile {
   std::size_t capacity_ = 0;
   int fd_ = -1;
   int error_ = 0;
+  off_t written_ = 0;      // bytes that reached the file
+  off_t reserved_ = 0;     // room taken for the file's first bytes
+  off_t written_out_ = 0;  // bytes sent on to the disk before the sync
+  bool reserving_ = true;
 };
 
 }  // namespace norvane

@@ -59,11 +59,12 @@ std::set<std::string> listed_names(int fd) {
   return names;
 }
 
-// Whether `dir` is the current folder or one above it.
-bool holds_current_folder(const std::string& dir) {
+// Whether `dir` is the host's working folder or one above it.
+bool holds_current_folder(textrt::Host& host, const std::string& dir) {
   std::error_code ec;
-  const fs::path here = fs::current_path(ec);
-  const fs::path target = fs::weakly_canonical(dir, ec);
+  const fs::path here = fs::weakly_canonical(host.system_name("."), ec);
+  if (ec) return false;
+  const fs::path target = fs::weakly_canonical(host.system_name(dir), ec);
   if (ec) return false;
   for (fs::path p = here; !p.empty(); p = p.parent_path()) {
     if (p == target) return true;
@@ -80,8 +81,9 @@ bool holds_kept_file(const textrt::FileMaker& maker, const std::string& dir, int
   return false;
 }
 
-// Whether `dir` is the root of a mount (a folder bound in for a service
-// that may write it alone): it cannot be renamed.
+// Whether `dir` (a name for the system's calls) is the root of a mount (a
+// folder bound in for a service that may write it alone): it cannot be
+// renamed.
 bool is_mount_root(const std::string& dir) {
   struct statx stx {};
   if (::statx(AT_FDCWD, dir.c_str(), AT_SYMLINK_NOFOLLOW, 0, &stx) != 0) return false;
@@ -89,8 +91,9 @@ bool is_mount_root(const std::string& dir) {
          (stx.stx_attributes & STATX_ATTR_MOUNT_ROOT) != 0;
 }
 
-// Removes what `folder` holds that the set wrote (`ours`), then the list and
-// the folder itself; a folder of something else stays.
+// Removes what `folder` (a name for the system's calls) holds that the set
+// wrote (`ours`), then the list and the folder itself; a folder of something
+// else stays.
 void remove_set(const std::string& folder, const std::set<std::string>& ours) {
   const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
   if (fd < 0) {
@@ -117,27 +120,32 @@ WebFolder::WebFolder(const textrt::FileMaker& files, std::string dir)
 
 WebFolder::~WebFolder() {
   if (fresh_.empty()) return;
-  const int fd = ::open(fresh_.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  const std::string fresh = maker_.host().system_name(fresh_);
+  const int fd = ::open(fresh.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
   if (fd < 0) return;
   const std::vector<std::string> names = names_in(fd);
   ::close(fd);
-  remove_set(fresh_, std::set<std::string>(names.begin(), names.end()));
+  remove_set(fresh, std::set<std::string>(names.begin(), names.end()));
 }
 
 std::string WebFolder::begin() {
   const fs::path parent = fs::path(dir_).parent_path();
   if (!parent.empty()) {
-    if (std::string error = make_output_dir(parent.string()); !error.empty()) return error;
+    if (std::string error = make_output_dir(parent.string(), maker_.host()); !error.empty()) {
+      return error;
+    }
   }
+  textrt::Host& host = maker_.host();
+  const std::string dir = host.system_name(dir_);
   struct stat st {};
-  if (::lstat(dir_.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
-    const int fd = ::open(dir_.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (::lstat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+    const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) return textrt::file_failure(dir_, errno);
     const bool in_place =
-        holds_current_folder(dir_) || is_mount_root(dir_) || holds_kept_file(maker_, dir_, fd);
+        holds_current_folder(host, dir_) || is_mount_root(dir) || holds_kept_file(maker_, dir_, fd);
     ::close(fd);
     if (in_place) return "";
-  } else if (::lstat(dir_.c_str(), &st) == 0 && !S_ISLNK(st.st_mode)) {
+  } else if (::lstat(dir.c_str(), &st) == 0 && !S_ISLNK(st.st_mode)) {
     return textrt::file_failure(dir_, ENOTDIR);
   }
   if (const int e = maker_.make_folder_beside(dir_, fresh_); e != 0) {
@@ -145,7 +153,7 @@ std::string WebFolder::begin() {
     // Only DIR may be written (a service's view of the disk): the files go
     // into it.
     const bool only_dir = e == EROFS || e == EACCES || e == EPERM;
-    return only_dir && ::lstat(dir_.c_str(), &st) == 0 && S_ISDIR(st.st_mode)
+    return only_dir && ::lstat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode)
                ? ""
                : textrt::file_failure(dir_, e);
   }
@@ -159,7 +167,8 @@ std::string WebFolder::as_final(const std::string& message) const {
 
 std::string WebFolder::finish() {
   if (fresh_.empty()) return "";
-  const int fresh_fd = ::open(fresh_.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  const int fresh_fd = ::open(maker_.host().system_name(fresh_).c_str(),
+                              O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
   if (fresh_fd < 0) return textrt::file_failure(dir_, errno);
   ours_ = names_in(fresh_fd);
   ::close(fresh_fd);
@@ -171,7 +180,9 @@ std::string WebFolder::finish() {
 
 std::string WebFolder::put_in_place() {
   if (fresh_.empty()) return "";
-  const int fresh_fd = ::open(fresh_.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  textrt::Host& host = maker_.host();
+  const int fresh_fd =
+      ::open(host.system_name(fresh_).c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
   if (fresh_fd < 0) return textrt::file_failure(dir_, errno);
   const std::vector<std::string>& ours = ours_;
   const std::set<std::string> ours_set(ours.begin(), ours.end());
@@ -182,7 +193,8 @@ std::string WebFolder::put_in_place() {
   int error = 0;
   std::set<std::string> last_set;
   std::vector<std::string> carried;
-  const int old_fd = ::open(dir_.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  const int old_fd =
+      ::open(host.system_name(dir_).c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
   if (error == 0 && old_fd >= 0) {
     struct stat st {};
     if (::fstat(old_fd, &st) == 0) mode = st.st_mode & 07777;
@@ -213,7 +225,7 @@ std::string WebFolder::put_in_place() {
   fresh_.clear();
   if (replaced) {
     last_set.insert(ours.begin(), ours.end());
-    remove_set(old, last_set);
+    remove_set(host.system_name(old), last_set);
   }
 
   return "";

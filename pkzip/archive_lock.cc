@@ -1,8 +1,6 @@
 #include "pkzip/archive_lock.h"
 
 #include <fcntl.h>
-#include <sys/file.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <filesystem>
@@ -11,17 +9,19 @@
 namespace pkzip {
 
 FolderLock::~FolderLock() {
-  if (fd_ >= 0) ::close(fd_);
+  if (lock_fd_ >= 0) host_.close(lock_fd_);
+  if (fd_ >= 0) host_.close(fd_);
 }
 
 bool FolderLock::acquire(const std::string& archive, std::chrono::milliseconds wait) {
   const std::string folder = std::filesystem::path(archive).parent_path().string();
-  fd_ = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd_ < 0) return true;
+  if (host_.open(folder.empty() ? "." : folder, O_RDONLY | O_DIRECTORY, 0, fd_) != 0) {
+    fd_ = -1;
+    return true;
+  }
   const auto deadline = std::chrono::steady_clock::now() + wait;
-  while (::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
-    if (errno == EINTR) continue;
-    if (errno != EWOULDBLOCK) return true;
+  while (const int error = host_.lock(fd_, lock_fd_)) {
+    if (error != EWOULDBLOCK) return true;
     if (std::chrono::steady_clock::now() >= deadline) return false;
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }

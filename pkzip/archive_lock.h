@@ -8,6 +8,8 @@
 #include <chrono>
 #include <string>
 
+#include "textrt/host.h"
+
 namespace pkzip {
 
 // How long a PKZIP waits for another in the same folder to finish.
@@ -15,7 +17,9 @@ inline constexpr std::chrono::milliseconds kLockWait{60'000};
 
 class FolderLock {
  public:
-  FolderLock() = default;
+  // The folder is opened and locked through `host`, which must outlive the
+  // lock.
+  explicit FolderLock(textrt::Host& host = textrt::Host::posix()) : host_(host) {}
   ~FolderLock();
   FolderLock(const FolderLock&) = delete;
   FolderLock& operator=(const FolderLock&) = delete;
@@ -27,7 +31,9 @@ class FolderLock {
   bool acquire(const std::string& archive, std::chrono::milliseconds wait);
 
  private:
-  int fd_ = -1;
+  textrt::Host& host_;
+  int fd_ = -1;       // the folder
+  int lock_fd_ = -1;  // the descriptor holding its lock
 };
 
 }  // namespace pkzip

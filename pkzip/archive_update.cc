@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "pkzip/archive_file.h"
 #include "pkzip/parallel_deflate.h"
 #include "textrt/error.h"
 
@@ -27,44 +28,45 @@ void report(std::FILE* err, const std::string& message) {
   std::fprintf(err, "PKZIP: %s\n", message.c_str());
 }
 
-bool resolve(const std::string& name, const textrt::EnvLookup& env, std::string& host,
-             std::FILE* err) {
-  const int error = textrt::lookup_path(name, env, host);
+bool resolve(textrt::Host& host, const std::string& name, const textrt::EnvLookup& env,
+             std::string& path, std::FILE* err) {
+  const int error = textrt::lookup_path(name, env, path, host);
   if (error != 0) report(err, name + ": " + std::string(textrt::error_message(error)));
   return error == 0;
 }
 
 // Makes the renamed archive durable before any file it now holds is deleted.
-void sync_to_disk(const std::string& path) {
-  int fd = ::open(path.c_str(), O_RDONLY);
-  if (fd >= 0) {
-    ::fsync(fd);
-    ::close(fd);
-  }
+void sync_to_disk(textrt::Host& host, const std::string& path) {
   std::string folder = std::filesystem::path(path).parent_path().string();
-  fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY);
-  if (fd >= 0) {
-    ::fsync(fd);
-    ::close(fd);
+  const struct {
+    const std::string& name;
+    int flags;
+  } files[] = {{path, O_RDONLY}, {folder.empty() ? "." : folder, O_RDONLY | O_DIRECTORY}};
+  for (const auto& f : files) {
+    int fd = -1;
+    if (host.open(f.name, f.flags, 0, fd) == 0) {
+      host.flush(fd);
+      host.close(fd);
+    }
   }
 }
 
 // Checks every file before the archive is touched.
-bool collect_members(const PkzipRequest& request, const textrt::EnvLookup& env,
+bool collect_members(textrt::Host& host, const PkzipRequest& request, const textrt::EnvLookup& env,
                      const std::string& archive_host, std::vector<Member>& members,
                      std::FILE* err) {
   struct stat archive_stat {};
-  bool archive_exists = ::stat(archive_host.c_str(), &archive_stat) == 0;
+  bool archive_exists = host.stat(archive_host, archive_stat, true) == 0;
   for (const std::string& file : request.files) {
     Member m{file, {}, entry_name_for(file)};
-    if (!resolve(file, env, m.host, err)) return false;
+    if (!resolve(host, file, env, m.host, err)) return false;
     if (m.entry.empty()) {
       report(err, "no file name in " + file);
       return false;
     }
     struct stat st {};
-    if (::stat(m.host.c_str(), &st) != 0) {
-      report(err, "cannot read " + file + ": " + std::strerror(errno));
+    if (const int e = host.stat(m.host, st, true)) {
+      report(err, "cannot read " + file + ": " + std::strerror(e));
       return false;
     }
     if (!S_ISREG(st.st_mode)) {
@@ -86,28 +88,42 @@ bool collect_members(const PkzipRequest& request, const textrt::EnvLookup& env,
   return true;
 }
 
+// Up to `size` bytes of the file open at `fd`, fewer only at its end; -1
+// when it cannot be read.
+std::int64_t read_full(textrt::Host& host, int fd, char* buffer, std::size_t size) {
+  std::size_t filled = 0;
+  while (filled < size) {
+    std::size_t got = 0;
+    if (host.read(fd, buffer + filled, size - filled, got) != 0) return -1;
+    if (got == 0) break;
+    filled += got;
+  }
+  return static_cast<std::int64_t>(filled);
+}
+
 // True when entry `index` of the archive holds exactly the bytes of the file.
-bool same_content(zip_t* archive, zip_uint64_t index, const std::string& host) {
+bool same_content(textrt::Host& host, zip_t* archive, zip_uint64_t index, const std::string& path) {
   zip_stat_t st;
   struct stat file_stat {};
   if (zip_stat_index(archive, index, 0, &st) != 0 || (st.valid & ZIP_STAT_SIZE) == 0 ||
-      ::stat(host.c_str(), &file_stat) != 0 ||
+      host.stat(path, file_stat, true) != 0 ||
       st.size != static_cast<zip_uint64_t>(file_stat.st_size)) {
     return false;
   }
   zip_file_t* entry = zip_fopen_index(archive, index, 0);
-  std::FILE* file = std::fopen(host.c_str(), "rb");
-  bool same = entry != nullptr && file != nullptr;
+  int file = -1;
+  if (host.open(path, O_RDONLY, 0, file) != 0) file = -1;
+  bool same = entry != nullptr && file >= 0;
   std::vector<char> a(65536), b(65536);
   while (same) {
     zip_int64_t got = zip_fread(entry, a.data(), a.size());
-    std::size_t read = std::fread(b.data(), 1, b.size(), file);
-    same = got >= 0 && static_cast<std::size_t>(got) == read &&
-           std::memcmp(a.data(), b.data(), read) == 0;
+    const std::int64_t read = read_full(host, file, b.data(), b.size());
+    same = got >= 0 && read >= 0 && got == read &&
+           std::memcmp(a.data(), b.data(), static_cast<std::size_t>(read)) == 0;
     if (read == 0) break;
   }
   if (entry != nullptr) zip_fclose(entry);
-  if (file != nullptr) std::fclose(file);
+  if (file >= 0) host.close(file);
   return same;
 }
 
@@ -119,10 +135,12 @@ enum class Earlier { None, SameBytes, Kept, Failed };
 // same day and minute comes again a year later, and that month must not be
 // lost. An entry with the same bytes (a second run in the same minute)
 // already holds the file and stays as it is.
-Earlier keep_earlier_entry(zip_t* archive, const Member& m) {
+Earlier keep_earlier_entry(textrt::Host& host, zip_t* archive, const Member& m) {
   zip_int64_t index = zip_name_locate(archive, m.entry.c_str(), 0);
   if (index < 0) return Earlier::None;
-  if (same_content(archive, static_cast<zip_uint64_t>(index), m.host)) return Earlier::SameBytes;
+  if (same_content(host, archive, static_cast<zip_uint64_t>(index), m.host)) {
+    return Earlier::SameBytes;
+  }
   std::string kept;
   for (int n = 1;; ++n) {
     kept = m.entry + "." + std::to_string(n);
@@ -143,30 +161,33 @@ std::string entry_name_for(std::string_view file) {
   return std::string(file.substr(start));
 }
 
-int update_archive(const PkzipRequest& request, const textrt::EnvLookup& env, std::FILE* err) {
+int update_archive(const PkzipRequest& request, const textrt::EnvLookup& env, std::FILE* err,
+                   textrt::Host& host) {
   std::string archive_host;
-  if (!resolve(request.archive, env, archive_host, err)) return kExitUnchanged;
+  if (!resolve(host, request.archive, env, archive_host, err)) return kExitUnchanged;
   std::vector<Member> members;
-  if (!collect_members(request, env, archive_host, members, err)) return kExitUnchanged;
+  if (!collect_members(host, request, env, archive_host, members, err)) return kExitUnchanged;
   const int threads = request.threads > 0 ? request.threads : processors_available();
 
-  int open_error = 0;
-  zip_t* archive = zip_open(archive_host.c_str(), ZIP_CREATE, &open_error);
+  zip_error_t error;
+  zip_error_init(&error);
+  zip_source_t* file = archive_file_source(host, archive_host, &error);
+  zip_t* archive = file != nullptr ? zip_open_from_source(file, ZIP_CREATE, &error) : nullptr;
   if (archive == nullptr) {
-    zip_error_t error;
-    zip_error_init_with_code(&error, open_error);
+    if (file != nullptr) zip_source_free(file);
     report(err, "cannot open archive " + request.archive + ": " + zip_error_strerror(&error));
     zip_error_fini(&error);
     return kExitUnchanged;
   }
+  zip_error_fini(&error);
   for (const Member& m : members) {
-    const Earlier earlier = keep_earlier_entry(archive, m);
+    const Earlier earlier = keep_earlier_entry(host, archive, m);
     if (earlier == Earlier::SameBytes) continue;
     // Deflated here, on every processor; libzip stores the stream as it comes.
     std::string problem;
     zip_source_t* source = earlier == Earlier::Failed
                                ? nullptr
-                               : parallel_deflate_source(archive, m.host, threads, problem);
+                               : parallel_deflate_source(archive, m.host, threads, problem, host);
     zip_int64_t index = -1;
     if (source != nullptr) {
       index = zip_file_add(archive, m.entry.c_str(), source, ZIP_FL_ENC_GUESS);
@@ -184,14 +205,14 @@ int update_archive(const PkzipRequest& request, const textrt::EnvLookup& env, st
     zip_discard(archive);
     return kExitUnchanged;
   }
-  sync_to_disk(archive_host);
+  sync_to_disk(host, archive_host);
 
   if (!request.move) return kExitDone;
   int status = kExitDone;
   for (const Member& m : members) {
-    if (::unlink(m.host.c_str()) != 0) {
+    if (const int e = host.unlink(m.host)) {
       report(err, "added " + m.given + " to " + request.archive +
-                      " but cannot delete it: " + std::strerror(errno));
+                      " but cannot delete it: " + std::strerror(e));
       status = kExitNotDeleted;
     }
   }

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "pkzip/command_line.h"
+#include "textrt/host.h"
 #include "textrt/host_path.h"
 
 namespace pkzip {
@@ -28,7 +29,9 @@ std::string entry_name_for(std::string_view file);
 // names mapped through `env`. The new archive is written beside the old one and renamed into place
 // on success, so any failure leaves the old archive and every file as they were. Only then, for a
 // move, the files are deleted. Each failure is reported on `err` with the file it concerns; returns
-// the exit status.
-int update_archive(const PkzipRequest& request, const textrt::EnvLookup& env, std::FILE* err);
+// the exit status. The archive is read, written, put in place and synced, and the moved files
+// deleted, through `host`.
+int update_archive(const PkzipRequest& request, const textrt::EnvLookup& env, std::FILE* err,
+                   textrt::Host& host = textrt::Host::posix());
 
 }  // namespace pkzip

@@ -230,6 +230,7 @@ namespace {
 
 // The source's state: the open file, and the deflate of it while libzip reads.
 struct DeflateSource {
+  textrt::Host* host = nullptr;
   int fd = -1;
   int threads = 1;
   time_t mtime = 0;
@@ -301,7 +302,7 @@ zip_int64_t deflate_source_command(DeflateSource* s, void* data, zip_uint64_t le
       return zip_error_to_data(&s->error, data, length);
     case ZIP_SOURCE_FREE:
       s->deflate.reset();
-      ::close(s->fd);
+      s->host->close(s->fd);
       zip_error_fini(&s->error);
       delete s;
       return 0;
@@ -332,15 +333,17 @@ zip_int64_t deflate_source_callback(void* state, void* data, zip_uint64_t length
 }  // namespace
 
 zip_source_t* parallel_deflate_source(zip_t* archive, const std::string& path, int threads,
-                                      std::string& problem) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+                                      std::string& problem, textrt::Host& host) {
+  int fd = -1;
   struct stat st {};
-  if (fd < 0 || ::fstat(fd, &st) != 0) {
-    problem = std::strerror(errno);
-    if (fd >= 0) ::close(fd);
+  int error = host.open(path, O_RDONLY, 0, fd);
+  if (error == 0 && (error = host.stat_open(fd, st)) != 0) host.close(fd);
+  if (error != 0) {
+    problem = std::strerror(error);
     return nullptr;
   }
   auto* state = new DeflateSource;
+  state->host = &host;
   state->fd = fd;
   state->threads = threads;
   state->mtime = st.st_mtime;
@@ -350,7 +353,7 @@ zip_source_t* parallel_deflate_source(zip_t* archive, const std::string& path, i
   if (source == nullptr) {
     problem = zip_strerror(archive);
     zip_error_fini(&state->error);
-    ::close(fd);
+    host.close(fd);
     delete state;
   }
   return source;

@@ -19,6 +19,8 @@
 #include <thread>
 #include <vector>
 
+#include "textrt/host.h"
+
 namespace pkzip {
 
 inline constexpr std::size_t kChunkBytes = 128 * 1024;
@@ -94,8 +96,11 @@ class ParallelDeflate {
 // A libzip source for the file at `path` (opened now) whose data is its
 // deflate stream made on `threads` threads: libzip stores it as it comes,
 // with the CRC and sizes the source reports once it has been read. Returns
-// nullptr with the reason in `problem` when the file cannot be opened.
+// nullptr with the reason in `problem` when the file cannot be opened. The
+// file is opened, looked at and closed through `host`; the deflate reads its
+// descriptor.
 zip_source_t* parallel_deflate_source(zip_t* archive, const std::string& path, int threads,
-                                      std::string& problem);
+                                      std::string& problem,
+                                      textrt::Host& host = textrt::Host::posix());
 
 }  // namespace pkzip

@@ -10,7 +10,7 @@
 namespace pkzip {
 
 int run_pkzip(const std::vector<std::string>& arguments, const textrt::EnvLookup& env,
-              std::FILE* out, std::FILE* err) {
+              std::FILE* out, std::FILE* err, textrt::Host& host) {
   if (textrt::handle_info_arguments(arguments, kProgramInfo, out)) return kExitDone;
   PkzipRequest request;
   std::string problem = parse_command_line(arguments, request);
@@ -22,10 +22,10 @@ int run_pkzip(const std::vector<std::string>& arguments, const textrt::EnvLookup
   }
   // A name that does not resolve is reported by the update itself.
   std::string archive;
-  if (textrt::lookup_path(request.archive, env, archive) != 0) {
-    return update_archive(request, env, err);
+  if (textrt::lookup_path(request.archive, env, archive, host) != 0) {
+    return update_archive(request, env, err, host);
   }
-  FolderLock lock;
+  FolderLock lock(host);
   if (!lock.acquire(archive, kLockWait)) {
     std::fprintf(err,
                  "PKZIP: %s: another PKZIP kept its folder's archives for %lld s; nothing done\n",
@@ -34,7 +34,7 @@ int run_pkzip(const std::vector<std::string>& arguments, const textrt::EnvLookup
                      std::chrono::duration_cast<std::chrono::seconds>(kLockWait).count()));
     return kExitUnchanged;
   }
-  return update_archive(request, env, err);
+  return update_archive(request, env, err, host);
 }
 
 }  // namespace pkzip

@@ -133,6 +133,17 @@ uint64_t name_hash(std::string_view name) {
 
 }  // namespace
 
+bool CallLists::excluded(std::string_view name) const {
+  for (const std::string& e : settings_.excluded) {
+    // Folding keeps the length: a name of another length is not compared.
+    if (e.size() != name.size()) continue;
+    std::size_t i = 0;
+    while (i < name.size() && fold_name_byte(name[i]) == e[i]) ++i;
+    if (i == name.size()) return true;
+  }
+  return false;
+}
+
 uint32_t CallLists::caller_number(const std::string& name) {
   const auto hash = static_cast<uint32_t>(name_hash(name));
   const std::size_t mask = slots_.size() - 1;
@@ -162,15 +173,13 @@ uint32_t CallLists::caller_number(const std::string& name) {
 
 void CallLists::add(const CallRecord& call, bool archived) {
   ++calls_read_;
-  if (!settings_.excluded.empty()) {
-    folded_.assign(call.name);
-    for (char& c : folded_) c = textrt::fold(c);
-    if (std::find(settings_.excluded.begin(), settings_.excluded.end(), folded_) !=
-        settings_.excluded.end()) {
-      return;
-    }
+  if (excluded(call.name)) return;
+  // The calls of a log come day after day: a date is read once.
+  if (call.date != day_date_) {
+    day_date_ = call.date;
+    day_ = day_number(call.date);
   }
-  const int32_t day = day_number(call.date);
+  const int32_t day = day_;
   bool numbered = false;
   uint32_t number = 0;
   for (PeriodTable& p : periods_) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <climits>
 #include <cstdint>
 #include <cstring>
 #include <optional>
@@ -91,6 +92,7 @@ class CallLists {
   };
   static std::size_t index(ListKind kind) { return static_cast<std::size_t>(kind); }
   uint32_t caller_number(const std::string& name);
+  bool excluded(std::string_view name) const;
 
   CallSettings settings_;
   std::vector<PeriodTable> periods_;
@@ -115,7 +117,8 @@ class CallLists {
   std::vector<LastCall> last_;
   std::vector<LastPlace> last_heap_;
   uint64_t calls_read_ = 0;
-  std::string folded_;  // the name being looked up in the exclusion list
+  std::string day_date_;  // the date of the last call added, and its day number
+  int32_t day_ = INT32_MIN;
 };
 
 // What a run with --calls or --lists keeps of its calls: the reader the scan

@@ -4,6 +4,10 @@
 #include <climits>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "stats/log_scan.h"
 #include "textrt/text.h"
 
@@ -142,6 +146,25 @@ void CallRecord::clear() {
   end_time.clear();
 }
 
+std::size_t text_end(std::string_view line) {
+  std::size_t end = line.size();
+#if defined(__SSE2__)
+  // 32 bytes at a time from the end: a record padded to its width ends in
+  // fewer blanks than that, so one look nearly always finds its text.
+  const __m128i blanks = _mm_set1_epi8(' ');
+  for (; end >= 32; end -= 32) {
+    const char* p = line.data() + end - 32;
+    const auto low = static_cast<uint32_t>(_mm_movemask_epi8(
+        _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), blanks)));
+    const auto high = static_cast<uint32_t>(_mm_movemask_epi8(
+        _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16)), blanks)));
+    const uint32_t others = ~(low | high << 16);  // bit k: p[k] is not a blank
+    if (others != 0) return end - static_cast<std::size_t>(std::countl_zero(others));
+  }
+#endif
+  return content_end(line.substr(0, end));
+}
+
 int32_t day_number(std::string_view d) {
   if (d.size() != 8 || !digits_at(d, 0, 2) || d[2] != '-' || !digits_at(d, 3, 2) || d[5] != '-' ||
       !digits_at(d, 6, 2)) {
@@ -215,7 +238,7 @@ void CallReader::read_line(std::string_view line) {
 // logoff line closes the open call; any other (a missed connection) is
 // passed over.
 void CallReader::logon(std::string_view line) {
-  std::string_view rest = line.substr(16, content_end(line) - 16);
+  std::string_view rest = line.substr(16, text_end(line) - 16);
   int node = log_node_;
   if (rest.size() >= 3 && rest[0] == ' ' && rest[1] == '(' && is_digit(rest[2])) {
     std::size_t k = 2;
@@ -272,103 +295,150 @@ void CallReader::logon(std::string_view line) {
   }
 }
 
+namespace {
+
+// What an event line a call keeps is, by the text it begins with.
+enum class EventKind {
+  None,
+  File,
+  Door,
+  Paged,
+  Back,
+  Bulletin,
+  Minutes,
+  Message,
+  Comment,
+  Chat,
+  NewUser,
+  Star,  // "*" ... "NEW USER" ... "*"
+};
+
+struct EventStart {
+  EventKind kind = EventKind::None;
+  std::size_t length = 0;  // of the text it begins with
+};
+
+template <std::size_t N>
+EventStart begins(std::string_view t, const char (&prefix)[N], EventKind kind) {
+  return t.starts_with(std::string_view(prefix, N - 1)) ? EventStart{kind, N - 1} : EventStart{};
+}
+
+// The kind of an event text from its first bytes; most event lines ("=>
+// CONNECT", "Caller Number", "Batch Dnld", a conference joined) are none.
+EventStart event_start(std::string_view t) {
+  switch (t[0]) {
+    case '(':
+      if (t.size() >= 4 && (t[1] == 'D' || t[1] == 'U') && t[2] == ')' && t[3] == ' ') {
+        return {EventKind::File, 4};
+      }
+      return {};
+    case 'O':
+      if (EventStart e = begins(t, "Opened Door (", EventKind::Door); e.length) return e;
+      if (EventStart e = begins(t, "Opened DOOR (", EventKind::Door); e.length) return e;
+      return begins(t, "Operator Paged", EventKind::Paged);
+    case 'B':
+      if (EventStart e = begins(t, "Back from DOS", EventKind::Back); e.length) return e;
+      return begins(t, "Bulletin", EventKind::Bulletin);
+    case 'M':
+      if (EventStart e = begins(t, "Minutes Used", EventKind::Minutes); e.length) return e;
+      return begins(t, "Message Left", EventKind::Message);
+    case 'C':
+      return begins(t, "Comment", EventKind::Comment);
+    case 'S':
+      return begins(t, "Sysop CHAT", EventKind::Chat);
+    case 'N':
+      if (EventStart e = begins(t, "Node CHAT ent", EventKind::Chat); e.length) return e;
+      return begins(t, "NEW USER", EventKind::NewUser);
+    case '*':
+      return {EventKind::Star, 1};
+    default:
+      return {};
+  }
+}
+
+}  // namespace
+
 // An indented line inside a call. Later versions of the board cut the text at
 // column 53 and end the line with the time as "HH:MM:SS".
 void CallReader::event(std::string_view line) {
   const std::size_t first = leading_blanks(line);
   if (first == line.size()) return;
-  // Most event lines ("=> CONNECT", "Caller Number") hold nothing a call keeps.
-  switch (line[first]) {
-    case 'C':
-      if (!line.substr(first).starts_with("Comment")) return;
-      break;
-    case '(':
-    case 'O':
-    case 'B':
-    case 'M':
-    case 'S':
-    case 'N':
-    case '*':
-      break;
-    default:
-      return;
-  }
-  std::string_view text = line.substr(0, content_end(line));
+  const EventStart start = event_start(line.substr(first));
+  if (start.kind == EventKind::None) return;
+  std::string_view text = line.substr(0, text_end(line));
   int32_t stamp = -1;
   const std::size_t n = text.size();
   if (n >= 9 && text[n - 9] == ' ' && text[n - 3] == ':' && digits_at(text, n - 2, 2)) {
     stamp = clock_minute(text, n - 8);
     if (stamp >= 0) text = trim_right(text.substr(0, n - 9));
   }
-  // Blanks end the text already; it begins at `first` unless it is all blanks.
-  if (text.size() <= first) return;
+  // The text is the line's from `first` up to its blanks and time stamp: it
+  // still begins as the line does when it is as long as that beginning.
+  if (text.size() < first + start.length) return;
   text.remove_prefix(first);
   CallRecord& c = batch_[completed_];
-  switch (text[0]) {
-    case '(':
-      if (text.starts_with("(D) ") || text.starts_with("(U) ")) {
-        FileTransfer& f = c.files.emplace_back();
-        f.direction = text[1];
-        const std::string_view rest = trim_left(text.substr(4));
-        f.name = rest.substr(0, rest.find(' '));
-        if (const std::size_t u = find_after_blank(text, "using ");
-            u != std::string_view::npos && u + 7 < text.size() && text[u + 7] != ' ') {
-          f.protocol = text[u + 7];
-        }
-        if (const std::size_t r = text.find("CPS="); r != std::string_view::npos) {
-          f.cps = leading_number(text.substr(r + 4));
-        }
-        f.completed = text.find("Completed") != std::string_view::npos;
-        if (f.completed) (f.direction == 'D' ? c.downloads : c.uploads) += 1;
+  switch (start.kind) {
+    case EventKind::File: {
+      FileTransfer& f = c.files.emplace_back();
+      f.direction = text[1];
+      const std::string_view rest = trim_left(text.substr(4));
+      f.name = rest.substr(0, rest.find(' '));
+      if (const std::size_t u = find_after_blank(text, "using ");
+          u != std::string_view::npos && u + 7 < text.size() && text[u + 7] != ' ') {
+        f.protocol = text[u + 7];
+      }
+      if (const std::size_t r = text.find("CPS="); r != std::string_view::npos) {
+        f.cps = leading_number(text.substr(r + 4));
+      }
+      f.completed = text.find("Completed") != std::string_view::npos;
+      if (f.completed) (f.direction == 'D' ? c.downloads : c.uploads) += 1;
+      break;
+    }
+    case EventKind::Door: {
+      DoorVisit& d = c.doors.emplace_back();
+      const std::string_view rest = text.substr(13);
+      d.name = rest.substr(0, rest.find(')'));
+      d.opened_at = event_minute(text, stamp);
+      door_pending_ = true;
+      break;
+    }
+    case EventKind::Paged:
+      c.paged = true;
+      break;
+    case EventKind::Back:
+      // Closes the door opened last, once; its minutes when both times are known.
+      if (door_pending_) {
+        DoorVisit& d = c.doors.back();
+        const int32_t back = event_minute(text, stamp);
+        if (back >= 0 && d.opened_at >= 0) d.minutes = (back - d.opened_at + 1440) % 1440;
+        door_pending_ = false;
       }
       break;
-    case 'O':
-      if (text.starts_with("Opened Door (") || text.starts_with("Opened DOOR (")) {
-        DoorVisit& d = c.doors.emplace_back();
-        const std::string_view rest = text.substr(13);
-        d.name = rest.substr(0, rest.find(')'));
-        d.opened_at = event_minute(text, stamp);
-        door_pending_ = true;
-      } else if (text.starts_with("Operator Paged")) {
-        c.paged = true;
+    case EventKind::Bulletin:
+      c.bulletins += 1;
+      break;
+    case EventKind::Minutes:
+      if (const std::size_t colon = text.find(':'); colon != std::string_view::npos) {
+        const int32_t minutes = leading_number(text.substr(colon + 1));
+        if (minutes >= 0) c.minutes = minutes;
       }
       break;
-    case 'B':
-      if (text.starts_with("Back from DOS")) {
-        // Closes the door opened last, once; its minutes when both times are known.
-        if (door_pending_) {
-          DoorVisit& d = c.doors.back();
-          const int32_t back = event_minute(text, stamp);
-          if (back >= 0 && d.opened_at >= 0) d.minutes = (back - d.opened_at + 1440) % 1440;
-          door_pending_ = false;
-        }
-      } else if (text.starts_with("Bulletin")) {
-        c.bulletins += 1;
-      }
+    case EventKind::Message:
+      c.messages += 1;
       break;
-    case 'M':
-      if (text.starts_with("Minutes Used")) {
-        const std::size_t colon = text.find(':');
-        if (colon != std::string_view::npos) {
-          const int32_t minutes = leading_number(text.substr(colon + 1));
-          if (minutes >= 0) c.minutes = minutes;
-        }
-      } else if (text.starts_with("Message Left")) {
-        c.messages += 1;
-      }
+    case EventKind::Comment:
+      c.comments += 1;
       break;
-    case 'C':
-      if (text.starts_with("Comment")) c.comments += 1;
+    case EventKind::Chat:
+      c.chat = true;
       break;
-    case 'S':
-    case 'N':
-      if (text.starts_with("Sysop CHAT") || text.starts_with("Node CHAT ent")) c.chat = true;
-      if (text.starts_with("NEW USER")) c.new_user = true;
+    case EventKind::NewUser:
+      c.new_user = true;
       break;
-    case '*':
+    case EventKind::Star:
       if (text.find("NEW USER") != std::string_view::npos) c.new_user = true;
       break;
-    default:
+    case EventKind::None:
       break;
   }
 }

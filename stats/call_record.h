@@ -63,6 +63,9 @@ constexpr int full_year(int yy) { return yy >= 80 ? 1900 + yy : 2000 + yy; }
 // such a date. Consecutive days have consecutive numbers.
 int32_t day_number(std::string_view mm_dd_yy);
 
+// The length of `line` without its trailing blanks.
+std::size_t text_end(std::string_view line);
+
 // "MM-DD-YY" of a day number.
 std::string date_of_day(int32_t day);
 
@@ -91,7 +94,7 @@ class CallReader {
   void hand_over();
 
   // The batch of the scan's reader.
-  static constexpr std::size_t kScanBatch = 32;
+  static constexpr std::size_t kScanBatch = 128;
   // Whether a call has begun and not yet ended.
   bool call_open() const { return open_; }
 

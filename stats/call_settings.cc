@@ -119,7 +119,36 @@ std::string at_line(int line, const std::string& problem) {
   return "line " + std::to_string(line) + ": " + problem;
 }
 
+// The small letters of code page 437 that have a capital, and that capital.
+constexpr std::pair<unsigned char, unsigned char> kCodePageCases[] = {
+    {0x87, 0x80},  // ç Ç
+    {0x81, 0x9a},  // ü Ü
+    {0x82, 0x90},  // é É
+    {0x84, 0x8e},  // ä Ä
+    {0x86, 0x8f},  // å Å
+    {0x91, 0x92},  // æ Æ
+    {0x94, 0x99},  // ö Ö
+    {0xa4, 0xa5},  // ñ Ñ
+};
+
+constexpr std::array<char, 256> kNameFold = [] {
+  std::array<char, 256> t{};
+  for (int b = 0; b < 256; ++b) t[static_cast<std::size_t>(b)] = static_cast<char>(b);
+  for (int b = 'a'; b <= 'z'; ++b)
+    t[static_cast<std::size_t>(b)] = static_cast<char>(b - 'a' + 'A');
+  for (const auto& [small, capital] : kCodePageCases) t[small] = static_cast<char>(capital);
+  return t;
+}();
+
 }  // namespace
+
+char fold_name_byte(char c) { return kNameFold[static_cast<unsigned char>(c)]; }
+
+std::string folded_name(std::string_view name) {
+  std::string out(name);
+  for (char& c : out) c = fold_name_byte(c);
+  return out;
+}
 
 bool CallSettings::any_list() const {
   return std::any_of(lists.begin(), lists.end(), [](const ListSetting& l) { return l.on; });
@@ -155,7 +184,7 @@ std::string parse_call_settings(std::string_view bytes, const textrt::EnvLookup&
     const std::string_view value = trim(line.substr(equals + 1));
     if (value.empty()) return at_line(number, name + " has no value");
     if (name == "EXCLUDE") {
-      settings.excluded.push_back(folded(value));
+      settings.excluded.push_back(folded_name(value));
       continue;
     }
     if (name.starts_with("HISTORY")) {
@@ -232,13 +261,14 @@ std::string parse_call_settings(std::string_view bytes, const textrt::EnvLookup&
 }
 
 std::string read_call_settings(const std::string& dos_name, const textrt::EnvLookup& env,
-                               CallSettings& settings) {
-  std::string host;
-  if (std::string p = check_dos_name(dos_name, env); !p.empty()) return dos_name + ": " + p;
-  host = textrt::resolve_path(dos_name, env);
+                               CallSettings& settings, textrt::Host& host) {
+  std::string path;
+  if (const int error = textrt::lookup_path(dos_name, env, path, host)) {
+    return dos_name + ": " + std::string(textrt::error_message(error));
+  }
   std::string bytes;
-  if (std::string error = read_whole_file(host, bytes); !error.empty()) {
-    return dos_name + error.substr(host.size());
+  if (std::string error = read_whole_file(path, bytes, host); !error.empty()) {
+    return dos_name + error.substr(path.size());
   }
   const std::string problem = parse_call_settings(bytes, env, settings);
   return problem.empty() ? "" : dos_name + ", " + problem;

@@ -10,7 +10,7 @@
 // neither; LIST_PERIOD is ALL (the default), TODAY, WEEK (the last 7 days),
 // MONTH (this month) or "MM-DD-YY TO MM-DD-YY"; LIST_COUNT is 1 to 999
 // (default COUNT, else 10). EXCLUDE = NAME, as often as needed, keeps a name
-// off every list, case not mattering.
+// off every list, case not mattering (fold_name_byte).
 #pragma once
 
 #include <array>
@@ -53,9 +53,15 @@ struct HistorySetting {
   std::string state;
 };
 
+// A byte of a caller's name as the exclusion list compares it: the letters of
+// code page 437 that have both cases as capitals (a..z, and the board's own
+// ç ü é ä å æ ö ñ as Ç Ü É Ä Å Æ Ö Ñ), any other byte as it is.
+char fold_name_byte(char c);
+std::string folded_name(std::string_view name);
+
 struct CallSettings {
   std::array<ListSetting, kListKinds> lists;
-  std::vector<std::string> excluded;  // folded to upper case
+  std::vector<std::string> excluded;  // folded_name
   HistorySetting history;
   bool any_list() const;
   bool any_all_time_list() const;  // which asks for the history too
@@ -73,8 +79,9 @@ std::string parse_call_settings(std::string_view bytes, const textrt::EnvLookup&
 
 // Reads the file `dos_name` (mapped through `env`'s drives) and parses it.
 // Returns an empty text, or the problem naming the file ("LISTS.CFG, line 4:
-// ...", "LISTS.CFG: No such file or directory").
+// ...", "LISTS.CFG: No such file or directory"). The file is looked up and
+// read through `host`.
 std::string read_call_settings(const std::string& dos_name, const textrt::EnvLookup& env,
-                               CallSettings& settings);
+                               CallSettings& settings, textrt::Host& host = textrt::Host::posix());
 
 }  // namespace norvane

@@ -205,9 +205,9 @@ bool read_archive(StatsRun& run, History& history, int node, bool use_state, Fig
     return true;
   }
   struct stat st;
-  if (::stat(host.c_str(), &st) != 0) {
-    if (errno != ENOENT && errno != ENOTDIR)
-      history.told.push_back(dos + ": " + std::strerror(errno));
+  if (const int error = rt.host().stat(host, st, true)) {
+    if (error != ENOENT && error != ENOTDIR)
+      history.told.push_back(dos + ": " + std::strerror(error));
     return true;  // no archive: no history
   }
   if (S_ISDIR(st.st_mode)) {
@@ -425,7 +425,7 @@ void read_history_archives(StatsRun& run) {
   // The lists need every call: the state file is written but not read.
   if (!history.state_path.empty() && history.lists == nullptr) {
     std::string bytes;
-    const std::string error = read_whole_file(history.state_path, bytes);
+    const std::string error = read_whole_file(history.state_path, bytes, run.rt.host());
     HistoryState stored;
     std::size_t parts_end = 0;
     if (error.empty()) {

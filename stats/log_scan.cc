@@ -5,6 +5,7 @@
 #include <bit>
 #include <cstring>
 #include <iterator>
+#include <optional>
 #include <utility>
 
 #include "stats/call_lists.h"
@@ -319,6 +320,36 @@ void take_line(StatsRun& run) {
   if ((markers & kMarkSorry) == 0) classify_line(run, markers);
 }
 
+// The lines the scan has taken and the call reader is yet to read, handed to
+// it some at a time, so that the reader's code runs line after line instead
+// of between the scan's; at the latest when the lines are left, also when
+// the run ends inside the scan of a line: the reader then has read every
+// line up to that one, as it would have read them one by one.
+class PendingCallLines {
+ public:
+  explicit PendingCallLines(StatsRun& run) : run_(run) {}
+  ~PendingCallLines() { hand_over(); }
+  PendingCallLines(const PendingCallLines&) = delete;
+  PendingCallLines& operator=(const PendingCallLines&) = delete;
+
+  // `line` must stay valid, in the log's buffer, until it is handed over.
+  void add(std::string_view line) {
+    lines_[count_++] = line;
+    if (count_ == kLines) hand_over();
+  }
+
+ private:
+  void hand_over() {
+    for (std::size_t i = 0; i < count_; ++i) give_call_line(run_, lines_[i], true);
+    count_ = 0;
+  }
+
+  static constexpr std::size_t kLines = 128;
+  StatsRun& run_;
+  std::array<std::string_view, kLines> lines_;
+  std::size_t count_ = 0;
+};
+
 // The plain lines (textrt/plain_lines.h) at the log's read position, taken
 // straight from its buffer as the read loop would take them: each one the
 // read statement's and, for all but the last, the end test's step, which
@@ -332,6 +363,9 @@ bool take_plain_lines(StatsRun& run, [[maybe_unused]] bool& first) {
   textrt::BulkAccess bulk(rt);
   const std::string_view bytes = bulk.unread_bytes_if_any(kInputFile);
   std::size_t lines = 0;
+  // The lines stand in the log's buffer until they are skipped, below.
+  std::optional<PendingCallLines> call_lines;
+  if constexpr (kCalls) call_lines.emplace(run);
   const std::size_t taken = textrt::visit_plain_lines(bytes, [&](std::string_view line) {
     rt.statements_left_out(lines == 0 ? 1 : 2, 0);  // the end test before, the read
     bulk.count_line_read();
@@ -342,12 +376,13 @@ bool take_plain_lines(StatsRun& run, [[maybe_unused]] bool& first) {
                                 run.scan.log_line);
       }
       first = false;
-      give_call_line(run, line, true);
+      call_lines->add(line);
     }
     take_line(run);
     ++lines;
     return true;
   });
+  call_lines.reset();
   if (lines == 0) return false;
   if constexpr (kCalls) {
     if (run.history != nullptr) watch_live_flush(*run.history);

@@ -95,7 +95,8 @@ int run_command_line(textrt::RuntimeOptions options, std::FILE* messages) {
   if (!line.outputs.lists_file.empty()) {
     const textrt::EnvLookup env =
         options.environment ? options.environment : textrt::process_environment();
-    problem = read_call_settings(line.outputs.lists_file, env, settings);
+    problem = read_call_settings(line.outputs.lists_file, env, settings,
+                                 options.host ? *options.host : textrt::Host::posix());
     if (!problem.empty()) {
       std::fprintf(messages, "norvane: --lists %s\n%s", problem.c_str(), kUsage);
       std::fflush(messages);

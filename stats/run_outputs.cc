@@ -56,13 +56,15 @@ struct PlannedFile {
 
 // Where a file put in place at `path` lands: its folder as reached (absolute,
 // links followed) and its own name, which a rename replaces, link or not;
-// two spellings of one place compare equal.
-std::string place_of(const std::string& path) {
+// two spellings of one place compare equal. Names are taken in the host's
+// working folder.
+std::string place_of(textrt::Host& host, const std::string& path) {
   const std::filesystem::path given(path);
+  const std::string parent =
+      host.system_name(given.has_parent_path() ? given.parent_path().string() : ".");
   std::error_code ec;
-  std::filesystem::path folder = std::filesystem::weakly_canonical(
-      given.has_parent_path() ? given.parent_path() : std::filesystem::path("."), ec);
-  if (ec) folder = std::filesystem::absolute(given.parent_path(), ec).lexically_normal();
+  std::filesystem::path folder = std::filesystem::weakly_canonical(parent, ec);
+  if (ec) folder = std::filesystem::absolute(parent, ec).lexically_normal();
   return (folder / given.filename()).string();
 }
 
@@ -99,7 +101,7 @@ bool planned_files_free(const StatsRun& run, const std::vector<PlannedFile>& pla
                         std::FILE* messages) {
   bool free = true;
   std::vector<std::string> places;
-  for (const PlannedFile& p : planned) places.push_back(place_of(p.path));
+  for (const PlannedFile& p : planned) places.push_back(place_of(run.rt.host(), p.path));
   for (std::size_t i = 0; i < planned.size(); ++i) {
     std::string reason;
     if (run.rt.is_run_file(planned[i].path)) reason = "a file this run reads or writes";
@@ -135,7 +137,9 @@ bool write_web_set(const StatsRun& run, const RunOutputs& outputs,
   const textrt::FileMaker& files = run.rt.file_maker();
   const bool html = !outputs.html_dir.empty();
   const bool png = !outputs.png_dir.empty();
-  const bool shared = html && png && place_of(outputs.html_dir) == place_of(outputs.png_dir);
+  const bool shared =
+      html && png &&
+      place_of(run.rt.host(), outputs.html_dir) == place_of(run.rt.host(), outputs.png_dir);
   std::unique_ptr<WebFolder> html_folder;
   std::unique_ptr<WebFolder> png_folder;
   if (png) {
@@ -170,7 +174,7 @@ bool write_web_set(const StatsRun& run, const RunOutputs& outputs,
         set.picture_links.push_back(
             b.plain || next >= names.size()
                 ? ""
-                : relative_link(outputs.html_dir,
+                : relative_link(run.rt.host(), outputs.html_dir,
                                 (std::filesystem::path(outputs.png_dir) / (names[next++] + ".png"))
                                     .string()));
       }
@@ -225,7 +229,7 @@ int write_run_outputs(const StatsRun& run, int status, const RunOutputs& outputs
     set.run_time = textrt::format_time(now);
     set.generated_at = context.generated_at;
     if (!outputs.json_file.empty() && !outputs.html_dir.empty()) {
-      set.json_link = relative_link(outputs.html_dir, outputs.json_file);
+      set.json_link = relative_link(run.rt.host(), outputs.html_dir, outputs.json_file);
     }
     failed = !write_web_set(run, outputs, pages, pictures, set, context.outputs, messages);
   }

@@ -10,6 +10,8 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <filesystem>
+#include <system_error>
 
 namespace textrt {
 
@@ -18,16 +20,40 @@ Host& Host::posix() {
   return host;
 }
 
+PosixHost::PosixHost(const std::string& folder) {
+  std::error_code failure;
+  const std::filesystem::path full = std::filesystem::absolute(folder, failure);
+  folder_ = (failure ? std::filesystem::path(folder) : full).lexically_normal().string();
+  while (folder_.size() > 1 && folder_.back() == '/') folder_.pop_back();
+}
+
+std::string PosixHost::at(const std::string& path) const {
+  if (folder_.empty() || path.starts_with('/')) return path;
+  return path.empty() ? folder_ : folder_ + "/" + path;
+}
+
+template <class Make>
+int PosixHost::make_named(std::string& pattern, Make make) {
+  std::string name = at(pattern);
+  const int error = make(name);
+  // The system filled in bytes of the pattern's own, the end of `name`.
+  if (error == 0) pattern = name.substr(name.size() - pattern.size());
+  return error;
+}
+
 int PosixHost::open(const std::string& path, int flags, mode_t mode, int& fd) {
-  while ((fd = ::open(path.c_str(), flags | O_CLOEXEC, mode)) < 0) {
+  const std::string name = at(path);
+  while ((fd = ::open(name.c_str(), flags | O_CLOEXEC, mode)) < 0) {
     if (errno != EINTR) return errno;
   }
   return 0;
 }
 
 int PosixHost::create_temporary(std::string& pattern, int suffix_length, int& fd) {
-  fd = ::mkostemps(pattern.data(), suffix_length, O_CLOEXEC);
-  return fd < 0 ? errno : 0;
+  return make_named(pattern, [&](std::string& name) {
+    fd = ::mkostemps(name.data(), suffix_length, O_CLOEXEC);
+    return fd < 0 ? errno : 0;
+  });
 }
 
 int PosixHost::read(int fd, void* buffer, std::size_t size, std::size_t& got) {
@@ -53,12 +79,28 @@ int PosixHost::write(int fd, std::string_view bytes, std::size_t& written) {
   return 0;
 }
 
+int PosixHost::seek(int fd, off_t offset, int whence, off_t& position) {
+  position = ::lseek(fd, offset, whence);
+  return position < 0 ? errno : 0;
+}
+
 int PosixHost::flush(int fd) { return ::fsync(fd) == 0 ? 0 : errno; }
+
+int PosixHost::reserve(int fd, off_t offset, off_t length) {
+  return ::fallocate(fd, FALLOC_FL_KEEP_SIZE, offset, length) == 0 ? 0 : errno;
+}
+
+int PosixHost::truncate(int fd, off_t length) { return ::ftruncate(fd, length) == 0 ? 0 : errno; }
+
+int PosixHost::start_writing_out(int fd, off_t offset, off_t length) {
+  return ::sync_file_range(fd, offset, length, SYNC_FILE_RANGE_WRITE) == 0 ? 0 : errno;
+}
 
 int PosixHost::close(int fd) { return ::close(fd) != 0 && errno != EINTR ? errno : 0; }
 
 int PosixHost::stat(const std::string& path, struct stat& st, bool follow_links) {
-  const int r = follow_links ? ::stat(path.c_str(), &st) : ::lstat(path.c_str(), &st);
+  const std::string name = at(path);
+  const int r = follow_links ? ::stat(name.c_str(), &st) : ::lstat(name.c_str(), &st);
   return r == 0 ? 0 : errno;
 }
 
@@ -69,23 +111,35 @@ int PosixHost::set_mode(int fd, mode_t mode) { return ::fchmod(fd, mode) == 0 ? 
 int PosixHost::set_blocking(int fd) { return ::fcntl(fd, F_SETFL, 0) == 0 ? 0 : errno; }
 
 int PosixHost::rename(const std::string& from, const std::string& to, RenameMode mode) {
-  if (mode == RenameMode::Replace) return std::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
+  const std::string old_name = at(from);
+  const std::string new_name = at(to);
+  if (mode == RenameMode::Replace) {
+    return std::rename(old_name.c_str(), new_name.c_str()) == 0 ? 0 : errno;
+  }
   const unsigned flags = mode == RenameMode::Exchange ? RENAME_EXCHANGE : RENAME_NOREPLACE;
-  return ::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), flags) == 0 ? 0 : errno;
+  return ::renameat2(AT_FDCWD, old_name.c_str(), AT_FDCWD, new_name.c_str(), flags) == 0 ? 0
+                                                                                         : errno;
 }
 
 int PosixHost::create_temporary_folder(std::string& pattern) {
-  return ::mkdtemp(pattern.data()) != nullptr ? 0 : errno;
+  return make_named(
+      pattern, [](std::string& name) { return ::mkdtemp(name.data()) != nullptr ? 0 : errno; });
 }
 
 int PosixHost::remove_folder(const std::string& path) {
-  return ::rmdir(path.c_str()) == 0 ? 0 : errno;
+  return ::rmdir(at(path).c_str()) == 0 ? 0 : errno;
 }
 
-int PosixHost::unlink(const std::string& path) { return ::unlink(path.c_str()) == 0 ? 0 : errno; }
+int PosixHost::make_folder(const std::string& path, mode_t mode) {
+  return ::mkdir(at(path).c_str(), mode) == 0 ? 0 : errno;
+}
+
+int PosixHost::unlink(const std::string& path) {
+  return ::unlink(at(path).c_str()) == 0 ? 0 : errno;
+}
 
 int PosixHost::list_folder(const std::string& folder, std::vector<std::string>& names) {
-  DIR* d = ::opendir(folder.c_str());
+  DIR* d = ::opendir(at(folder).c_str());
   if (d == nullptr) return errno;
   while (const dirent* e = ::readdir(d)) {
     const std::string_view name(e->d_name);
@@ -109,8 +163,15 @@ int PosixHost::lock(int fd, int& lock_fd) {
 }
 
 bool PosixHost::can_start(const std::string& path) {
+  const std::string name = at(path);
   struct stat st;
-  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(path.c_str(), X_OK) == 0;
+  return ::stat(name.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(name.c_str(), X_OK) == 0;
+}
+
+std::string PosixHost::full_name(const std::string& path) {
+  std::error_code failure;
+  const std::filesystem::path full = std::filesystem::absolute(at(path), failure);
+  return failure ? path : full.lexically_normal().string();
 }
 
 int PosixHost::start(const std::string& program, const std::vector<std::string>& arguments,
@@ -127,8 +188,15 @@ int PosixHost::start(const std::string& program, const std::vector<std::string>&
   pid_t pid = 0;
   status = 0;
   waited = false;
+  // Named from the root when under the folder, as the child changes to the
+  // folder before it starts the program.
+  const std::string name = at(program);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  if (!folder_.empty()) posix_spawn_file_actions_addchdir_np(&actions, folder_.c_str());
   const int failure =
-      ::posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), envp.data());
+      ::posix_spawn(&pid, name.c_str(), &actions, nullptr, argv.data(), envp.data());
+  posix_spawn_file_actions_destroy(&actions);
   if (failure != 0) return failure;
   pid_t ended = 0;
   while ((ended = ::waitpid(pid, &status, 0)) < 0 && errno == EINTR) {

@@ -1,9 +1,10 @@
 // The host's files and programs, behind one interface: every open, read,
-// write, flush, look-up, rename, delete, folder listing, lock and program
-// start of the run time goes through a Host, so a test can stand in for any
-// of them (a write that fails, a full disk, a rename or a start refused)
-// without touching the whole process. PosixHost is the real one and the
-// default; HostWrapper forwards every call, for a test to override a few.
+// write, seek, flush, look-up, rename, delete, folder making and listing,
+// lock and program start of the run time goes through a Host, so a test can
+// stand in for any of them (a write that fails, a full disk, a rename or a
+// start refused) without touching the whole process. PosixHost is the real
+// one and the default; HostWrapper forwards every call, for a test to
+// override a few.
 //
 // Each call returns 0 or the errno of its failure; EINTR is retried inside.
 // Calls are made when a file is opened, filled, flushed or closed, never per
@@ -44,8 +45,24 @@ class Host {
   // All of `bytes`; `written` counts those that reached the file, also when
   // it fails (ENOSPC when the system takes none).
   virtual int write(int fd, std::string_view bytes, std::size_t& written) = 0;
+  // Moves the file's position as lseek(2) does (SEEK_SET, SEEK_CUR or
+  // SEEK_END); the new position in `position`.
+  virtual int seek(int fd, off_t offset, int whence, off_t& position) = 0;
   // Writes the file out to the disk (fsync).
   virtual int flush(int fd) = 0;
+  // Takes room on the disk for `length` bytes of the file from `offset`,
+  // its size left as it is (fallocate, FALLOC_FL_KEEP_SIZE): a file written
+  // into room taken ahead is not given its blocks write by write.
+  // EOPNOTSUPP where the file system cannot.
+  virtual int reserve(int fd, off_t offset, off_t length) = 0;
+  // Cuts the file at `length` bytes, also giving back room taken beyond them
+  // (ftruncate).
+  virtual int truncate(int fd, off_t length) = 0;
+  // Starts writing `length` bytes of the file from `offset` out to the disk
+  // and returns without waiting for them (sync_file_range,
+  // SYNC_FILE_RANGE_WRITE): flush then has less to wait for. Makes nothing
+  // durable; a failure of the writing is told by flush.
+  virtual int start_writing_out(int fd, off_t offset, off_t length) = 0;
   virtual int close(int fd) = 0;
   // A file's kind, identity and size: of `path` itself when `follow_links`
   // is false (lstat), of what it leads to otherwise (stat); or of an open
@@ -65,6 +82,9 @@ class Host {
   // the name. / Removes an empty folder.
   virtual int create_temporary_folder(std::string& pattern) = 0;
   virtual int remove_folder(const std::string& path) = 0;
+  // Creates the folder `path` with `mode` less the umask (mkdir); EEXIST
+  // when any file has the name.
+  virtual int make_folder(const std::string& path, mode_t mode) = 0;
   // The names in `folder` ("." and ".." left out), in the folder's order.
   virtual int list_folder(const std::string& folder, std::vector<std::string>& names) = 0;
   // An exclusive lock on the open file, held by a descriptor of its own put
@@ -72,20 +92,40 @@ class Host {
   virtual int lock(int fd, int& lock_fd) = 0;
   // Whether `path` is a regular file this process may start.
   virtual bool can_start(const std::string& path) = 0;
+  // `path` as a full name, from the root ("/BBS/CALLER.LOG"), lexically
+  // normal; `path` itself when the working folder cannot be told.
+  virtual std::string full_name(const std::string& path) = 0;
+  // The name the system's own calls take for `path`: under the working
+  // folder, as it is for the process's current folder. For code that makes
+  // such calls itself (on folder descriptors, or through a library).
+  virtual std::string system_name(const std::string& path) = 0;
   // Starts `program` with `arguments` (the first its name) and `environment`
-  // ("NAME=value"), no command interpreter between, and waits for it;
+  // ("NAME=value"), no command interpreter between, in the working folder,
+  // and waits for it;
   // `status` as waitpid gives it, 0 and false `waited` when the wait failed.
   virtual int start(const std::string& program, const std::vector<std::string>& arguments,
                     const std::vector<std::string>& environment, int& status, bool& waited) = 0;
 };
 
+// The system's own calls. A name that does not start with "/" is taken
+// relative to the working folder: the process's current folder, or the
+// folder given, in which a started program then also runs. So a test gives
+// each run a folder of its own without changing the process's.
 class PosixHost : public Host {
  public:
+  PosixHost() = default;
+  // Names relative to `folder` (made absolute here, from the current folder).
+  explicit PosixHost(const std::string& folder);
+
   int open(const std::string& path, int flags, mode_t mode, int& fd) override;
   int create_temporary(std::string& pattern, int suffix_length, int& fd) override;
   int read(int fd, void* buffer, std::size_t size, std::size_t& got) override;
   int write(int fd, std::string_view bytes, std::size_t& written) override;
+  int seek(int fd, off_t offset, int whence, off_t& position) override;
   int flush(int fd) override;
+  int reserve(int fd, off_t offset, off_t length) override;
+  int truncate(int fd, off_t length) override;
+  int start_writing_out(int fd, off_t offset, off_t length) override;
   int close(int fd) override;
   int stat(const std::string& path, struct stat& st, bool follow_links) override;
   int stat_open(int fd, struct stat& st) override;
@@ -96,11 +136,24 @@ class PosixHost : public Host {
   int unlink(const std::string& path) override;
   int create_temporary_folder(std::string& pattern) override;
   int remove_folder(const std::string& path) override;
+  int make_folder(const std::string& path, mode_t mode) override;
   int list_folder(const std::string& folder, std::vector<std::string>& names) override;
   int lock(int fd, int& lock_fd) override;
   bool can_start(const std::string& path) override;
+  std::string full_name(const std::string& path) override;
+  std::string system_name(const std::string& path) override { return at(path); }
   int start(const std::string& program, const std::vector<std::string>& arguments,
             const std::vector<std::string>& environment, int& status, bool& waited) override;
+
+ private:
+  // `path` as the system is to take it: under the folder unless it starts
+  // with "/". / The same for a name the system fills in (a temporary's),
+  // given back as the caller named it.
+  std::string at(const std::string& path) const;
+  template <class Make>
+  int make_named(std::string& pattern, Make make);
+
+  std::string folder_;  // empty: the process's current folder
 };
 
 // Forwards every call to `target`, which must outlive it.
@@ -121,7 +174,17 @@ class HostWrapper : public Host {
   int write(int fd, std::string_view bytes, std::size_t& written) override {
     return target_.write(fd, bytes, written);
   }
+  int seek(int fd, off_t offset, int whence, off_t& position) override {
+    return target_.seek(fd, offset, whence, position);
+  }
   int flush(int fd) override { return target_.flush(fd); }
+  int reserve(int fd, off_t offset, off_t length) override {
+    return target_.reserve(fd, offset, length);
+  }
+  int truncate(int fd, off_t length) override { return target_.truncate(fd, length); }
+  int start_writing_out(int fd, off_t offset, off_t length) override {
+    return target_.start_writing_out(fd, offset, length);
+  }
   int close(int fd) override { return target_.close(fd); }
   int stat(const std::string& path, struct stat& st, bool follow_links) override {
     return target_.stat(path, st, follow_links);
@@ -138,11 +201,16 @@ class HostWrapper : public Host {
     return target_.create_temporary_folder(pattern);
   }
   int remove_folder(const std::string& path) override { return target_.remove_folder(path); }
+  int make_folder(const std::string& path, mode_t mode) override {
+    return target_.make_folder(path, mode);
+  }
   int list_folder(const std::string& folder, std::vector<std::string>& names) override {
     return target_.list_folder(folder, names);
   }
   int lock(int fd, int& lock_fd) override { return target_.lock(fd, lock_fd); }
   bool can_start(const std::string& path) override { return target_.can_start(path); }
+  std::string full_name(const std::string& path) override { return target_.full_name(path); }
+  std::string system_name(const std::string& path) override { return target_.system_name(path); }
   int start(const std::string& program, const std::vector<std::string>& arguments,
             const std::vector<std::string>& environment, int& status, bool& waited) override {
     return target_.start(program, arguments, environment, status, waited);

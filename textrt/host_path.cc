@@ -129,8 +129,9 @@ std::string resolve_path(std::string_view dos_name, const EnvLookup& env, bool w
   return path;
 }
 
-int lookup_path(std::string_view dos_name, const EnvLookup& env, std::string& host_path) {
-  return error_of([&] { host_path = resolve_path(dos_name, env); });
+int lookup_path(std::string_view dos_name, const EnvLookup& env, std::string& host_path,
+                Host& host) {
+  return error_of([&] { host_path = resolve_path(dos_name, env, false, host); });
 }
 
 }  // namespace textrt

@@ -29,6 +29,7 @@ std::string resolve_path(std::string_view dos_name, const EnvLookup& env, bool w
 
 // As resolve_path, for a name checked before or outside a run: the error
 // number instead of raising it, 0 with the path in `host_path`.
-int lookup_path(std::string_view dos_name, const EnvLookup& env, std::string& host_path);
+int lookup_path(std::string_view dos_name, const EnvLookup& env, std::string& host_path,
+                Host& host = Host::posix());
 
 }  // namespace textrt

@@ -252,11 +252,8 @@ ClockReading Runtime::clock_reading() { return options_.clock->now(); }
 Text Runtime::time_text() { return format_time(options_.clock->now()); }
 
 std::string Runtime::full_path(std::string_view name) const {
-  std::string host = resolve_path(name, options_.environment, /*wildcards=*/false, *options_.host);
-  std::error_code failure;
-  std::filesystem::path path = std::filesystem::absolute(host, failure);
-  // Without a current directory to go by, the name as the host reads it.
-  return failure ? host : path.lexically_normal().string();
+  return options_.host->full_name(
+      resolve_path(name, options_.environment, /*wildcards=*/false, *options_.host));
 }
 
 void Runtime::write_error_line(std::string_view line) {

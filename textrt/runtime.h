@@ -228,7 +228,7 @@ class Runtime {
   const EnvLookup& environment() const { return options_.environment; }
   Host& host() const { return *options_.host; }
   // The full host path of the file `name` names, as open_file reaches it from
-  // the current directory. 64 bad name, 68 a drive without its folder.
+  // the host's working folder. 64 bad name, 68 a drive without its folder.
   std::string full_path(std::string_view name) const;
   // One line for whoever runs the program, beside the screen: `line` and a
   // line end on standard error. Nothing reaches the console.

@@ -60,6 +60,20 @@ done
 # The documents and the example board.
 doc="$pkg/usr/share/doc/norvane"
 cmp -s "$doc/README.md" "$root_dir/README.md" || fail "no README.md in $doc"
+# Every relative link of the installed README leads to the file it names,
+# installed beside it as it is in the source tree.
+readme_links=$(grep -o '](\([^)]*\))' "$doc/README.md")
+relative_links=0
+while IFS= read -r link; do
+  target=${link#\](}
+  target=${target%)}
+  target=${target%%#*}
+  case $target in '' | *://* | mailto:*) continue ;; esac
+  relative_links=$((relative_links + 1))
+  cmp -s "$doc/$target" "$root_dir/$target" ||
+    fail "the installed README links $target, not installed as in the source tree in $doc"
+done <<<"$readme_links"
+[ "$relative_links" -gt 0 ] || fail "no relative link found in the installed README"
 [ -s "$doc/copyright" ] || fail "no copyright file in $doc"
 changelog=$(zcat "$doc/changelog.gz" 2>/dev/null | head -n 1)
 [[ $changelog == "norvane ($version) "* ]] || fail "changelog.gz does not begin with version $version: $changelog"

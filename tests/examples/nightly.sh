@@ -6,7 +6,8 @@
 # when everything works, when the archiver or kesti fails for a node, when a
 # cut leaves no new log, when a program hangs, when another job holds the lock,
 # with dotted and lower-case log names, owners and modes, a hostile link in
-# the publish folder and a folder the job may not make.
+# the publish folder, a folder the job may not make, and with the call
+# bulletins (BBS_LISTS) and a bad settings file for them.
 set -u
 shopt -s extglob
 source_dir=$1
@@ -201,6 +202,56 @@ done
 [ "$(stat -c %a "$publish")" = 755 ] || fail "good night: the publish folder is not 755"
 beside=$(ls -A "$(dirname "$publish")")
 [ "$beside" = "$(basename "$publish")" ] || fail "good night: beside the publish folder: $beside"
+
+# --- A night with the call bulletins (BBS_LISTS): norvane takes the settings
+# file of PCBoard's folder and writes the top callers and the last callers
+# over the logs as they are after the cut: JOHN DOE's 75 calls of 5 minutes,
+# and the last three calls: each log's call of today at 10:00 (node 1 as its
+# logon line says, "(1)"), none closed by a logoff line. Their ANSI copies
+# are published as the other bulletins are.
+make_board
+crlf '; the call bulletins of the nightly test' 'EXCLUDE = SYSOP' \
+  'TOP_CALLERS_PLAIN = C:\PCB\GEN\TOPCALL' 'TOP_CALLERS_ANSI = C:\PCB\GEN\TOPCALLG' \
+  'LAST_CALLERS_PLAIN = C:\PCB\GEN\LASTCALL' 'LAST_CALLERS_ANSI = C:\PCB\GEN\LASTCALG' \
+  'LAST_CALLERS_COUNT = 3' >"$pcb/LISTS.CFG"
+night "$T/bin" BBS_LISTS=LISTS.CFG
+[ $rc -eq 0 ] || fail "night with the call lists: exit status $rc: $(cat "$err")"
+[ ! -s "$err" ] || fail "night with the call lists: standard error: $(cat "$err")"
+cut_as 1
+cut_as 3
+calls_listed 75
+top=$(tr -d '\r' <"$pcb/GEN/TOPCALL" 2>/dev/null)
+[[ $top == *$'\n'*( )'1.'+( )'JOHN DOE'+( )'75'+( )'375'$'\n'* ]] ||
+  fail "night with the call lists: TOPCALL does not rank JOHN DOE with 75 calls, 375 minutes: $top"
+last=$(tr -d '\r' <"$pcb/GEN/LASTCALL" 2>/dev/null)
+today=$(days_back 0)
+row() { printf ' %s 10:00 +1 JOHN DOE +2400 +TOWN +------A' "$today"; }
+rows=$(grep -E "^ $today 10:00 " <<<"$last")
+[[ $rows =~ ^$(row)$'\n'$(row)$'\n'$(row)$ ]] ||
+  fail "night with the call lists: LASTCALL's calls are not the three logs' calls of today: $last"
+for name in TOPCALLG.html TOPCALLG.png LASTCALG.html LASTCALG.png; do
+  [ -f "$publish/$name" ] && cmp -s "$publish/$name" "$web/$name" ||
+    fail "night with the call lists: $name is not published as written"
+  [ "$(stat -c %a "$publish/$name" 2>/dev/null)" = 644 ] ||
+    fail "night with the call lists: published $name is not 644"
+done
+json=$(cat "$publish/stats.json" 2>/dev/null)
+[[ $json == *'"call_lists"'* ]] || fail "night with the call lists: the published counts hold no call_lists"
+
+# --- A bad settings file fails the night with norvane's own message: no
+# bulletin is written, the cuts stand.
+make_board
+crlf 'TOP_CALLERS_PLAIN = C:\PCB\GEN\TOPCALL' >"$pcb/LISTS.CFG"
+night "$T/bin" BBS_LISTS=LISTS.CFG
+[ $rc -eq 1 ] || fail "night with a bad lists file: exit status $rc, not 1"
+cut_as 1
+cut_as 3
+[ ! -e "$pcb/GEN/BLT5" ] && [ ! -e "$pcb/GEN/TOPCALL" ] ||
+  fail "night with a bad lists file: a bulletin was written"
+errors=$(cat "$err")
+[[ $errors == *'norvane: --lists LISTS.CFG, line 1: TOP_CALLERS_PLAIN without TOP_CALLERS_ANSI'* &&
+  $errors == *'nightly: norvane ended with status 2'* ]] ||
+  fail "night with a bad lists file: standard error is $errors"
 
 # --- Owners: as root, a log of another account comes back that account's.
 if [ "$(id -u)" -eq 0 ]; then

@@ -47,12 +47,15 @@ class ArchiveLockTest : public ::testing::Test {
  protected:
   void SetUp() override {
     scratch_.emplace("pkzip-lock-test");
-    scratch_->enter();
+    folder_host_.emplace(folder().string());
   }
   void TearDown() override { scratch_.reset(); }
   const fs::path& folder() const { return scratch_->path(); }
+  fs::path in_folder(const fs::path& name) const { return folder() / name; }
 
   std::optional<test_support::ScratchFolder> scratch_;
+  // PKZIP's host, working in the folder.
+  std::optional<textrt::PosixHost> folder_host_;
 };
 
 TEST_F(ArchiveLockTest, SecondLockOnAFolderWaitsForTheBound) {
@@ -65,35 +68,36 @@ TEST_F(ArchiveLockTest, SecondLockOnAFolderWaitsForTheBound) {
   other.release();
   FolderLock again;
   EXPECT_TRUE(again.acquire((folder() / "CALLER.ZIP").string(), 200ms));
-  // A name without a folder is in the current one.
-  FolderLock relative;
+  // A name without a folder is in the host's working folder.
+  FolderLock relative(*folder_host_);
   EXPECT_FALSE(relative.acquire("CALLER.ZIP", 0ms));
 }
 
 // A PKZIP that finds another at work on the folder's archives waits for it
 // and then adds its file to the archive the other left.
 TEST_F(ArchiveLockTest, PkzipWaitsForAnotherOnTheSameFolder) {
-  std::ofstream("1221-10.35", std::ios::binary) << "the cut part\r\n";
+  std::ofstream(in_folder("1221-10.35"), std::ios::binary) << "the cut part\r\n";
   HeldFolder other(folder());
   ASSERT_TRUE(other.held());
   std::FILE* quiet = std::tmpfile();
   auto pkzip = std::async(std::launch::async, [&] {
     return run_pkzip(
-        {"-m", "CALLER.ZIP", "1221-10.35"}, [](const char*) { return nullptr; }, quiet, quiet);
+        {"-m", "CALLER.ZIP", "1221-10.35"}, [](const char*) { return nullptr; }, quiet, quiet,
+        *folder_host_);
   });
   EXPECT_EQ(pkzip.wait_for(300ms), std::future_status::timeout);
-  EXPECT_FALSE(fs::exists("CALLER.ZIP"));
-  EXPECT_TRUE(fs::exists("1221-10.35"));
-  make_zip("CALLER.ZIP", {{"1120-09.00", "the month the other added\r\n"}});
+  EXPECT_FALSE(fs::exists(in_folder("CALLER.ZIP")));
+  EXPECT_TRUE(fs::exists(in_folder("1221-10.35")));
+  make_zip(in_folder("CALLER.ZIP"), {{"1120-09.00", "the month the other added\r\n"}});
   other.release();
   EXPECT_EQ(pkzip.get(), 0);
   std::fclose(quiet);
-  const std::vector<ZipEntry> entries = read_zip("CALLER.ZIP");
+  const std::vector<ZipEntry> entries = read_zip(in_folder("CALLER.ZIP"));
   ASSERT_EQ(entries.size(), 2u);
   EXPECT_EQ(entries[0].name, "1120-09.00");
   EXPECT_EQ(entries[1].name, "1221-10.35");
   EXPECT_EQ(entries[1].data, "the cut part\r\n");
-  EXPECT_FALSE(fs::exists("1221-10.35"));
+  EXPECT_FALSE(fs::exists(in_folder("1221-10.35")));
 }
 
 }  // namespace

@@ -1,13 +1,12 @@
 #include "pkzip/archive_update.h"
 
 #include <gtest/gtest.h>
-#include <signal.h>
 #include <stdlib.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -20,6 +19,7 @@
 #include "pkzip/pkzip_program.h"
 #include "tests/pkzip/read_only_folder.h"
 #include "tests/pkzip/zip_test_support.h"
+#include "tests/support/fault_host.h"
 #include "tests/support/scratch_folder.h"
 
 namespace pkzip::testing {
@@ -53,18 +53,21 @@ std::vector<ZipEntry> sorted(std::vector<ZipEntry> entries) {
   return entries;
 }
 
-// Each test in a fresh current folder; drive C: is that folder.
+// Each test in a fresh folder, the working folder of PKZIP's host; drive C:
+// is that folder.
 class PkzipTest : public ::testing::Test {
  protected:
   void SetUp() override {
     scratch_.emplace("pkzip-test");
-    scratch_->enter();
+    folder_host_.emplace(folder().string());
     environment_["DOSDRIVE_C"] = folder().string();
   }
   void TearDown() override { scratch_.reset(); }
 
-  // Runs PKZIP in this process; its messages land in out() and err().
-  int pkzip(const Args& arguments) {
+  // Runs PKZIP in this process, its files through `host` (the folder's);
+  // its messages land in out() and err().
+  int pkzip(const Args& arguments) { return pkzip(arguments, folder_host()); }
+  int pkzip(const Args& arguments, textrt::Host& host) {
     std::FILE* out = std::tmpfile();
     std::FILE* err = std::tmpfile();
     int status = run_pkzip(
@@ -73,7 +76,7 @@ class PkzipTest : public ::testing::Test {
           auto it = environment_.find(name);
           return it == environment_.end() ? nullptr : it->second.c_str();
         },
-        out, err);
+        out, err, host);
     out_ = contents(out);
     err_ = contents(err);
     return status;
@@ -82,6 +85,24 @@ class PkzipTest : public ::testing::Test {
   const std::string& out() const { return out_; }
   const std::string& err() const { return err_; }
   const fs::path& folder() const { return scratch_->path(); }
+  textrt::Host& folder_host() { return *folder_host_; }
+
+  // The test's files, by names in its folder.
+  fs::path in_folder(const fs::path& name) const { return folder() / name; }
+  std::string read_file(const fs::path& name) const { return testing::read_file(in_folder(name)); }
+  void write_file(const fs::path& name, const std::string& bytes) const {
+    testing::write_file(in_folder(name), bytes);
+  }
+  std::vector<ZipEntry> read_zip(const fs::path& name) const {
+    return testing::read_zip(in_folder(name));
+  }
+  void make_zip(const fs::path& name,
+                const std::vector<std::pair<std::string, std::string>>& entries) const {
+    testing::make_zip(in_folder(name), entries);
+  }
+  bool unzip_test_passes(const fs::path& name) const {
+    return testing::unzip_test_passes(in_folder(name));
+  }
 
  private:
   static std::string contents(std::FILE* f) {
@@ -93,6 +114,7 @@ class PkzipTest : public ::testing::Test {
   }
 
   std::optional<test_support::ScratchFolder> scratch_;
+  std::optional<textrt::PosixHost> folder_host_;
   std::map<std::string, std::string> environment_;
   std::string out_;
   std::string err_;
@@ -105,13 +127,13 @@ TEST_F(PkzipTest, MoveCreatesTheArchiveThenDeletesTheFile) {
   EXPECT_EQ(err(), "");
   EXPECT_EQ(read_zip("CALLER.ZIP"), (std::vector<ZipEntry>{{"1221-10.35", part, ZIP_CM_DEFLATE}}));
   EXPECT_TRUE(unzip_test_passes("CALLER.ZIP"));
-  EXPECT_FALSE(fs::exists("1221-10.35"));
+  EXPECT_FALSE(fs::exists(in_folder("1221-10.35")));
 }
 
 TEST_F(PkzipTest, AnEntryOfTheSameNameIsKeptUnderAFreeNameAndTheOthersStay) {
   make_zip("CALLER.ZIP", {{"A", "old A"}, {"A.1", "older A"}, {"B", "b"}});
   write_file("A", "new A\r\n");
-  fs::create_directory("SUB");
+  fs::create_directory(in_folder("SUB"));
   write_file("SUB/C", "c\r\n");
   // Without -m the files stay.
   EXPECT_EQ(pkzip({"CALLER.ZIP", "A", "SUB/C"}), kExitDone);
@@ -134,17 +156,18 @@ TEST_F(PkzipTest, AnEntryWithTheSameBytesStaysAndTheFileIsMoved) {
   EXPECT_EQ(read_zip("CALLER.ZIP"),
             (std::vector<ZipEntry>{{"1221-10.35", "same\r\n", ZIP_CM_STORE}}));
   EXPECT_TRUE(unzip_test_passes("CALLER.ZIP"));
-  EXPECT_FALSE(fs::exists("1221-10.35"));
+  EXPECT_FALSE(fs::exists(in_folder("1221-10.35")));
 }
 
 TEST_F(PkzipTest, MapsDosNamesAsTheRunTimeDoes) {
-  fs::create_directory("bbs");
+  fs::create_directory(in_folder("bbs"));
   write_file("bbs/part1", "one\r\n");
   write_file("bbs/part2", "two\r\n");
   // The drive letter, the backslashes and the letter case of existing names.
   EXPECT_EQ(pkzip({"-m", "C:\\BBS\\CALLER.ZIP", "C:\\BBS\\PART1"}), kExitDone) << err();
   EXPECT_EQ(pkzip({"-m", "c:\\bbs\\caller.zip", "c:\\Bbs\\Part2"}), kExitDone) << err();
-  EXPECT_EQ(snapshot("bbs").size(), 1u);  // only the archive, under the name first written
+  EXPECT_EQ(snapshot(in_folder("bbs")).size(),
+            1u);  // only the archive, under the name first written
   EXPECT_EQ(sorted(read_zip("bbs/CALLER.ZIP")),
             (std::vector<ZipEntry>{{"PART1", "one\r\n", ZIP_CM_DEFLATE},
                                    {"Part2", "two\r\n", ZIP_CM_DEFLATE}}));
@@ -155,7 +178,7 @@ TEST_F(PkzipTest, RefusalLeavesTheArchiveAndEveryFileAsTheyWere) {
   write_file("PART", "part\r\n");
   write_file("TEXT.ZIP", "not an archive\r\n");
   write_file("PLAIN", "a file, not a folder\r\n");
-  fs::create_directory("SUB");
+  fs::create_directory(in_folder("SUB"));
   write_file("SUB/PART", "another part\r\n");
   const auto before = snapshot(folder());
   const struct {
@@ -190,12 +213,12 @@ TEST_F(PkzipTest, ArchiveThatCannotBeWrittenIsNotCreated) {
 }
 
 TEST_F(PkzipTest, ReadOnlyFolderStopsTheWriteOrKeepsTheFile) {
-  fs::create_directory("RO");
+  fs::create_directory(in_folder("RO"));
   make_zip("RO/CALLER.ZIP", {{"OLD", "an earlier month\r\n"}});
   write_file("RO/PART", "read-only part\r\n");
   write_file("PART", "part\r\n");
   const auto before = snapshot(folder());
-  ReadOnlyFolder read_only("RO");
+  ReadOnlyFolder read_only(in_folder("RO"));
   if (!read_only.ready()) GTEST_SKIP() << "no way to make a folder read-only here";
 
   // The new archive cannot be written beside the old one: nothing changes.
@@ -216,13 +239,29 @@ TEST_F(PkzipTest, FailedWriteLeavesTheOldArchiveAndTheFile) {
   make_zip("CALLER.ZIP", {{"BIG", incompressible_bytes(64 * 1024)}});
   write_file("PART", "part\r\n");
   const auto before = snapshot(folder());
-  // Files may grow to 32 KiB: the new archive would not fit.
-  EXPECT_EQ(exit_status_with_file_limit(32 * 1024,
-                                        [&] {
-                                          return pkzip({"-m", "CALLER.ZIP", "PART"});
-                                        }),
-            kExitUnchanged);
-  EXPECT_EQ(snapshot(folder()), before);  // no temporary left beside it either
+  const struct {
+    const char* name;
+    std::int64_t file_limit;  // -1: none
+    int limit_error;
+    std::optional<test_support::FileStep> failing_step;  // fails with EIO
+  } cases[] = {
+      // Files may grow to 32 KiB: the new archive would not fit.
+      {"file size limit", 32 * 1024, EFBIG, std::nullopt},
+      {"full disk", 0, ENOSPC, std::nullopt},
+      {"new archive not created", -1, 0, test_support::FileStep::Create},
+      {"new archive not renamed", -1, 0, test_support::FileStep::Rename},
+  };
+  for (const auto& c : cases) {
+    test_support::FaultHost host(
+        [&](test_support::FileStep step, const std::string&) {
+          return step == c.failing_step ? EIO : 0;
+        },
+        folder_host());
+    if (c.file_limit >= 0) host.limit_files(c.file_limit, c.limit_error);
+    EXPECT_EQ(pkzip({"-m", "CALLER.ZIP", "PART"}, host), kExitUnchanged) << c.name;
+    EXPECT_TRUE(err().starts_with("PKZIP: cannot write archive CALLER.ZIP: ")) << c.name << err();
+    EXPECT_EQ(snapshot(folder()), before) << c.name;  // no temporary left beside it either
+  }
 }
 
 TEST_F(PkzipTest, WrongCommandLineTouchesNothing) {

@@ -91,7 +91,7 @@ class ParallelDeflateTest : public ::testing::Test {
  protected:
   void SetUp() override {
     scratch_.emplace("parallel-deflate-test");
-    scratch_->enter();
+    folder_host_.emplace(scratch_->path().string());
   }
   void TearDown() override { scratch_.reset(); }
 
@@ -99,7 +99,7 @@ class ParallelDeflateTest : public ::testing::Test {
   // `piece` bytes as libzip would.
   std::vector<unsigned char> deflate_file(const fs::path& path, int threads, std::uint32_t& crc,
                                           std::size_t piece = 8000) {
-    const int fd = ::open(path.c_str(), O_RDONLY);
+    const int fd = ::open(in_folder(path).c_str(), O_RDONLY);
     EXPECT_GE(fd, 0);
     ParallelDeflate deflate(fd, threads);
     std::vector<unsigned char> stream;
@@ -109,7 +109,7 @@ class ParallelDeflateTest : public ::testing::Test {
     }
     EXPECT_TRUE(deflate.finished());
     EXPECT_EQ(deflate.bytes_out(), stream.size());
-    EXPECT_EQ(deflate.bytes_in(), fs::file_size(path));
+    EXPECT_EQ(deflate.bytes_in(), fs::file_size(in_folder(path)));
     crc = deflate.crc();
     ::close(fd);
     return stream;
@@ -119,14 +119,28 @@ class ParallelDeflateTest : public ::testing::Test {
     std::FILE* out = std::tmpfile();
     std::FILE* err = std::tmpfile();
     const int status = run_pkzip(
-        arguments, [](const char*) -> const char* { return nullptr; }, out, err);
+        arguments, [](const char*) -> const char* { return nullptr; }, out, err, *folder_host_);
     std::fclose(out);
     std::fclose(err);
     return status;
   }
 
+  // The test's files, by names in its folder, PKZIP's working folder.
+  fs::path in_folder(const fs::path& name) const { return scratch_->path() / name; }
+  std::string read_file(const fs::path& name) const { return testing::read_file(in_folder(name)); }
+  void write_file(const fs::path& name, const std::string& bytes) const {
+    testing::write_file(in_folder(name), bytes);
+  }
+  std::vector<ZipEntry> read_zip(const fs::path& name) const {
+    return testing::read_zip(in_folder(name));
+  }
+  bool unzip_test_passes(const fs::path& name) const {
+    return testing::unzip_test_passes(in_folder(name));
+  }
+
  private:
   std::optional<test_support::ScratchFolder> scratch_;
+  std::optional<textrt::PosixHost> folder_host_;
 };
 
 TEST_F(ParallelDeflateTest, ChunksJoinIntoOneStreamOfTheFileWithItsCrc) {
@@ -176,8 +190,8 @@ TEST_F(ParallelDeflateTest, EachChunkSeesTheBytesBeforeIt) {
 }
 
 TEST_F(ParallelDeflateTest, AReadErrorFailsTheStream) {
-  fs::create_directory("FOLDER");
-  const int fd = ::open("FOLDER", O_RDONLY | O_DIRECTORY);
+  fs::create_directory(in_folder("FOLDER"));
+  const int fd = ::open(in_folder("FOLDER").c_str(), O_RDONLY | O_DIRECTORY);
   ASSERT_GE(fd, 0);
   ParallelDeflate deflate(fd, 2);
   unsigned char buffer[100];
@@ -195,7 +209,7 @@ TEST_F(ParallelDeflateTest, ArchivesAreTheSameForOneAndManyThreadsAndReadBack) {
     write_file("PART", bytes);
     std::string first;
     for (int threads : {1, 4, processors_available()}) {
-      fs::remove("PART.ZIP");
+      fs::remove(in_folder("PART.ZIP"));
       ASSERT_EQ(pkzip({"--threads=" + std::to_string(threads), "PART.ZIP", "PART"}), kExitDone);
       const std::string archive = read_file("PART.ZIP");
       if (first.empty()) first = archive;
@@ -204,7 +218,8 @@ TEST_F(ParallelDeflateTest, ArchivesAreTheSameForOneAndManyThreadsAndReadBack) {
     EXPECT_EQ(read_zip("PART.ZIP"), (std::vector<ZipEntry>{{"PART", bytes, ZIP_CM_DEFLATE}}))
         << size;
     EXPECT_TRUE(unzip_test_passes("PART.ZIP")) << size;
-    std::FILE* unzip = ::popen("unzip -p PART.ZIP", "r");
+    const std::string unzip_command = "unzip -p '" + in_folder("PART.ZIP").string() + "'";
+    std::FILE* unzip = ::popen(unzip_command.c_str(), "r");
     ASSERT_NE(unzip, nullptr);
     std::string extracted;
     char buffer[65536];

@@ -2,10 +2,6 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <zip.h>
 
 #include <cstdint>
@@ -70,24 +66,6 @@ inline void make_zip(const fs::path& path,
   ASSERT_EQ(zip_close(archive), 0) << path;
 }
 
-// Runs `f` in a child process in which no file may grow beyond `bytes`, as on
-// a disk that fills up there (writes past it fail instead of raising
-// SIGXFSZ), and returns the status `f` exits with; -1 when it did not exit.
-template <class F>
-int exit_status_with_file_limit(rlim_t bytes, F&& f) {
-  pid_t child = fork();
-  if (child < 0) return -1;
-  if (child == 0) {
-    signal(SIGXFSZ, SIG_IGN);
-    rlimit limit = {bytes, bytes};
-    setrlimit(RLIMIT_FSIZE, &limit);
-    _exit(f());
-  }
-  int wait_status = 0;
-  if (waitpid(child, &wait_status, 0) != child || !WIFEXITED(wait_status)) return -1;
-  return WEXITSTATUS(wait_status);
-}
-
 // `size` bytes that deflate cannot shrink.
 inline std::string incompressible_bytes(std::size_t size) {
   std::string bytes(size, '\0');
@@ -106,5 +84,3 @@ inline bool unzip_test_passes(const fs::path& path) {
 }
 
 }  // namespace pkzip::testing
-
-// The name the trim tests know these helpers by.

@@ -34,21 +34,26 @@ class BulletinRunTest : public ::testing::Test {
          fs::directory_iterator(fs::path(TEST_SOURCE_DIR) / "stats/fixtures/bulletins")) {
       fs::copy_file(entry.path(), scratch_->path() / entry.path().filename());
     }
-    scratch_->enter();
   }
   void TearDown() override { scratch_.reset(); }
 
   int Run(const std::string& config) {
-    textrt::RuntimeOptions o = test_support::quiet_options({config});
+    // The run's names are taken in the scratch folder, its host's working
+    // folder.
+    textrt::RuntimeOptions o = test_support::quiet_options(
+        {config}, std::make_shared<textrt::PosixHost>(scratch_->path().string()));
     o.clock = std::make_shared<textrt::FixedClock>(textrt::ClockReading{2026, 12, 22, 10, 0, 0, 0});
     o.output = [this](std::string_view bytes) { screen_.append(bytes); };
     return run_norvane(o);
   }
 
-  static std::string Read(const std::string& name) {
-    std::ifstream in(name, std::ios::binary);
+  std::string Read(const std::string& name) const {
+    std::ifstream in(scratch_->path() / name, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
   }
+
+  // The test's files, by names in its folder.
+  fs::path in_folder(const std::string& name) const { return scratch_->path() / name; }
 
   // The plain listing of the fixture board; `downloads` is its one count
   // that differs between the two logs.
@@ -84,14 +89,14 @@ class BulletinRunTest : public ::testing::Test {
 };
 
 TEST_F(BulletinRunTest, WithoutTransfersSixFilesAndTheSummaryIsLeftAlone) {
-  std::ofstream("XFER.TXT", std::ios::binary) << "old summary";
+  std::ofstream(in_folder("XFER.TXT"), std::ios::binary) << "old summary";
   ASSERT_EQ(Run("NOXFER.CFG"), 0);
   for (const std::string& name : kBulletinNames) {
     if (name.starts_with("XFER")) continue;
-    EXPECT_TRUE(fs::exists(name)) << name;
+    EXPECT_TRUE(fs::exists(in_folder(name))) << name;
   }
   EXPECT_EQ(Read("XFER.TXT"), "old summary");
-  EXPECT_FALSE(fs::exists("XFER.ANS"));
+  EXPECT_FALSE(fs::exists(in_folder("XFER.ANS")));
   EXPECT_EQ(Read("LIST.TXT"), PlainListing(" 0 "));
   // The ANSI door graph is the last file: its one row's dot follows the name.
   EXPECT_NE(screen_.find("\nWriting DOOR.ANS    .\n"), std::string::npos) << screen_;
@@ -99,7 +104,7 @@ TEST_F(BulletinRunTest, WithoutTransfersSixFilesAndTheSummaryIsLeftAlone) {
 
 TEST_F(BulletinRunTest, WithATransferAllEightFiles) {
   ASSERT_EQ(Run("XFER.CFG"), 0);
-  for (const std::string& name : kBulletinNames) EXPECT_TRUE(fs::exists(name)) << name;
+  for (const std::string& name : kBulletinNames) EXPECT_TRUE(fs::exists(in_folder(name))) << name;
   EXPECT_EQ(Read("LIST.TXT"), PlainListing(bars(1) + " 1 "));
   const std::string indent(23, ' ');
   EXPECT_EQ(Read("XFER.TXT"),
@@ -121,7 +126,7 @@ TEST_F(BulletinRunTest, WithATransferAllEightFiles) {
 // logs each one and the 40th ends the run before any other bulletin.
 TEST_F(BulletinRunTest, UnwritableListingAbortsAtTheFortiethFailure) {
   ASSERT_EQ(Run("UNWRITABLE.CFG"), kExitAborted);
-  for (const std::string& name : kBulletinNames) EXPECT_FALSE(fs::exists(name)) << name;
+  for (const std::string& name : kBulletinNames) EXPECT_FALSE(fs::exists(in_folder(name))) << name;
   // The scan leaves log_line at the last node's entry, "NONE" for node 3.
   const std::string last_line = "NONE";
   std::string expected = "LORD" + kCrLf + "*********************** ERRORS BELOW ****************" +

@@ -62,14 +62,12 @@ class BulletinBoard : public ::testing::Test {
  protected:
   BulletinBoard() : rt_(options()), run_(rt_) {}
 
-  void SetUp() override {
-    scratch_.emplace("norvane-bulletins");
-    scratch_->enter();
+  // The run's names are taken in the scratch folder, its host's working
+  // folder.
+  textrt::RuntimeOptions options() const {
+    return test_support::quiet_options(
+        {}, std::make_shared<textrt::PosixHost>(scratch_.path().string()));
   }
-
-  void TearDown() override { scratch_.reset(); }
-
-  static textrt::RuntimeOptions options() { return test_support::quiet_options(); }
 
   // Writes bulletin `kind` to `name` in the run time's program body and
   // returns the file's bytes.
@@ -87,18 +85,18 @@ class BulletinBoard : public ::testing::Test {
   }
 
   std::string read(const std::string& name) const {
-    std::ifstream in(scratch_->path() / name, std::ios::binary);
+    std::ifstream in(scratch_.path() / name, std::ios::binary);
     EXPECT_TRUE(in.good()) << name;
     return std::string(std::istreambuf_iterator<char>(in), {});
   }
 
   bool exists(const std::string& name) const {
-    return std::filesystem::exists(scratch_->path() / name);
+    return std::filesystem::exists(scratch_.path() / name);
   }
 
+  test_support::ScratchFolder scratch_{"norvane-bulletins"};  // made before the run time
   textrt::Runtime rt_;
   StatsRun run_;
-  std::optional<test_support::ScratchFolder> scratch_;
 };
 
 }  // namespace norvane::testing

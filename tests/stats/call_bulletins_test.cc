@@ -11,6 +11,8 @@
 
 #include "call_board.h"
 #include "scan_board.h"
+#include "stats/call_lists.h"
+#include "textrt/code_page_437.h"
 
 namespace norvane::testing {
 namespace {
@@ -229,6 +231,31 @@ TEST_F(CallBulletinsTest, CallsFailingAtAnyStepLeaveTheOldFile) {
   }
 }
 
+// A run that stops inside a log, at its 40th error, writes the calls read up
+// to the line it stopped at. The calls' speed (12345) is none the scan
+// counts, so each "Minutes Used" line fails twice (error 11, a division by
+// no calls): AL's 19 lines make 38 errors, BO's first line the 39th and
+// 40th. BO's call, still open then, is not written; CY's is never read.
+TEST_F(CallBulletinsTest, RunStoppedInsideALogWritesTheCallsReadUpToThere) {
+  std::vector<std::string> log = {"01-02-94 (09:00) (1) AL (12345) TOWN"};
+  for (int i = 0; i < 19; ++i) log.push_back("      Minutes Used: 5");
+  for (const char* line : {"01-02-94 (09:30) (1) BO (12345) CITY", "      Minutes Used: 7",
+                           "01-02-94 (10:00) (1) CY (12345) PLACE", "      Minutes Used: 9"}) {
+    log.push_back(line);
+  }
+  write_lines("CFG.TXT", config_lines("NODE1.LOG", "NONE", "NONE"));
+  write_lines("DOORS.LST", {"LORD,Legend"});
+  write_lines("NODE1.LOG", log);
+  EXPECT_EQ(run_command({"--calls", "CALLS.JSONL", "CFG.TXT"}), 1);
+  EXPECT_EQ(read("CALLS.JSONL"),
+            "{\"node\":1,\"date\":\"01-02-94\",\"time\":\"09:00\",\"name\":\"AL\",\"city\":"
+            "\"TOWN\",\"speed\":\"12345\",\"graphics\":null,\"minutes\":5,\"downloads\":0,"
+            "\"uploads\":0,\"doors\":[],\"door_minutes\":[],\"files\":[],\"messages\":0,"
+            "\"comments\":0,\"bulletins\":0,\"paged\":false,\"chat\":false,\"new_user\":false,"
+            "\"abnormal_logoff\":true,\"ending\":\"not_closed\",\"end_date\":null,"
+            "\"end_time\":null}\n");
+}
+
 // A link at the calls' name is replaced, never written through; the part file
 // beside it is the run's own and is gone afterwards.
 TEST_F(CallBulletinsTest, CallsReplaceALinkAndLeaveItsTargetAlone) {
@@ -323,6 +350,90 @@ INSTANTIATE_TEST_SUITE_P(
         BadSetting{"HistoryStateUnmapped", "HISTORY_STATE = Q:H.JSN\n",
                    "LISTS.CFG, line 1: HISTORY_STATE: \"Q:H.JSN\": Device unavailable"}),
     [](const auto& test) { return std::string(test.param.name); });
+
+// The letters of code page 437 that have both cases, their glyphs, and the
+// plain letter each is not.
+struct LetterPair {
+  unsigned char small, capital;
+  const char* small_glyph;
+  const char* capital_glyph;
+  char plain;
+};
+constexpr LetterPair kLetterPairs[] = {
+    {0x84, 0x8e, "ä", "Ä", 'A'}, {0x94, 0x99, "ö", "Ö", 'O'}, {0x81, 0x9a, "ü", "Ü", 'U'},
+    {0x87, 0x80, "ç", "Ç", 'C'}, {0x82, 0x90, "é", "É", 'E'}, {0x91, 0x92, "æ", "Æ", 'A'},
+    {0x86, 0x8f, "å", "Å", 'A'}, {0xa4, 0xa5, "ñ", "Ñ", 'N'},
+};
+
+// Whether a caller's name is kept off the lists by an EXCLUDE name.
+struct ExcludeCase {
+  std::string excluded;
+  std::string caller;
+  bool kept_off;
+};
+
+std::vector<ExcludeCase> exclude_cases() {
+  std::vector<ExcludeCase> cases = {
+      {"sysop", "SYSOP", true},
+      {"SYSOP", "SySoP", true},
+      {"SYSOP", "SYSOP2", false},
+      {"SYSOP", "SYSO", false},
+      // Letters with no other case in code page 437 stay as they are:
+      // à (0x85), â (0x83), ÿ (0x98), ß (0xE1) are no A, Y or SS.
+      {"ANNA", "\x85NNA", false},
+      {"ANNA", "\x83NNA", false},
+      {"TONY", "TON\x98", false},
+      {"STRASSE",
+       "STRA\xe1"
+       "E",
+       false},
+      {"\x85NNA", "\x85NNA", true},
+  };
+  for (const LetterPair& p : kLetterPairs) {
+    const std::string small(1, static_cast<char>(p.small));
+    const std::string capital(1, static_cast<char>(p.capital));
+    // Either case in the settings keeps off either case in the logs.
+    cases.push_back({"J" + small + "RG", "j" + capital + "rg", true});
+    cases.push_back({"J" + capital + "RG", "J" + small + "RG", true});
+    cases.push_back({"J" + capital + "RG", "J" + capital + "RG", true});
+    // Accents are not taken off.
+    cases.push_back({"J" + capital + "RG", "J" + std::string(1, p.plain) + "RG", false});
+  }
+  return cases;
+}
+
+TEST(ExcludedNamesTest, CodePageLettersAreTheSameLetterInEitherCase) {
+  // The byte values of the table are the glyphs the calls file writes for them.
+  const std::array<std::string, 256>& glyphs = textrt::cp437_glyphs();
+  for (const LetterPair& p : kLetterPairs) {
+    EXPECT_EQ(glyphs[p.small], p.small_glyph);
+    EXPECT_EQ(glyphs[p.capital], p.capital_glyph);
+  }
+  for (const ExcludeCase& c : exclude_cases()) {
+    SCOPED_TRACE(c.excluded + " / " + c.caller);
+    CallSettings settings;
+    ASSERT_EQ(parse_call_settings(
+                  "TOP_CALLERS_PLAIN = TC.TXT\r\nTOP_CALLERS_ANSI = TC.ANS\r\n"
+                  "EXCLUDE = " +
+                      c.excluded + "\r\n",
+                  [](const char*) -> const char* { return nullptr; }, settings),
+              "");
+    CallLists lists(settings, day_number("01-15-94"));
+    CallRecord call;
+    call.date = "01-15-94";
+    call.time = "10:00";
+    call.name = c.caller;
+    lists.add(call);
+    call.name = "OTHER CALLER";
+    lists.add(call);
+    std::vector<std::string> shown;
+    for (const ListRow& row : lists.top(ListKind::TopCallers)) shown.emplace_back(row.name);
+    // The other caller is always listed; the caller only when not kept off.
+    EXPECT_EQ(std::count(shown.begin(), shown.end(), "OTHER CALLER"), 1);
+    EXPECT_EQ(std::count(shown.begin(), shown.end(), c.caller), c.kept_off ? 0 : 1);
+    EXPECT_EQ(shown.size(), c.kept_off ? 1u : 2u);
+  }
+}
 
 TEST_F(BoardTest, ASettingsFileThatCannotBeReadIsAUsageError) {
   write_lines("CFG.TXT", config_lines("NONE", "NONE", "NONE"));

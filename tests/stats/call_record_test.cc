@@ -7,6 +7,7 @@
 
 #include "call_board.h"
 #include "stats/call_lines.h"
+#include "textrt/code_page_437.h"
 
 namespace norvane::testing {
 namespace {
@@ -152,6 +153,69 @@ TEST(CallReaderTest, KeepsWhatTheLogDoesNotSayAbsent) {
             "\"completed\":true}],\"messages\":2,\"comments\":0,\"bulletins\":0,\"paged\":false,"
             "\"chat\":true,\"new_user\":false,\"abnormal_logoff\":false,\"ending\":\"normal\","
             "\"end_date\":\"01-02-94\",\"end_time\":\"10:00\"}\n");
+}
+
+// A text in the JSON by the rules of the calls file: printable ASCII as it
+// is, the quote and the backslash escaped, a control byte as \u00XX, any
+// other byte the UTF-8 of its code page 437 glyph.
+std::string json_text(const std::string& bytes) {
+  std::string out = "\"";
+  for (const char c : bytes) {
+    const auto u = static_cast<unsigned char>(c);
+    if (c == '"' || c == '\\') {
+      out += {'\\', c};
+    } else if (u < 0x20) {
+      constexpr char kHex[] = "0123456789abcdef";
+      out += std::string("\\u00") + kHex[u >> 4] + kHex[u & 15];
+    } else if (u < 0x7f) {
+      out += c;
+    } else {
+      out += textrt::cp437_glyphs()[u];
+    }
+  }
+  return out + "\"";
+}
+
+// Names of every length up to three words, plain or with one byte of each
+// kind that is not written as it is, at every place: the text is written
+// eight bytes at a time where it can, and its end by overlapping words.
+TEST(CallReaderTest, WritesEveryByteOfATextAtEveryPlaceAndLength) {
+  const char kOthers[] = {'"', '\\', '\x01', '\x1f', '\x7f', '\x8e', '\xe1', '\xff'};
+  CallRecord call;
+  call.date = "01-02-94";
+  call.time = "09:15";
+  call.speed = "2400";
+  for (std::size_t length = 1; length <= 24; ++length) {
+    const std::string plain = std::string("ANNA LEE OF SALEM, OR 12").substr(0, length);
+    std::vector<std::string> names = {plain};
+    for (const char other : kOthers) {
+      for (std::size_t at = 0; at < length; ++at) {
+        names.push_back(plain);
+        names.back()[at] = other;
+      }
+    }
+    for (const std::string& name : names) {
+      call.name = name;
+      const std::string json = json_of(call);
+      const std::string expected = ",\"name\":" + json_text(name) + ",\"city\":null,";
+      EXPECT_NE(json.find(expected), std::string::npos) << expected << "\n" << json;
+    }
+  }
+}
+
+// Every length of text up to 80 bytes and of blanks after it up to 80, the
+// text with blanks of its own: its end is found across the 32-byte looks.
+TEST(CallReaderTest, FindsTheEndOfTheTextBeforeItsBlanks) {
+  for (std::size_t text = 0; text <= 80; ++text) {
+    for (std::size_t blanks = 0; blanks <= 80; ++blanks) {
+      std::string line;
+      for (std::size_t i = 0; i < text; ++i)
+        line += i % 5 == 3 ? ' ' : static_cast<char>('A' + i % 26);
+      if (text > 0) line.back() = '.';
+      line += std::string(blanks, ' ');
+      EXPECT_EQ(text_end(line), text) << text << " bytes of text, " << blanks << " blanks";
+    }
+  }
 }
 
 TEST(CallDatesTest, NumbersDaysInOrderAcrossMonthsYearsAndTheCentury) {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -194,6 +195,84 @@ TEST_F(RunOutputsTest, JsonThatCannotBeWrittenLeavesNoTemporaryFile) {
   }
   EXPECT_EQ(names, std::vector<std::string>{"S.JSON"});
   EXPECT_TRUE(std::filesystem::is_empty("OUT/S.JSON"));
+}
+
+// The folders on the way to an output are made where missing, each through
+// the run's host; one that cannot be made stops that output, nothing of it
+// is written and the status is 4.
+TEST_F(RunOutputsTest, FoldersOnTheWayAreMadeWhereMissing) {
+  board_and_plain_run();
+  std::filesystem::create_directory("OUT");
+  const std::vector<std::string> html = {"--html", "../OUT/NEW/DEEP/WEB", "CFG.TXT"};
+  std::vector<std::string> made;
+  file_fault_ = [&](test_support::FileStep step, const std::string& path) {
+    // Not the files made inside the fresh folder.
+    if (step == test_support::FileStep::Create && path.find(".part") == std::string::npos) {
+      made.push_back(path);
+    }
+    return 0;
+  };
+  ASSERT_EQ(run_board(html).status, 0) << messages_;
+  // The two missing folders, then the set's fresh folder beside its place.
+  EXPECT_EQ(made,
+            (std::vector<std::string>{"../OUT/NEW", "../OUT/NEW/DEEP", "../OUT/NEW/DEEP/WEB"}));
+  EXPECT_TRUE(exists("OUT/NEW/DEEP/WEB/index.html"));
+
+  std::filesystem::remove_all("OUT/NEW");
+  file_fault_ = [](test_support::FileStep step, const std::string& path) {
+    return step == test_support::FileStep::Create && path == "../OUT/NEW/DEEP" ? EACCES : 0;
+  };
+  EXPECT_EQ(run_board(html).status, 4);
+  EXPECT_TRUE(messages_.starts_with("norvane: --html ../OUT/NEW/DEEP/WEB: ")) << messages_;
+  EXPECT_NE(messages_.find(std::strerror(EACCES)), std::string::npos) << messages_;
+  EXPECT_EQ(snapshot("OUT"), (std::map<std::string, std::string>{{"NEW", "<folder>"}}));
+}
+
+// A run on a host whose working folder is not the process's current folder
+// reads and writes there alone: the same outputs, byte for byte, as the run
+// whose folder is the current one, and nothing beside the current folder.
+TEST_F(RunOutputsTest, EveryOutputIsInTheHostsWorkingFolder) {
+  const std::vector<std::string> all = {"--json",     "../OUT/S.JSON",  "--html",
+                                        "../OUT/WEB", "--png",          "../OUT/PICS",
+                                        "--calls",    "../OUT/C.JSONL", "CFG.TXT"};
+  board_and_plain_run();
+  std::filesystem::create_directory("OUT");
+  const RunResult here = run_board(all);
+  ASSERT_EQ(here.status, 0) << messages_;
+  std::filesystem::create_directories("THERE/OUT");
+  std::filesystem::copy("BOARD", "THERE/RUN", std::filesystem::copy_options::recursive);
+  // Everything but THERE, before and after.
+  auto outside_there = [] {
+    auto files = snapshot(".");
+    std::erase_if(files, [](const auto& file) {
+      return file.first == "THERE" || file.first.starts_with("THERE/");
+    });
+    return files;
+  };
+  const auto outside_before = outside_there();
+
+  textrt::RuntimeOptions o = options(all);
+  o.host =
+      std::make_shared<textrt::PosixHost>((std::filesystem::current_path() / "THERE/RUN").string());
+  char* bytes = nullptr;
+  std::size_t size = 0;
+  std::FILE* messages = open_memstream(&bytes, &size);
+  ASSERT_NE(messages, nullptr);
+  shown_.clear();
+  const int status = run_command_line(std::move(o), messages);
+  std::fclose(messages);
+  const std::string told(bytes, size);
+  std::free(bytes);
+  EXPECT_EQ(status, 0) << told;
+
+  EXPECT_EQ(shown_, here.screen);
+  std::map<std::string, std::string> files;
+  for (const auto& entry : std::filesystem::directory_iterator("THERE/RUN")) {
+    files[entry.path().filename().string()] = read(entry.path().string());
+  }
+  EXPECT_EQ(files, here.files);
+  EXPECT_EQ(snapshot("THERE/OUT"), snapshot("OUT"));
+  EXPECT_EQ(outside_there(), outside_before);
 }
 
 // A run that stopped at its 40th error, or with the fatal report, keeps its

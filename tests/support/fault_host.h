@@ -20,10 +20,10 @@
 namespace test_support {
 
 // The steps of making a file beside a user's, and of starting a program.
-// Create: a file made new (O_EXCL), a temporary file or folder; Write and
-// Flush: on such a file; Rename: a rename that replaces or exchanges (one
-// that must not replace is the second half of one of those); Start: any
-// program started.
+// Create: a file made new (O_EXCL), a temporary file or folder, a folder
+// made where none was; Write and Flush: on such a file; Rename: a rename that
+// replaces or exchanges (one that must not replace is the second half of one
+// of those); Start: any program started.
 enum class FileStep { Create, Write, Flush, Rename, Start };
 
 // Asked before each step with the file it makes (a temporary named as the
@@ -38,7 +38,9 @@ class FaultHost : public textrt::HostWrapper {
 
   // From now on a file written through this host takes at most `bytes`
   // bytes: the write that would go beyond writes up to there and fails with
-  // `error` (EFBIG, as a file size limit does; ENOSPC for a full disk).
+  // `error` (EFBIG, as a file size limit does; ENOSPC for a full disk). The
+  // bound is on the file's position, counted from its opening, moved by the
+  // writes and seeks made through this host.
   void limit_files(std::int64_t bytes, int error = EFBIG) {
     limit_ = bytes;
     limit_error_ = error;
@@ -72,15 +74,20 @@ class FaultHost : public textrt::HostWrapper {
     }
     std::string_view allowed = bytes;
     if (limit_ >= 0) {
-      const std::int64_t room = limit_ > file.size ? limit_ - file.size : 0;
+      const std::int64_t room = limit_ > file.position ? limit_ - file.position : 0;
       if (static_cast<std::int64_t>(allowed.size()) > room) {
         allowed = allowed.substr(0, static_cast<std::size_t>(room));
       }
     }
     const int error = allowed.empty() ? 0 : HostWrapper::write(fd, allowed, written);
-    file.size += static_cast<std::int64_t>(written);
+    file.position += static_cast<std::int64_t>(written);
     if (error != 0) return error;
     return allowed.size() < bytes.size() ? limit_error_ : 0;
+  }
+  int seek(int fd, off_t offset, int whence, off_t& position) override {
+    const int error = HostWrapper::seek(fd, offset, whence, position);
+    if (error == 0) files_[fd].position = position;
+    return error;
   }
   int flush(int fd) override {
     const auto it = files_.find(fd);
@@ -100,6 +107,10 @@ class FaultHost : public textrt::HostWrapper {
     }
     return HostWrapper::rename(from, to, mode);
   }
+  int make_folder(const std::string& path, mode_t mode) override {
+    if (const int e = ask(FileStep::Create, path)) return e;
+    return HostWrapper::make_folder(path, mode);
+  }
   int create_temporary_folder(std::string& pattern) override {
     // "NAME.XXXXXX": the folder it is to become is NAME.
     if (const int e = ask(FileStep::Create, pattern.substr(0, pattern.size() - 7))) return e;
@@ -113,8 +124,8 @@ class FaultHost : public textrt::HostWrapper {
 
  private:
   struct OpenFile {
-    std::string made;       // the file it makes; empty for any other
-    std::int64_t size = 0;  // bytes written through this host
+    std::string made;           // the file it makes; empty for any other
+    std::int64_t position = 0;  // where the next write through this host goes
   };
   int ask(FileStep step, const std::string& path) const { return fault_ ? fault_(step, path) : 0; }
 

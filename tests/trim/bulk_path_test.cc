@@ -153,8 +153,8 @@ TEST_F(BulkPathTest, BulkAndPerLinePathsLeaveTheSameBytes) {
     LogPiecer piecer(seed);
     const std::string log = piecer.log();
     const std::int64_t limit = piecer.file_limit(log.size());
-    const TrimOutputs per_line = trim_outputs(log, false, limit, kDecember21);
-    const TrimOutputs bulk = trim_outputs(log, true, limit, kDecember21);
+    const TrimOutputs per_line = trim_outputs(folder(), log, false, limit, kDecember21);
+    const TrimOutputs bulk = trim_outputs(folder(), log, true, limit, kDecember21);
     ASSERT_EQ(bulk.status, per_line.status) << "seed " << seed;
     ASSERT_EQ(bulk.screen, per_line.screen) << "seed " << seed;
     ASSERT_EQ(bulk.files, per_line.files) << "seed " << seed;
@@ -201,8 +201,8 @@ TEST_F(BulkPathTest, APartOverSeveralBuffersFillsTheDiskAtTheSamePass) {
   }
   int stopped = 0;
   for (const std::int64_t limit : limits) {
-    const TrimOutputs per_line = trim_outputs(log, false, limit, kDecember21);
-    const TrimOutputs bulk = trim_outputs(log, true, limit, kDecember21);
+    const TrimOutputs per_line = trim_outputs(folder(), log, false, limit, kDecember21);
+    const TrimOutputs bulk = trim_outputs(folder(), log, true, limit, kDecember21);
     ASSERT_EQ(bulk.status, per_line.status) << "limit " << limit;
     ASSERT_EQ(bulk.screen, per_line.screen) << "limit " << limit;
     ASSERT_EQ(bulk.files, per_line.files) << "limit " << limit;
@@ -218,8 +218,8 @@ TEST_F(BulkPathTest, EveryFrameOfTheBulkPathIsOneThePerLinePathShows) {
     const std::string log = piecer.log();
     const std::int64_t limit = piecer.file_limit(log.size());
     std::vector<uint64_t> per_line, bulk;
-    trim_outputs(log, false, limit, kDecember21, &per_line);
-    trim_outputs(log, true, limit, kDecember21, &bulk);
+    trim_outputs(folder(), log, false, limit, kDecember21, &per_line);
+    trim_outputs(folder(), log, true, limit, kDecember21, &bulk);
     ASSERT_TRUE(is_subsequence(bulk, per_line))
         << "seed " << seed << ": " << bulk.size() << " frames against " << per_line.size();
     ASSERT_EQ(bulk.back(), per_line.back()) << "seed " << seed;  // the final screen

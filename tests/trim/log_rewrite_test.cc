@@ -152,7 +152,7 @@ TEST_F(RewriteTest, StrayCtrlZLosesNoLine) {
 TEST_F(RewriteTest, DosNamesReachTheArchiverUnchanged) {
   // Drive C: is this folder for kesti's run time and for PKZIP alike.
   set_environment("DOSDRIVE_C", folder().string());
-  fs::create_directory("bbs");
+  fs::create_directory(in_folder("bbs"));
   const std::string log = trimmable_log({"      Minutes Used: 15"});
   write_file("bbs/caller.log", log);
   int status = run_kesti({"C:\\BBS\\CALLER.LOG"});
@@ -162,7 +162,7 @@ TEST_F(RewriteTest, DosNamesReachTheArchiverUnchanged) {
   EXPECT_EQ(read_file("bbs/caller.log"), log);
   EXPECT_EQ(read_zip("bbs/CALLER.ZIP"),
             (std::vector<ZipEntry>{{kPartName, cut_part(), ZIP_CM_DEFLATE}}));
-  EXPECT_FALSE(fs::exists(kPartName));
+  EXPECT_FALSE(fs::exists(in_folder(kPartName)));
 }
 
 TEST_F(RewriteTest, CopyGoesInBatchesOf254) {
@@ -218,7 +218,7 @@ TEST_F(RewriteTest, LogIsNeverOverwrittenByAFileOfTheRun) {
     }
     EXPECT_EQ(files_in(folder()), c.files_after) << c.log;
     EXPECT_EQ(read_file(c.log), log) << c.log;
-    for (const std::string& f : files_in(folder())) fs::remove(f);
+    for (const std::string& f : files_in(folder())) fs::remove(in_folder(f));
   }
 }
 
@@ -241,7 +241,7 @@ TEST_F(RewriteTest, ArchiveCommandOfMoreThan124CharactersIsRefused) {
   };
   const std::string log = trimmable_log({"      Minutes Used: 15"});
   for (const auto& c : cases) {
-    if (!c.folder.empty()) fs::create_directory(c.folder);
+    if (!c.folder.empty()) fs::create_directory(in_folder(c.folder));
     write_file(c.log, log);
     std::string argument = c.log;
     std::replace(argument.begin(), argument.end(), '/', '\\');
@@ -251,24 +251,24 @@ TEST_F(RewriteTest, ArchiveCommandOfMoreThan124CharactersIsRefused) {
     EXPECT_EQ(read_file(c.log), log) << c.log;
     if (c.accepted) {
       EXPECT_EQ(status, 0) << c.log;
-      EXPECT_FALSE(fs::exists(kPartName)) << c.log;
+      EXPECT_FALSE(fs::exists(in_folder(kPartName))) << c.log;
       EXPECT_EQ(read_zip(c.stem + ".ZIP").size(), 1u) << c.log;
     } else {  // refused after every file was closed
       EXPECT_EQ(status, kExitError) << c.log;
       EXPECT_EQ(row(7), row_of(std::string(36, ' ') + "Error:  5 ")) << c.log;
       EXPECT_EQ(read_file(kPartName), cut_part()) << c.log;
-      EXPECT_FALSE(fs::exists(c.stem + ".ZIP")) << c.log;
+      EXPECT_FALSE(fs::exists(in_folder(c.stem + ".ZIP"))) << c.log;
     }
-    for (const std::string& f : files_in(folder())) fs::remove_all(f);
+    for (const std::string& f : files_in(folder())) fs::remove_all(in_folder(f));
   }
 }
 
 TEST_F(RewriteTest, ShellCharactersInTheLogNameRunNothing) {
   // Were the names handed to a command interpreter, these would run TOUCH,
   // which creates the file it names.
-  fs::create_directory("bin");
+  fs::create_directory(in_folder("bin"));
   write_file("bin/TOUCH", "#!/bin/sh\n: > \"$1\"\n");
-  fs::permissions("bin/TOUCH", fs::perms::owner_all);
+  fs::permissions(in_folder("bin/TOUCH"), fs::perms::owner_all);
   set_environment("PATH", (folder() / "bin").string() + ":" + environment("PATH"));
   const std::string name = "$(TOUCH P1)`TOUCH P2`&TOUCH P3 'TOUCH P4'";
   const std::string log = trimmable_log({"      Minutes Used: 15"});
@@ -324,17 +324,17 @@ TEST_F(RewriteTest, FullDiskStopsTheRunAndLeavesEveryFileAsFarAsWritten) {
     EXPECT_EQ(read_file("CALLER.LOG"), c.log) << c.name;
     EXPECT_EQ(read_file(kPartName), c.part_after) << c.name;
     EXPECT_EQ(read_file("CALLER.new"), c.new_log_after) << c.name;  // "" when not created
-    for (const std::string& f : files_in(folder())) fs::remove(f);
+    for (const std::string& f : files_in(folder())) fs::remove(in_folder(f));
   }
 }
 
 TEST_F(RewriteTest, NewLogInAReadOnlyFolderStopsBeforeAnyLineIsCopied) {
-  fs::create_directory("logs");
+  fs::create_directory(in_folder("logs"));
   const std::string log = trimmable_log({"      Minutes Used: 15"});
   write_file("logs/caller.log", log);
   int status = 0;
   {
-    ReadOnlyFolder read_only("logs");
+    ReadOnlyFolder read_only(in_folder("logs"));
     if (!read_only.ready()) GTEST_SKIP() << "no way to make a folder read-only here";
     status = run_kesti({"LOGS\\CALLER.LOG"});
   }
@@ -356,9 +356,7 @@ TEST_F(RewriteTest, FailedArchiveWriteLeavesThePartAndTheEarlierArchive) {
 
   // Files may grow to 32 KiB: enough for the logs, not for the new archive.
   // The archiver fails, and the status says the cut part is not archived.
-  EXPECT_EQ(pkzip::testing::exit_status_with_file_limit(32 * 1024,
-                                                        [&] { return run_kesti({"CALLER.LOG"}); }),
-            kExitNotArchived);
+  EXPECT_EQ(run_kesti_and_archiver_on_full_disk({"CALLER.LOG"}, 32 * 1024), kExitNotArchived);
 
   EXPECT_EQ(files_in(folder()), (Lines{kPartName, "CALLER.LOG", "CALLER.ZIP", "CALLER.new"}));
   EXPECT_EQ(read_file("CALLER.ZIP"), earlier_archive);
@@ -389,9 +387,9 @@ TEST_F(RewriteTest, FailedArchiverEndsWithStatus3AndNamesThePartLeft) {
     write_file("CALLER.LOG", log);
     Lines files_after = {kPartName, "CALLER.LOG", "CALLER.new"};
     if (c.stand_in != nullptr) {
-      fs::create_directory("bin");
+      fs::create_directory(in_folder("bin"));
       write_file("bin/PKZIP", c.stand_in);
-      fs::permissions("bin/PKZIP", fs::perms::owner_all);
+      fs::permissions(in_folder("bin/PKZIP"), fs::perms::owner_all);
       set_environment("PATH", (folder() / "bin").string() + ":" + old_path);
       files_after.push_back("bin");
     }
@@ -404,8 +402,7 @@ TEST_F(RewriteTest, FailedArchiverEndsWithStatus3AndNamesThePartLeft) {
     set_environment("PATH", old_path);
 
     EXPECT_EQ(error_output(), "kesti: PKZIP " + std::string(c.ending) + "; the cut part in " +
-                                  (fs::current_path() / kPartName).string() +
-                                  " is not confirmed archived\n")
+                                  (folder() / kPartName).string() + " is not confirmed archived\n")
         << c.name;
     EXPECT_EQ(row(4), row_of("1221-10.35 closed.")) << c.name;
     EXPECT_EQ(row(5), row_of("Input file length:  504 ")) << c.name;
@@ -421,8 +418,8 @@ TEST_F(RewriteTest, FailedArchiverEndsWithStatus3AndNamesThePartLeft) {
     if (c.earlier_archive != nullptr) {
       EXPECT_EQ(read_file("CALLER.ZIP"), c.earlier_archive) << c.name;
     }
-    fs::remove_all("bin");
-    for (const std::string& f : files_in(folder())) fs::remove(f);
+    fs::remove_all(in_folder("bin"));
+    for (const std::string& f : files_in(folder())) fs::remove(in_folder(f));
   }
 }
 
@@ -454,7 +451,7 @@ TEST_F(RewriteTest, LogNamesBeginningWithADashAreArchivedUnderTheirNames) {
     EXPECT_EQ(read_file(c.log), log) << c.log;
     EXPECT_EQ(read_zip(c.archive), (std::vector<ZipEntry>{{kPartName, part, ZIP_CM_DEFLATE}}))
         << c.log;
-    for (const std::string& f : files_in(folder())) fs::remove(f);
+    for (const std::string& f : files_in(folder())) fs::remove(in_folder(f));
   }
 }
 

@@ -46,8 +46,8 @@ TEST_F(DriverTest, UnopenableLogStopsWithTheErrorOnRowTwo) {
 // A log that is not a regular file, which could be read for ever or never,
 // is refused as it is opened, before the archive-part file is made.
 TEST_F(DriverTest, LogThatIsNotARegularFileStopsWithError75) {
-  ASSERT_EQ(mkfifo("FIFO.LOG", 0600), 0);
-  fs::create_directory("FOLDER.LOG");
+  ASSERT_EQ(mkfifo(in_folder("FIFO.LOG").c_str(), 0600), 0);
+  fs::create_directory(in_folder("FOLDER.LOG"));
   for (const char* log : {"FIFO.LOG", "FOLDER.LOG", "/dev/zero"}) {
     EXPECT_EQ(run_kesti({log}), kExitError) << log;
     EXPECT_EQ(row(1), row_of(kBanner)) << log;
@@ -90,30 +90,32 @@ TEST_F(DriverTest, TakenArchivePartNameEndsTheRunBeforeAnythingIsWritten) {
   const std::string victim = "a file the link points at\r\n";
   const struct {
     const char* what;
-    void (*make)();
+    void (*make)(const fs::path& part);
   } cases[] = {
-      {"a file", [] { write_file(kPartName, "left by an earlier run\r\n"); }},
-      {"a link to a file", [] { fs::create_symlink("VICTIM", kPartName); }},
-      {"a link to nothing", [] { fs::create_symlink("NOWHERE", kPartName); }},
-      {"a folder", [] { fs::create_directory(kPartName); }},
+      {"a file",
+       [](const fs::path& part) { testing::write_file(part, "left by an earlier run\r\n"); }},
+      {"a link to a file", [](const fs::path& part) { fs::create_symlink("VICTIM", part); }},
+      {"a link to nothing", [](const fs::path& part) { fs::create_symlink("NOWHERE", part); }},
+      {"a folder", [](const fs::path& part) { fs::create_directory(part); }},
   };
   for (const auto& c : cases) {
     write_file("CALLER.LOG", log);
     write_file("VICTIM", victim);
-    c.make();
+    c.make(in_folder(kPartName));
     const std::vector<std::string> before = files_in(folder());
-    const std::string part_before = fs::is_regular_file(kPartName) ? read_file(kPartName) : "";
+    const std::string part_before =
+        fs::is_regular_file(in_folder(kPartName)) ? read_file(kPartName) : "";
     EXPECT_EQ(run_kesti({"CALLER.LOG"}), kExitNothingDone) << c.what;
     EXPECT_EQ(error_output(), taken_line(folder() / kPartName)) << c.what;
     EXPECT_EQ(files_in(folder()), before) << c.what;
     EXPECT_EQ(read_file("VICTIM"), victim) << c.what;
     EXPECT_EQ(read_file("CALLER.LOG"), log) << c.what;
-    if (fs::is_regular_file(kPartName)) {
+    if (fs::is_regular_file(in_folder(kPartName))) {
       EXPECT_EQ(read_file(kPartName), part_before) << c.what;
     }
     EXPECT_EQ(row(1), row_of(kBanner)) << c.what;
     EXPECT_EQ(row(2), row_of("")) << c.what;
-    for (const std::string& f : files_in(folder())) fs::remove(f);
+    for (const std::string& f : files_in(folder())) fs::remove(in_folder(f));
   }
 }
 
@@ -122,8 +124,8 @@ TEST_F(DriverTest, TakenArchivePartNameEndsTheRunBeforeAnythingIsWritten) {
 TEST_F(DriverTest, LogLockedByAnotherKestiIsLeftAlone) {
   const std::string log = trimmable();
   write_file("CALLER.LOG", log);
-  fs::create_hard_link("CALLER.LOG", "OTHER.LOG");
-  const int held = ::open("CALLER.LOG", O_RDONLY | O_CLOEXEC);
+  fs::create_hard_link(in_folder("CALLER.LOG"), in_folder("OTHER.LOG"));
+  const int held = ::open(in_folder("CALLER.LOG").c_str(), O_RDONLY | O_CLOEXEC);
   ASSERT_GE(held, 0);
   ASSERT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0);
   for (const char* name : {"CALLER.LOG", "other.log"}) {
@@ -137,7 +139,7 @@ TEST_F(DriverTest, LogLockedByAnotherKestiIsLeftAlone) {
   ::close(held);
   EXPECT_EQ(run_kesti({"CALLER.LOG"}), 0);
   EXPECT_EQ(read_file("CALLER.LOG"), log);
-  EXPECT_TRUE(fs::exists("CALLER.new"));
+  EXPECT_TRUE(fs::exists(in_folder("CALLER.new")));
 }
 
 // The lock lasts until the archiver has ended, though every file is closed
@@ -145,20 +147,20 @@ TEST_F(DriverTest, LogLockedByAnotherKestiIsLeftAlone) {
 // the mode of a complete file.
 TEST_F(DriverTest, LogStaysLockedWhileTheArchiverRuns) {
   write_file("CALLER.LOG", trimmable());
-  fs::create_directory("STANDIN");
+  fs::create_directory(in_folder("STANDIN"));
   write_file("STANDIN/PKZIP",
              "#!/bin/sh\n"
              "if flock -n CALLER.LOG true; then echo free; else echo held; fi >LOCK.SEEN\n"
              "stat -c %a \"$3\" >MODE.SEEN\n"
              "exec " TEST_BINARY_DIR "/bin/PKZIP \"$@\"\n");
-  fs::permissions("STANDIN/PKZIP", fs::perms::owner_all);
+  fs::permissions(in_folder("STANDIN/PKZIP"), fs::perms::owner_all);
   set_environment("PATH", (folder() / "STANDIN").string() + ":/usr/bin:/bin");
   const mode_t mask = ::umask(027);
   EXPECT_EQ(run_kesti({"CALLER.LOG"}), 0);
   ::umask(mask);
   EXPECT_EQ(read_file("LOCK.SEEN"), "held\n");
   EXPECT_EQ(read_file("MODE.SEEN"), "640\n");
-  EXPECT_FALSE(fs::exists(kPartName));
+  EXPECT_FALSE(fs::exists(in_folder(kPartName)));
 }
 
 TEST_F(DriverTest, UndecidedLogIsReadToItsEndSilently) {
@@ -267,7 +269,7 @@ TEST_F(DriverTest, ArchivePartNameTakesHourMinutesAndDateFromSeparateReadings) {
     EXPECT_EQ(row(2), row_of("Error:  62 ")) << c.part_name;
     EXPECT_EQ(trim_run().archive_part_name, c.part_name);
     EXPECT_EQ(files_in(folder()), (std::vector<std::string>{c.part_name, "CALLER.LOG"}));
-    for (const std::string& f : files_in(folder())) fs::remove(f);
+    for (const std::string& f : files_in(folder())) fs::remove(in_folder(f));
   }
 }
 

@@ -34,7 +34,7 @@ namespace kesti::testing {
 struct TrimOutputs {
   int status = 0;
   std::string screen;  // rows 1 to 25, 80 bytes each, then the cursor's row and column
-  std::map<std::string, std::string> files;  // path in the working folder -> bytes
+  std::map<std::string, std::string> files;  // path below the working folder -> bytes
   bool operator==(const TrimOutputs&) const = default;
 };
 
@@ -47,11 +47,6 @@ inline std::string read_whole(const std::filesystem::path& path) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-// Runs kesti in the current folder, which must hold no file, over `log`;
-// with `file_limit` above 0 no file may grow beyond that many bytes, as on a
-// disk that fills up there; with `frames`, the frames a FrameRecorder records
-// are appended to it. Removes every file again (the log's folder stays for
-// the next run).
 // Whether `part` is `whole` with some frames left out.
 inline bool is_subsequence(const std::vector<uint64_t>& part, const std::vector<uint64_t>& whole) {
   std::size_t at = 0;
@@ -63,16 +58,23 @@ inline bool is_subsequence(const std::vector<uint64_t>& part, const std::vector<
   return true;
 }
 
-inline TrimOutputs trim_outputs(std::string_view log, bool bulk_path, std::int64_t file_limit,
+// Runs kesti over `log` with `folder`, which must hold no file, as its
+// working folder; with `file_limit` above 0 no file may grow beyond that many
+// bytes, as on a disk that fills up there; with `frames`, the frames a
+// FrameRecorder records are appended to it. Removes every file below
+// `folder` again (the log's folder stays for the next run).
+inline TrimOutputs trim_outputs(const std::filesystem::path& folder, std::string_view log,
+                                bool bulk_path, std::int64_t file_limit,
                                 const textrt::ClockReading& now,
                                 std::vector<uint64_t>* frames = nullptr) {
   namespace fs = std::filesystem;
-  fs::create_directories(kLogFolder);
+  fs::create_directories(folder / kLogFolder);
   {
-    std::ofstream out(fs::path(kLogFolder) / "L.LOG", std::ios::binary);
+    std::ofstream out(folder / kLogFolder / "L.LOG", std::ios::binary);
     out.write(log.data(), static_cast<std::streamsize>(log.size()));
   }
-  auto host = std::make_shared<test_support::FaultHost>();
+  textrt::PosixHost in_folder(folder.string());
+  auto host = std::make_shared<test_support::FaultHost>(test_support::FileFault(), in_folder);
   if (file_limit > 0) host->limit_files(file_limit);
   textrt::RuntimeOptions options = test_support::quiet_options({kLogFolder + "\\L.LOG"}, host);
   options.module_name = kModuleName;
@@ -91,9 +93,9 @@ inline TrimOutputs trim_outputs(std::string_view log, bool bulk_path, std::int64
         " " + std::to_string(rt.console().row()) + "," + std::to_string(rt.console().column());
   }
   std::vector<fs::path> written;
-  for (const auto& entry : fs::recursive_directory_iterator(".")) {
+  for (const auto& entry : fs::recursive_directory_iterator(folder)) {
     if (!entry.is_regular_file()) continue;
-    outputs.files[entry.path().string()] = read_whole(entry.path());
+    outputs.files[entry.path().lexically_relative(folder).string()] = read_whole(entry.path());
     written.push_back(entry.path());
   }
   for (const fs::path& path : written) fs::remove(path);
