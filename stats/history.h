@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -165,6 +166,32 @@ inline void give_call_line(StatsRun& run, std::string_view line, bool in_buffer)
     watch_live_line(run, line, in_buffer);
   } else {
     run.calls->reader.read_line(line);
+  }
+}
+
+// The scan's lines `lines` for its call reader, as give_call_line gives
+// them, each standing in the log's buffer with its CR LF after it. The lines
+// the stored cache counts that follow each other there are only counted, in
+// one loop over them.
+inline void give_call_lines(StatsRun& run, std::span<const std::string_view> lines) {
+  if (run.history == nullptr || !run.history->watch) {
+    for (const std::string_view line : lines) run.calls->reader.read_line(line);
+    return;
+  }
+  History::LiveLines& l = run.history->live_lines;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    uint64_t skip = l.skip;
+    const char* end = l.run_end;
+    const std::size_t from = i;
+    while (i < lines.size() && skip > 1 && lines[i].data() == end) {
+      end = lines[i].data() + lines[i].size() + 2;
+      --skip;
+      ++i;
+    }
+    l.skip = skip;
+    l.run_end = end;
+    l.lines += i - from;
+    if (i < lines.size()) watch_live_line(run, lines[i], true);
   }
 }
 
