@@ -65,8 +65,17 @@ constexpr Prefix prefix_of(std::string_view text) {
 // c are by_first[c].markers[0 .. count).
 struct IndexedMarker {
   Prefix prefix;
+  Prefix second;  // bytes 8 to 15 of the text, none when it is shorter
   const Marker* marker = nullptr;
 };
+
+constexpr bool texts_fit_two_words() {
+  for (const Marker& m : kMarkers) {
+    if (m.text.size() > 16) return false;
+  }
+  return true;
+}
+static_assert(texts_fit_two_words());
 
 struct FirstByteRow {
   std::array<IndexedMarker, 3> markers{};
@@ -77,25 +86,24 @@ constexpr std::array<FirstByteRow, 256> kByFirstByte = [] {
   std::array<FirstByteRow, 256> rows{};
   for (const Marker& m : kMarkers) {
     FirstByteRow& row = rows[static_cast<unsigned char>(m.text[0])];
-    row.markers[row.count++] = {prefix_of(m.text), &m};
+    row.markers[row.count++] = {prefix_of(m.text),
+                                m.text.size() > 8 ? prefix_of(m.text.substr(8)) : Prefix{}, &m};
   }
   return rows;
 }();
 
-// `text` at the start of `rest`; `prefix` is the text's own.
-inline bool starts_with_text(std::string_view rest, std::string_view text, const Prefix& prefix) {
-  if (rest.size() < text.size()) return false;
-  std::size_t k = 0;
-  if (rest.size() >= 8) {
-    uint64_t word;
-    std::memcpy(&word, rest.data(), sizeof word);
-    if ((word & prefix.mask) != prefix.bytes) return false;
-    k = 8;
+// The marker's text at the start of `rest`: as two masked words where 16
+// bytes are left, byte by byte near the line's end.
+inline bool starts_with_text(std::string_view rest, const IndexedMarker& m) {
+  const std::string_view text = m.marker->text;
+  if (rest.size() >= 16) {
+    uint64_t first;
+    uint64_t second;
+    std::memcpy(&first, rest.data(), sizeof first);
+    std::memcpy(&second, rest.data() + 8, sizeof second);
+    return (first & m.prefix.mask) == m.prefix.bytes && (second & m.second.mask) == m.second.bytes;
   }
-  for (; k < text.size(); ++k) {
-    if (rest[k] != text[k]) return false;
-  }
-  return true;
+  return rest.starts_with(text);
 }
 
 // The speeds of kSpeeds by their digit count, each as the number its digits
@@ -147,14 +155,14 @@ uint32_t speed_marker(std::string_view rest) {
 // The marker that starts at line[i], where the filter flagged a pair. No
 // marker text begins with another, so at most one matches at a position.
 uint32_t markers_at(std::string_view line, std::size_t i) {
-  const std::string_view rest = line.substr(i);
+  const std::string_view rest(line.data() + i, line.size() - i);  // i is within the line
   if (rest.size() < 2) return 0;
   const auto c = static_cast<unsigned char>(rest[0]);
   if (c == '(' && is_digit(rest[1])) return speed_marker(rest);
   const FirstByteRow& row = kByFirstByte[c];
   for (std::size_t k = 0; k < row.count; ++k) {
     const Marker& m = *row.markers[k].marker;
-    if (!starts_with_text(rest, m.text, row.markers[k].prefix)) continue;
+    if (!starts_with_text(rest, row.markers[k])) continue;
     if (m.blank_before && (i == 0 || line[i - 1] != ' ')) return 0;
     if (m.protocol_follows &&
         !(rest.size() > m.text.size() && is_transfer_protocol(rest[m.text.size()]))) {
@@ -253,24 +261,27 @@ bool filter_flags(char first, char second) {
 uint32_t find_markers(std::string_view line, const PairFilter& filter) {
   uint32_t found = 0;
   const auto* bytes = reinterpret_cast<const unsigned char*>(line.data());
-  const std::size_t width = filter.width;
-  const std::size_t end = content_end(line);  // a pair starts before end - 1
-  for (std::size_t at = 0; at + 1 < end; at += width) {
-    unsigned char last[33] = {};  // the line's last bytes, padded with NULs
-    const unsigned char* block = bytes + at;
-    if (at + width + 1 > line.size())
-      block = static_cast<unsigned char*>(std::memcpy(last, block, line.size() - at));
-    for (uint32_t starts = filter.starts(block); starts != 0; starts &= starts - 1) {
-      const std::size_t k = at + static_cast<std::size_t>(std::countr_zero(starts));
-      if (k + 1 < end) found |= markers_at(line, k);
+  const std::size_t n = line.size();
+  // Spans that overlap by one byte, so that every pair lies in one.
+  for (std::size_t at = 0; at + 1 < n; at += kLongestSpan - 1) {
+    uint64_t starts = filter.span_starts(bytes + at, std::min(n - at, kLongestSpan));
+    for (; starts != 0; starts &= starts - 1) {
+      found |= markers_at(line, at + static_cast<std::size_t>(std::countr_zero(starts)));
     }
   }
   return found;
 }
 
-uint32_t find_markers(std::string_view line) { return find_markers(line, best_pair_filter()); }
+namespace {
+// The form every line goes through, chosen before the first.
+const PairFilter& kScanFilter = best_pair_filter();
+}  // namespace
+
+uint32_t find_markers(std::string_view line) { return find_markers(line, kScanFilter); }
 
 void classify_line(StatsRun& run, uint32_t m) {
+  // Most lines hold no marker, and then only a pending hour could act.
+  if (m == 0 && run.scan.hour_pending != 1) return;
   CallTotals& t = run.totals;
   if (m & kMark1200) speed_line(run, t.calls_1200, 1200);
   if (m & kMark2400) speed_line(run, t.calls_2400, 2400);

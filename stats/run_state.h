@@ -67,7 +67,6 @@ struct ScanState {
   // Written by scan_node_logs and its date step.
   Text log_line;
   Single lines_read = 0;
-  textrt::CountText lines_read_text;  // its form on the screen, counted up with it
   Single current_node = 0;
   Single date_found = 0;
   Text first_log_date;
@@ -104,14 +103,31 @@ struct RateFigures {
 enum RateClassIndex : std::size_t { kRate1200, kRate2400, kRate9600, kRate14400, kRateClassCount };
 using RateStats = std::array<RateFigures, kRateClassCount>;
 
-// A transfer panel row as last written: the console's version of the row's
-// panel cells right after, and the colours it was written in where they are not its own;
-// `stayed` is false when the write left the row (a line end in the text).
-struct PanelRowWritten {
-  uint64_t row_changed = 0;
+// A place of the screen as last written: the console's version of its cells
+// right after, and the colours it was written in where they are not its own;
+// `stayed` is false when the write did not end where a write that fits its
+// row ends (it wrapped, or a line end in the text moved the cursor on).
+struct PlaceWritten {
+  uint64_t cells_changed = 0;
   int foreground = -1;
   int background = -1;
   bool stayed = false;
+};
+
+// A count's place as show_count last wrote it: the count's text, counted up
+// while the count grows by one, and where it stands.
+struct CountShown {
+  textrt::CountText text;
+  PlaceWritten written;
+};
+
+// Written by the status screen's refreshes: what they last wrote where a
+// write of the same text again can be left out, and the texts of counts.
+struct ScreenState {
+  std::array<CountShown, 21> counts{};  // by the row of the place, rows 4 to 20
+  std::array<textrt::CountText, 3> node_calls{};
+  PlaceWritten reading_file;  // row 3: the log of `reading_node`
+  Single reading_node = 0;
 };
 
 // Written by tally_transfer; transfer_seen is read by the run driver.
@@ -123,7 +139,7 @@ struct TransferState {
   std::array<Single, 2 * kRateClassCount> panel_values{};
   std::array<textrt::NumberChars, 2 * kRateClassCount> panel_texts{};
   Text panel_rate_text;
-  std::array<PanelRowWritten, 13> panel_rows{};  // rows 8 to 20
+  std::array<PlaceWritten, 13> panel_rows{};  // rows 8 to 20
   Single transfer_seen = 0;
   Text rate_text;
   Single rate = 0;
@@ -201,6 +217,7 @@ struct StatsRun {
   ScanState scan;
   HourTally hours;
   TransferState transfers;
+  ScreenState screen;
   BulletinState bulletin;
   // Counted by report_error; write_bulletin sets it back to 0 for each file.
   Single error_count = 0;

@@ -1,7 +1,9 @@
 #include "stats/status_screen.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstring>
 #include <string_view>
 
 #include "stats/rate_classes.h"
@@ -38,54 +40,132 @@ void show_at(textrt::Statements& st, int row, int column, const Items&... items)
   st.write_text(items...);
 }
 
-// The transfer panel's rows are left out when they would change nothing:
-// the row holds what the panel last wrote there (no change to the panel's
-// cells since, the write stayed in its row), and the text and colours are the same
-// again. The cursor and colours the statements would leave are set, and the
-// statements counted as made.
-uint64_t panel_changed(const textrt::Console& console, int row) {
-  return console.span_changed(row, kPanelColumn, textrt::kColumns + 1 - kPanelColumn);
+// A write is left out when it would change nothing: its place holds what
+// the last write there left (no change to those cells since, and that write
+// stayed in its row), and the text and colours are the same again. The
+// cursor and colours the statements would leave are set, and the statements
+// counted as made.
+bool place_holds(const textrt::Console& console, const PlaceWritten& last, int row, int column,
+                 int length) {
+  return last.stayed && console.cleared() &&
+         last.cells_changed == console.span_changed(row, column, length);
 }
 
-bool row_holds(textrt::Console& console, const PanelRowWritten& last, int row, bool same) {
-  return same && last.stayed && console.cleared() &&
-         last.row_changed == panel_changed(console, row);
+// Notes a write of `length` cells at `row`, `column` that ended where the
+// cursor now is, and should have ended at `end_row`, `end_column`.
+void note_place(const textrt::Console& console, PlaceWritten& last, int row, int column, int length,
+                int end_row, int end_column) {
+  last.stayed = console.row() == end_row && console.column() == end_column;
+  last.cells_changed = console.span_changed(row, column, length);
+  last.foreground = console.foreground();
+  last.background = console.background();
 }
 
-void skip_row(textrt::Runtime& rt, int row, uint32_t steps, uint32_t console_statements) {
-  rt.console().set_cursor(row + 1, 1);
-  rt.statements_left_out(steps, console_statements);
+bool same_colors(const textrt::Console& console, const PlaceWritten& last) {
+  return last.foreground == console.foreground() && last.background == console.background();
 }
 
-void note_row(textrt::Console& console, PanelRowWritten& last, int row) {
-  last.stayed = row < textrt::kScrollRows && console.row() == row + 1 && console.column() == 1;
-  last.row_changed = panel_changed(console, row);
+// A text of `length` cells written at the place, then the cursor where that
+// write leaves it: after the text, or at the start of the next row.
+template <class... Items>
+void show_in_place(textrt::Runtime& rt, PlaceWritten& last, bool same, int row, int column,
+                   int length, bool line_end_after, const Items&... items) {
+  textrt::Console& console = rt.console();
+  const int end_row = line_end_after ? row + 1 : row;
+  const int end_column = line_end_after ? 1 : column + length;
+  if (same && same_colors(console, last) && place_holds(console, last, row, column, length)) {
+    console.set_cursor(end_row, end_column);
+    rt.statements_left_out(2, 2);  // cursor, write
+    return;
+  }
+  textrt::Statements st(rt);
+  if (line_end_after) {
+    show_at(st, row, column, items..., line_end);
+  } else {
+    show_at(st, row, column, items...);
+  }
+  const bool scrolled = line_end_after && row >= textrt::kScrollRows;
+  note_place(console, last, row, column, length, scrolled ? -1 : end_row, end_column);
+}
+
+// The panel's rows span its columns to the right edge.
+constexpr int kPanelWidth = textrt::kColumns + 1 - kPanelColumn;
+
+bool row_holds(textrt::Console& console, const PlaceWritten& last, int row, bool same) {
+  return same && place_holds(console, last, row, kPanelColumn, kPanelWidth);
+}
+
+// The panel's rows left out since its last statement made: their statements
+// are counted just before its next one, or at its end, where they would have
+// been made, and the cursor and colours they would leave are set at the end.
+// In between they would only have moved the cursor and set colours.
+struct RowsLeftOut {
+  uint32_t steps = 0;
+  uint32_t statements = 0;
+  int last_row = 0;          // the last row left out, while no row was written after it
+  bool colours_set = false;  // a row left out would have ended in 15 on 0
+
+  void add(int row, uint32_t row_steps, uint32_t row_statements, bool sets_colours) {
+    steps += row_steps;
+    statements += row_statements;
+    last_row = row;
+    colours_set = colours_set || sets_colours;
+  }
+  // Before a row is written: the statements before it, counted.
+  void count(textrt::Runtime& rt) {
+    if (steps != 0) rt.statements_left_out(steps, statements);
+    steps = 0;
+    statements = 0;
+    last_row = 0;
+    colours_set = false;
+  }
+  // At the end of the panel.
+  void finish(textrt::Runtime& rt) {
+    if (last_row == 0) return;
+    if (colours_set) rt.console().set_color(kWhite, kBlack);
+    rt.console().set_cursor(last_row + 1, 1);
+    count(rt);
+  }
+};
+
+void note_row(textrt::Console& console, PlaceWritten& last, int row) {
+  note_place(console, last, row, kPanelColumn, kPanelWidth,
+             row < textrt::kScrollRows ? row + 1 : -1, 1);
 }
 
 // One row of the transfer panel: the label on blue, the value on black.
 // `same`: the value is the one of the panel's last write.
 template <class... Items>
-void panel_row(textrt::Statements& st, TransferState& t, bool same, int row, std::string_view label,
-               const Items&... value) {
+void panel_row(textrt::Statements& st, TransferState& t, RowsLeftOut& left, bool same, int row,
+               std::string_view label, const Items&... value) {
   textrt::Runtime& rt = st.runtime();
-  PanelRowWritten& last = t.panel_rows[static_cast<std::size_t>(row - 8)];
+  PlaceWritten& last = t.panel_rows[static_cast<std::size_t>(row - 8)];
   if (row_holds(rt.console(), last, row, same)) {
-    rt.console().set_color(kWhite, kBlack);
-    skip_row(rt, row, 5, 3);  // cursor, colour, label, colour, value
+    left.add(row, 5, 3, true);  // cursor, colour, label, colour, value
     return;
   }
-  st.set_cursor(row, kPanelColumn);
-  st.set_color(kWhite, kBlue);
-  st.write_text(label);
+  left.count(rt);
+  textrt::Console& console = rt.console();
+  if (console.cleared() && console.holds(row, kPanelColumn, label, kWhite, kBlue)) {
+    // The label stands there in its colours: only its value is written.
+    console.set_color(kWhite, kBlue);
+    console.set_cursor(row, kPanelColumn + static_cast<int>(label.size()));
+    rt.statements_left_out(3, 2);  // cursor, colour, label
+  } else {
+    st.set_cursor(row, kPanelColumn);
+    st.set_color(kWhite, kBlue);
+    st.write_text(label);
+  }
   st.set_color(kWhite, kBlack);
   st.write_text(value..., line_end);
-  note_row(rt.console(), last, row);
+  note_row(console, last, row);
 }
 
 // The panel's form of a figure, formatted only when it changed; `same` is
 // set false when it did.
 std::string_view panel_text(TransferState& t, std::size_t k, Single value, bool& same) {
-  same = value == t.panel_values[k] && std::signbit(value) == std::signbit(t.panel_values[k]);
+  // The same bits: the same value, its sign of zero included, and so the same text.
+  same = std::bit_cast<uint32_t>(value) == std::bit_cast<uint32_t>(t.panel_values[k]);
   if (!same) {
     t.panel_values[k] = value;
     t.panel_texts[k] = textrt::NumberChars(value, textrt::NumberChars::kString);
@@ -117,26 +197,23 @@ void show_usage(textrt::Runtime& rt) {
 }
 
 void show_count(StatsRun& run, const CountPlace& place) {
-  textrt::Statements st(run.rt);
   const Single count = run.totals.*place.count;
-  if (place.line_end) {
-    show_at(st, place.row, place.column, count, line_end);
-  } else {
-    show_at(st, place.row, place.column, count);
-  }
-}
-
-void show_lines_read(StatsRun& run) {
-  textrt::Statements st(run.rt);
-  ScanState& s = run.scan;
-  show_at(st, 2, 8, textrt::PlainText{s.lines_read_text.text_of(s.lines_read)});
+  CountShown& shown = run.screen.counts[static_cast<std::size_t>(place.row)];
+  const bool same = shown.text.shows(count);
+  const std::string_view text = shown.text.text_of(count);
+  show_in_place(run.rt, shown.written, same, place.row, place.column, static_cast<int>(text.size()),
+                place.line_end, textrt::PlainText{text});
 }
 
 void show_date_found(StatsRun& run) { textrt::Statements(run.rt).set_cursor(23, 1); }
 
 void show_call_counted(StatsRun& run) {
-  textrt::Statements st(run.rt);
-  show_at(st, 3, 15, run.config.node_log[static_cast<int>(run.scan.current_node) - 1]);
+  ScreenState& screen = run.screen;
+  const Text& path = run.config.node_log[static_cast<int>(run.scan.current_node) - 1];
+  const bool same = screen.reading_node == run.scan.current_node;
+  screen.reading_node = run.scan.current_node;
+  show_in_place(run.rt, screen.reading_file, same, 3, 15, static_cast<int>(path.size()), false,
+                path);
   show_count(run, kPlaces.total_calls);
 }
 
@@ -149,7 +226,8 @@ void show_minutes(StatsRun& run) {
   // is written.
   st.step([&] {
     Single average = textrt::store(textrt::divide(t.minutes_total, t.total_calls));
-    rt.write_text(number_string(average), "     ");
+    rt.write_text(textrt::PlainText{textrt::NumberChars(average, textrt::NumberChars::kString)},
+                  "     ");
   });
   show_count(run, kPlaces.minutes_total);
 }
@@ -164,16 +242,43 @@ void show_speed_counters(StatsRun& run) {
 void show_node_calls(StatsRun& run) {
   textrt::Statements st(run.rt);
   const auto& n = run.totals.node_calls;
-  show_at(st, 17, 28, "1:", n[0], "  ", "2:", n[1], "  ", "3:", n[2], "  ");
+  auto& texts = run.screen.node_calls;
+  const std::string_view n1 = texts[0].text_of(n[0]);
+  const std::string_view n2 = texts[1].text_of(n[1]);
+  const std::string_view n3 = texts[2].text_of(n[2]);
+  // Items that all fit in the row from column 28, none with a line end, go
+  // where their text joined goes: written as one, when the console shows it.
+  const std::string_view parts[] = {"1:", n1, "  2:", n2, "  3:", n3, "  "};
+  std::size_t length = 0;
+  for (std::string_view part : parts) length += part.size();
+  if (run.rt.console().cleared() && length <= textrt::kColumns + 1 - 28) {
+    char row[textrt::kColumns];
+    char* at = row;
+    for (std::string_view part : parts) {
+      std::memcpy(at, part.data(), part.size());
+      at += part.size();
+    }
+    show_at(st, 17, 28, textrt::PlainText{std::string_view(row, length)});
+    return;
+  }
+  show_at(st, 17, 28, "1:", textrt::PlainText{n1}, "  ", "2:", textrt::PlainText{n2}, "  ",
+          "3:", textrt::PlainText{n3}, "  ");
 }
 
 void show_door_seen(StatsRun& run) {
   textrt::Runtime& rt = run.rt;
   textrt::Statements st(rt);
   st.set_cursor(14, 46);
-  // A name near the text limit cannot take the padding: the write fails.
+  // The name and nine blanks, cut to 8: a name near the text limit cannot
+  // take the padding, and the write fails.
   st.step([&] {
-    rt.write_text(textrt::text_left(textrt::text_join(run.doors.door_seen, "         "), 8));
+    const std::string_view name = run.doors.door_seen;
+    if (name.size() + 9 > textrt::kMaxTextLength) textrt::raise_error(textrt::kIllegalFunctionCall);
+    char cut[8];
+    const std::size_t kept = std::min<std::size_t>(name.size(), sizeof cut);
+    std::memcpy(cut, name.data(), kept);
+    std::memset(cut + kept, ' ', sizeof cut - kept);
+    rt.write_text(std::string_view(cut, sizeof cut));
   });
 }
 
@@ -206,33 +311,31 @@ void show_transfer_panel(StatsRun& run) {
   textrt::Statements st(rt);
   TransferState& t = run.transfers;
   textrt::Console& console = rt.console();
+  RowsLeftOut left;
   // The title in the colours of the moment.
-  PanelRowWritten& title = t.panel_rows[0];
-  if (row_holds(
-          console, title, 8,
-          title.foreground == console.foreground() && title.background == console.background())) {
-    skip_row(rt, 8, 2, 2);  // cursor, title
+  PlaceWritten& title = t.panel_rows[0];
+  if (row_holds(console, title, 8, same_colors(console, title))) {
+    left.add(8, 2, 2, false);  // cursor, title
   } else {
     st.set_cursor(8, kPanelColumn);
     st.write_text("- Zmodem/Puma Status -", line_end);
     note_row(console, title, 8);
-    title.foreground = console.foreground();
-    title.background = console.background();
   }
   const bool same_rate = t.rate_text == t.panel_rate_text;
   if (!same_rate) t.panel_rate_text = t.rate_text;
-  panel_row(st, t, same_rate, 9, " Reading  -", " ", t.rate_text);
+  panel_row(st, t, left, same_rate, 9, " Reading  -", " ", t.rate_text);
   // Below the rate just read, each class's maximum and average, a gap row
   // of blanks between classes.
   for (std::size_t k = 0; k < kRateClassCount; ++k) {
     const RateClass& c = kRateClasses[k];
-    if (k > 0) panel_row(st, t, true, c.panel_row - 1, kPanelGap);
+    if (k > 0) panel_row(st, t, left, true, c.panel_row - 1, kPanelGap);
     bool same = false;
     std::string_view max = panel_text(t, 2 * k, t.rates[k].max, same);
-    panel_row(st, t, same, c.panel_row, c.label, max, " cps max");
+    panel_row(st, t, left, same, c.panel_row, c.label, max, std::string_view(" cps max"));
     std::string_view average = panel_text(t, 2 * k + 1, t.rates[k].average, same);
-    panel_row(st, t, same, c.panel_row + 1, c.label, average, c.panel_average_unit);
+    panel_row(st, t, left, same, c.panel_row + 1, c.label, average, c.panel_average_unit);
   }
+  left.finish(rt);
 }
 
 void show_error_count(StatsRun& run) {

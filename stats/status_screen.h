@@ -10,6 +10,7 @@
 #pragma once
 
 #include "stats/run_state.h"
+#include "textrt/statements.h"
 
 namespace norvane {
 
@@ -64,8 +65,13 @@ inline constexpr CountPlaces kPlaces = {
 // The count of `place` in its place.
 void show_count(StatsRun& run, const CountPlace& place);
 
-// Row 2, column 8: `lines_read`, the scan's own count.
-void show_lines_read(StatsRun& run);
+// Row 2, column 8: `lines_read`, the scan's own count, on every line: inline,
+// its count left to wait in the console until its row is looked at.
+inline void show_lines_read(StatsRun& run) {
+  textrt::Statements st(run.rt);
+  st.set_cursor(2, 8);
+  st.write_count(run.scan.lines_read);
+}
 // The cursor to row 23, column 1 once the first dated line was found.
 void show_date_found(StatsRun& run);
 // Rows 3 and 4: the log being read, and `total_calls`.

@@ -9,7 +9,16 @@ Console::Console() {
   for (auto& row : colors_) row.fill(colors());
 }
 
+void Console::settle() const {
+  const WaitingCount w = waiting_;
+  waiting_.row = 0;
+  const std::size_t at = static_cast<std::size_t>(w.column - 1);
+  item_bytes::put_bytes(bytes_[w.row - 1].data() + at, colors_[w.row - 1].data() + at,
+                        count_text_.text_of(w.value), w.colors);
+}
+
 void Console::write_item_in_steps(std::string_view item) {
+  if (waiting_.row != 0) settle();
   const int length = static_cast<int>(item.size());
   if (column_ > 1 && length > kColumns + 1 - column_) line_end();
   if (length <= kColumns + 1 - column_ && !item_bytes::holds_line_break(item)) {
@@ -37,6 +46,7 @@ void Console::line_end() {
 }
 
 void Console::clear_screen() {
+  if (waiting_.row != 0) settle();
   for (int r = 0; r < kScrollRows; ++r) {
     bytes_[r].fill(' ');
     colors_[r].fill(colors());
@@ -49,6 +59,7 @@ void Console::clear_screen() {
 }
 
 std::string_view Console::row_bytes(int row) const {
+  settle_row(row);
   return std::string_view(bytes_[row - 1].data(), kColumns);
 }
 
@@ -62,6 +73,7 @@ void Console::put_char(unsigned char c) {
 
 // Rows 1..24 move up by one; row 24 becomes blank in the current colours.
 void Console::scroll() {
+  if (waiting_.row != 0) settle();
   for (int r = 1; r < kScrollRows; ++r) {
     bytes_[r - 1] = bytes_[r];
     colors_[r - 1] = colors_[r];

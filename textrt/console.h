@@ -6,11 +6,13 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <string_view>
 
 #include "textrt/error.h"
 #include "textrt/item_bytes.h"
+#include "textrt/number_text.h"
 
 namespace textrt {
 
@@ -51,6 +53,32 @@ class Console {
     }
   }
 
+  // write_plain_item of number_text(x), for a count written again and again
+  // in one place, as the lines read are. For a whole count from 0 to
+  // 9,999,999 that fits in the row, the cursor, the version and the changes
+  // of cells move at once, but its bytes go into the cells only when
+  // something looks at that row or writes into it, or a count of fewer
+  // digits or at another place is written: until the count is seen, writing
+  // it costs next to no cell work. Any other x is written at once.
+  void write_count(Single x) {
+    WaitingCount& w = waiting_;
+    if (w.row == row_ && w.column == column_ && x == w.value + 1 && x < w.longer_from) {
+      w.value = x;  // one more, as long: it covers the count that waits here
+    } else {
+      const int length = count_length(x);
+      if (length == 0 || length > kColumns + 1 - column_) {
+        // Formed apart from the waiting count's text, which the write may settle.
+        write_plain_item(NumberChars(x, NumberChars::kText));
+        return;
+      }
+      if (w.row != 0 && (w.row != row_ || w.column != column_ || length < w.length)) settle();
+      w = {row_, column_, length, 0, x, kCountLimits[static_cast<std::size_t>(length - 3)]};
+    }
+    w.colors = colors();
+    note_change(static_cast<std::size_t>(column_ - 1), static_cast<std::size_t>(w.length));
+    column_ += w.length;
+  }
+
   // Cursor to column 1 of the next row; on row 24 rows 1..24 scroll up.
   void line_end();
 
@@ -81,6 +109,7 @@ class Console {
   int foreground() const { return foreground_; }
   int background() const { return background_; }
   Cell cell(int row, int column) const {
+    settle_row(row);
     const uint8_t colors = colors_[row - 1][column - 1];
     return Cell{static_cast<unsigned char>(bytes_[row - 1][column - 1]),
                 static_cast<uint8_t>(colors & 15), static_cast<uint8_t>(colors >> 4)};
@@ -88,6 +117,15 @@ class Console {
 
   // The bytes of a row, 80 of them, trailing blanks included.
   std::string_view row_bytes(int row) const;
+  // Whether the cells of `row` from `column` hold `item` in the colours
+  // `foreground` on `background`, so that writing it there in them would
+  // change no cell. The item must fit in the row.
+  bool holds(int row, int column, std::string_view item, int foreground, int background) const {
+    settle_row(row);
+    const std::size_t at = static_cast<std::size_t>(column - 1);
+    return item_bytes::holds_bytes(bytes_[row - 1].data() + at, colors_[row - 1].data() + at, item,
+                                   static_cast<uint8_t>(foreground | background << 4));
+  }
 
   // Counts every change; a presenter compares it to know whether to redraw.
   uint64_t version() const { return version_; }
@@ -108,14 +146,37 @@ class Console {
   // as one change.
   void put_fitting(std::string_view item) {
     if (item.empty()) return;
+    settle_row(row_);
     const std::size_t at = static_cast<std::size_t>(column_ - 1);
     item_bytes::put_bytes(bytes_[row_ - 1].data() + at, colors_[row_ - 1].data() + at, item,
                           colors());
     column_ += static_cast<int>(item.size());
-    ++version_;
-    for (std::size_t b = at / kBand; b <= (at + item.size() - 1) / kBand; ++b) {
-      band_changes_[row_ - 1][b] = version_;
-    }
+    note_change(at, item.size());
+  }
+  // A change to `length` cells of the cursor's row from index `at`: the
+  // bands of its first and last cell, and any between.
+  void note_change(std::size_t at, std::size_t length) {
+    const uint64_t version = ++version_;
+    auto& bands = band_changes_[row_ - 1];
+    const std::size_t first = at / kBand;
+    const std::size_t last = (at + length - 1) / kBand;
+    bands[first] = version;
+    bands[last] = version;
+    for (std::size_t b = first + 1; b < last; ++b) bands[b] = version;
+  }
+
+  // The length of number_text(x) for a whole count from 0 to 9,999,999 (the
+  // sign's blank, the digits, the trailing blank); 0 for any other x.
+  static int count_length(Single x) {
+    if (!(x >= 0 && x <= 9999999) || std::signbit(x)) return 0;
+    const auto n = static_cast<uint32_t>(x);
+    if (static_cast<Single>(n) != x) return 0;
+    return 3 + (n >= 10) + (n >= 100) + (n >= 1000) + (n >= 10000) + (n >= 100000) + (n >= 1000000);
+  }
+  // Puts the count write_count left waiting into its cells.
+  void settle() const;
+  void settle_row(int row) const {
+    if (waiting_.row == row) settle();
   }
   void write_item_in_steps(std::string_view item);  // the fit rule, line ends, wrapping
   void put_char(unsigned char c);
@@ -124,8 +185,21 @@ class Console {
   // A cell is its byte and its colours, foreground + 16 * background.
   uint8_t colors() const { return static_cast<uint8_t>(foreground_ | background_ << 4); }
 
-  std::array<std::array<char, kColumns>, kRows> bytes_;
-  std::array<std::array<uint8_t, kColumns>, kRows> colors_;
+  // The cells. A count that write_count left waiting goes into them at the
+  // first look at its row, const or not.
+  mutable std::array<std::array<char, kColumns>, kRows> bytes_;
+  mutable std::array<std::array<uint8_t, kColumns>, kRows> colors_;
+  struct WaitingCount {
+    int row = 0;  // 0: none waits
+    int column = 0;
+    int length = 0;
+    uint8_t colors = 0;
+    Single value = 0;
+    Single longer_from = 0;  // the first count with one digit more
+  };
+  static constexpr Single kCountLimits[] = {10, 100, 1000, 10000, 100000, 1000000, 10000000};
+  mutable WaitingCount waiting_;
+  mutable CountText count_text_;  // the waiting count's text, counted up from the last
   int row_ = 1;
   int column_ = 1;
   uint8_t foreground_ = 7;

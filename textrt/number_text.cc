@@ -316,8 +316,42 @@ char* write_scaled_whole(float magnitude, char* out) {
   return write_body(static_cast<uint32_t>(eight), digits - 1 - k, out);
 }
 
+// A magnitude below 2^24 with a fraction, from 2^-40 up: its exact value is
+// s / 2^z with s below 2^24 and z at most 63, so s * 10^q / 2^z, for the q
+// that puts the first digit at 10^7, is exact in 128 bits and its whole part
+// holds the first eight digits. Returns nullptr for any other magnitude.
+#if defined(__SIZEOF_INT128__)
+char* write_binary_fraction(float magnitude, char* out) {
+  uint32_t bits;
+  std::memcpy(&bits, &magnitude, sizeof bits);
+  const int biased = static_cast<int>(bits >> 23 & 0xff);
+  uint32_t s = bits & 0x7fffff;
+  if (biased != 0) s |= 0x800000;  // the implicit leading bit
+  const int e = (biased == 0 ? 1 : biased) - 150;
+  if (s == 0 || e >= 0) return nullptr;
+  const int top = static_cast<int>(std::bit_width(s)) - 1 + e;  // 2^top <= magnitude < 2^(top+1)
+  if (top < -40 || top >= 24) return nullptr;
+  // floor(top * log10 2) within one, less one: the power of ten of the first
+  // digit or up to two below it, so that n has eight to ten digits.
+  const int lead_below = ((top * 1233) >> 12) - 1;
+  int q = 7 - lead_below;                        // 1 to 21
+  __extension__ typedef unsigned __int128 Wide;  // GCC and clang on 64-bit machines
+  const Wide power = q <= 19
+                         ? Wide{kWholePowers[static_cast<std::size_t>(q)]}
+                         : Wide{kWholePowers[19]} * kWholePowers[static_cast<std::size_t>(q - 19)];
+  uint64_t n = static_cast<uint64_t>((Wide{s} * power) >> -e);
+  while (n >= 10 * uint64_t{kSevenDigits}) {
+    n /= 10;  // the floor of a floor is the floor of the whole quotient
+    --q;
+  }
+  return write_body(static_cast<uint32_t>(n), 7 - q, out);
+}
+#else
+char* write_binary_fraction(float, char*) { return nullptr; }  // no 128-bit integers here
+#endif
+
 // The sign, and the body by one of the paths; `general` leaves out the
-// scaled-whole path.
+// scaled-whole and binary-fraction paths.
 std::size_t format_with(Single x, char* out, bool general) {
   char* end = out;
   *end++ = std::signbit(x) && x != 0 ? '-' : ' ';
@@ -332,6 +366,8 @@ std::size_t format_with(Single x, char* out, bool general) {
     end = write_whole(static_cast<uint32_t>(magnitude), end);
   } else if (char* scaled = general ? nullptr : write_scaled_whole(magnitude, end)) {
     end = scaled;
+  } else if (char* fraction = general ? nullptr : write_binary_fraction(magnitude, end)) {
+    end = fraction;
   } else {
     end = write_general(magnitude, end);
   }
@@ -361,7 +397,39 @@ Text integer_string(int32_t n) {
   return Text(begin, static_cast<std::size_t>(end - begin));
 }
 
+namespace {
+
+// Blanks and digits alone, up to a byte that neither goes on a number nor is
+// skipped in one, as the log's counts, minutes and rates are: the whole
+// number of their digits, exact below 10^7. False for any other text, which
+// the reader takes.
+bool parse_blanks_and_digits(std::string_view t, Single& value) {
+  uint32_t n = 0;
+  int digits = 0;
+  for (char c : t) {
+    if (is_digit(c)) {
+      if (++digits > 7) return false;
+      n = n * 10 + static_cast<uint32_t>(c - '0');
+    } else if (c != ' ') {
+      // A byte that may go on or start a number, or that the reader skips.
+      constexpr std::string_view kOthers = ".EeDd&+-\t\r\n";
+      if (kOthers.find(c) != std::string_view::npos) return false;
+      break;
+    }
+  }
+  value = static_cast<Single>(n);
+  return true;
+}
+
+}  // namespace
+
 Single parse_number(std::string_view t) {
+  Single value;
+  if (parse_blanks_and_digits(t, value)) return value;
+  return parse_number_general(t);
+}
+
+Single parse_number_general(std::string_view t) {
   NumberReader in(t);
   if (in.peek() == '&') {
     in.skip();
@@ -372,6 +440,8 @@ Single parse_number(std::string_view t) {
 
 std::string_view CountText::text_of(Single x) {
   constexpr Single kMostCounted = 9999999;  // the last of seven digits
+  constexpr Single kLongestStep = 9999;
+  if (shows(x)) return std::string_view(chars_, length_);
   if (counting_ && x == value_ + 1 && x <= kMostCounted) {
     // " 123 ": the digits before the trailing blank, carried from the last.
     std::size_t k = length_ - 2;
@@ -384,11 +454,32 @@ std::string_view CountText::text_of(Single x) {
       chars_[length_++] = ' ';
       chars_[1] = '1';
     }
-  } else {
-    length_ = format_number(x, chars_);
-    chars_[length_++] = ' ';
-    counting_ = !std::signbit(x) && x <= kMostCounted && x == std::floor(x);
+    value_ = x;
+    return std::string_view(chars_, length_);
   }
+  if (counting_ && x > value_ && x <= kMostCounted && x - value_ <= kLongestStep &&
+      x == std::floor(x)) {
+    // A longer step added into the digits, carried from the last; a carry
+    // past the first digit formats anew.
+    auto step = static_cast<uint32_t>(x - value_);
+    std::size_t k = length_ - 2;
+    while (step != 0 && k > 0) {
+      uint32_t digit = static_cast<uint32_t>(chars_[k] - '0') + step % 10;
+      step /= 10;
+      if (digit >= 10) {
+        digit -= 10;
+        ++step;
+      }
+      chars_[k--] = static_cast<char>('0' + digit);
+    }
+    if (step == 0) {
+      value_ = x;
+      return std::string_view(chars_, length_);
+    }
+  }
+  length_ = format_number(x, chars_);
+  chars_[length_++] = ' ';
+  counting_ = !std::signbit(x) && x <= kMostCounted && x == std::floor(x);
   value_ = x;
   return std::string_view(chars_, length_);
 }

@@ -1,6 +1,7 @@
 // The printed forms of numbers and the reading of numbers from text.
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -23,7 +24,8 @@ Text number_text(Single x);
 
 // Writes `number_string` of x to out (at least kNumberTextMax bytes) and
 // returns its length; no allocation. Whole numbers below 2^24 take a fast path,
-// numbers whole after scaling by a power of ten up to 10^12 an integer one.
+// numbers whole after scaling by a power of ten up to 10^12 an integer one, and
+// other fractions from 2^-40 up one in 128-bit integers.
 std::size_t format_number(Single x, char* out);
 // The same through the general path alone (the exact decimal expansion), which
 // the faster paths are tested against.
@@ -46,12 +48,18 @@ class NumberChars {
   std::size_t length_;
 };
 
-// The number_text form of a count that mostly goes up by one, such as the
-// lines read: a whole number up to 9,999,999 one above the last is counted up
-// in its digits; any other value is formatted anew.
+// The number_text form of a count that mostly goes up by a little, such as
+// the lines read or the minutes: a whole number up to 9,999,999 up to 9,999
+// above the last is counted up in its digits; any other value is formatted
+// anew.
 class CountText {
  public:
   std::string_view text_of(Single x);
+  // Whether text_of(x) is the text it last gave: x has the bits of the last
+  // value, and so its text.
+  bool shows(Single x) const {
+    return length_ != 0 && std::bit_cast<uint32_t>(x) == std::bit_cast<uint32_t>(value_);
+  }
 
  private:
   Single value_ = 0;       // the value chars_ shows
@@ -67,5 +75,8 @@ Text integer_string(int32_t n);
 // are ignored anywhere in it; "&H" / "&O" / "&" read base 16 / 8. Raises 6
 // when the value is beyond the Single range.
 Single parse_number(std::string_view t);
+// The same through the reader alone, which the fast path for blanks and
+// digits is tested against.
+Single parse_number_general(std::string_view t);
 
 }  // namespace textrt

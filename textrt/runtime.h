@@ -137,6 +137,16 @@ class Runtime {
     (console_item(items), ...);
     after_console_write();
   }
+  // A write statement of one Single, for a count written again and again in
+  // one place: its cells filled when they are looked at (Console::write_count).
+  void write_count(Single x) {
+    if (console_.cleared()) {
+      console_.write_count(x);
+    } else {
+      console_item(x);
+    }
+    after_console_write();
+  }
   // Rows, columns and colours are whole-number arguments (whole_number: 6
   // beyond the 16-bit range), then 5 outside the screen or the palette. int
   // arguments in range, as the programs pass them, need no trip through

@@ -45,6 +45,9 @@ class Statements {
   void write_text(const Items&... items) {
     rt_.step([&] { rt_.write_text(items...); });
   }
+  void write_count(Single x) {
+    rt_.step([&] { rt_.write_count(x); });
+  }
   template <class R, class C>
   void set_cursor(R row, C column) {
     rt_.step([&] { rt_.set_cursor(row, column); });

@@ -1,6 +1,7 @@
 #include "textrt/text.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "textrt/error.h"
 #include "textrt/single.h"
@@ -41,9 +42,19 @@ Text text_mid(std::string_view t, double start, double n) {
 
 int16_t text_find(std::string_view t, std::string_view p) {
   if (t.empty()) return 0;
-  std::size_t at = t.find(p);
-  if (at == std::string_view::npos) return 0;
-  return static_cast<int16_t>(at + 1);
+  if (p.empty()) return 1;
+  // Each place of the first byte, then the rest compared in place: the
+  // texts looked for are a few bytes long.
+  const char* const begin = t.data();
+  const char* const last = begin + (t.size() - std::min(p.size(), t.size()));  // the last start
+  for (const char* at = begin; p.size() <= t.size() && at <= last; ++at) {
+    at = static_cast<const char*>(std::memchr(at, p[0], static_cast<std::size_t>(last - at) + 1));
+    if (at == nullptr) return 0;
+    std::size_t k = 1;
+    while (k < p.size() && at[k] == p[k]) ++k;
+    if (k == p.size()) return static_cast<int16_t>(at - begin + 1);
+  }
+  return 0;
 }
 
 Text text_join(std::string_view a, std::string_view b) {

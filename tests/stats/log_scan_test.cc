@@ -7,6 +7,7 @@
 #include "scan_board.h"
 #include "stats/pair_filter.h"
 #include "tests/support/case_names.h"
+#include "tests/support/draws.h"
 #include "tests/support/frame_recorder.h"
 
 namespace norvane::testing {
@@ -476,10 +477,13 @@ TEST(FindMarkersSearchTest, FindsWhatAPlainSearchFinds) {
 
 // Each vector form of the filter flags exactly the positions the portable
 // one flags, on blocks of the bytes the pairs are made of and their
-// neighbours (digits, the bytes just outside "0".."9", high bytes).
+// neighbours (digits, the bytes just outside "0".."9", bytes that share the
+// pairs' nibbles, high bytes with and without those nibbles).
 TEST(PairFilterTest, EveryFormFlagsWhatThePortableOneFlags) {
-  const std::string alphabet =
-      std::string("(0123456789/:BuMeOpiDUAbCNS o,x\xff\x80\x2f\x3a") + '\0';
+  const std::string alphabet = std::string(
+                                   "(0123456789/:BuMeOpiDUAbCNS o,x\xff\x80\x2f\x3a"
+                                   "ETW^r`s\xb5\xc8") +
+                               '\0';
   const PairFilter& portable = portable_pair_filter();
   ASSERT_EQ(portable.width, 16u);
   uint32_t state = 7;
@@ -498,6 +502,31 @@ TEST(PairFilterTest, EveryFormFlagsWhatThePortableOneFlags) {
     for (const PairFilter* filter : pair_filters()) {
       const uint64_t width_mask = (uint64_t{1} << filter->width) - 1;
       ASSERT_EQ(filter->starts(block), expected & width_mask) << filter->name << " block " << n;
+    }
+  }
+}
+
+// Over a span of any length from 2 to the longest, every form flags each
+// position whose pair the filter flags on its own, and nothing past the
+// span's last pair: spans of bytes of the pairs and their neighbours, in a
+// buffer whose bytes after the span would be flagged.
+TEST(PairFilterTest, SpanFlagsEachPairOnItsOwn) {
+  const std::string alphabet = "(0123BuMeOpDUAbCNSo s\x80";
+  test_support::Draws draws(11);
+  for (int n = 0; n < 20000; ++n) {
+    const std::size_t length = 2 + draws.below(kLongestSpan - 1);
+    std::vector<unsigned char> span(length + 40, '(');
+    for (std::size_t k = 0; k < length; ++k)
+      span[k] = static_cast<unsigned char>(draws.byte_of(alphabet));
+    span[length] = '0';  // "(" before it and "(0" after: a pair, were they read
+    uint64_t expected = 0;
+    for (std::size_t k = 0; k + 1 < length; ++k) {
+      if (filter_flags(static_cast<char>(span[k]), static_cast<char>(span[k + 1])))
+        expected |= uint64_t{1} << k;
+    }
+    for (const PairFilter* filter : pair_filters()) {
+      ASSERT_EQ(filter->span_starts(span.data(), length), expected)
+          << filter->name << " length " << length << " case " << n;
     }
   }
 }

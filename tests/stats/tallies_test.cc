@@ -146,6 +146,23 @@ TEST_F(DoorTallyTest, LineWithoutClosingMarkerKeepsThePreviousName) {
   EXPECT_EQ(r.doors.door_uses[1], 2);
 }
 
+// The name and its nine blanks are one text: a name that leaves no room for
+// them fails the write (5), and the place keeps what it showed.
+TEST_F(DoorTallyTest, NameAtTheTextLimitFailsItsPlace) {
+  StatsRun& r = doors({"LORD"});
+  door_line(r, "      Opened Door (LORD) at 12:40");
+  const std::string longest(textrt::kMaxTextLength - 9, 'N');
+  door_line(r, " (" + longest + ") ");
+  EXPECT_EQ(door_place(), "NNNNNNNN");
+  EXPECT_TRUE(errors_.empty());
+  door_line(r, " (" + std::string(textrt::kMaxTextLength - 8, 'M') + ") ");
+  EXPECT_EQ(errors_, std::vector<int>{5});
+  EXPECT_EQ(door_place(), "NNNNNNNN");
+  door_line(r, " (LORD) ");
+  EXPECT_EQ(door_place(), "LORD    ");
+  EXPECT_EQ(r.doors.door_uses[0], 2);
+}
+
 TEST_F(DoorTallyTest, EmptyNameMatchesTheFirstEmptySlot) {
   StatsRun& r = doors({"LORD", "MAIL"});
   door_line(r, "      Opened Door () at 12:40");

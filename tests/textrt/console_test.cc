@@ -6,6 +6,7 @@
 
 #include "runtime_test_support.h"
 #include "tests/support/case_names.h"
+#include "tests/support/draws.h"
 #include "textrt/error.h"
 
 namespace textrt::testing {
@@ -217,6 +218,151 @@ TEST_F(ConsoleTest, RuntimeRoundsCursorAndColourArgumentsHalfToEven) {
   EXPECT_EQ(rt.console().background(), 0);
   EXPECT_EQ(error_of([&] { rt.set_cursor(70000, 1); }), 6);
   EXPECT_EQ(error_of([&] { rt.set_cursor(0.4, 1); }), 5);
+}
+
+}  // namespace
+}  // namespace textrt::testing
+
+namespace textrt::testing {
+namespace {
+
+// Everything a look at the console can see: every cell, the cursor, the
+// colours and whether anything changed.
+std::string seen(const Console& c) {
+  std::string s;
+  for (int r = 1; r <= kRows; ++r) {
+    s += c.row_bytes(r);
+    for (int col = 1; col <= kColumns; ++col) {
+      const Cell cell = c.cell(r, col);
+      s += static_cast<char>(cell.foreground | cell.background << 4);
+    }
+  }
+  s += std::to_string(c.row()) + "," + std::to_string(c.column()) + "," +
+       std::to_string(c.foreground()) + "," + std::to_string(c.background());
+  return s;
+}
+
+// A count written with write_count and left waiting looks, at every moment,
+// as it would had its number_text been written at once: through counts going
+// up, jumping, falling, shrinking a digit, fractions, negatives, other places
+// on the same row and other rows, writes over it, line ends that scroll, a
+// clear, colour changes and looks at single cells. The bands of changed cells
+// tell the same story.
+TEST(ConsoleCountTest, WaitingCountLooksLikeTheCountWrittenAtOnce) {
+  test_support::Draws draws(31);
+  auto next = [&](uint32_t bound) { return draws.below(bound); };
+  Console waiting;
+  Console at_once;
+  waiting.clear_screen();
+  at_once.clear_screen();
+  Single count = 0;
+  const int places[][2] = {{2, 8}, {2, 30}, {3, 8}, {24, 70}, {25, 1}, {2, 75}};
+  for (int n = 0; n < 40000; ++n) {
+    const uint32_t op = next(100);
+    auto both = [&](auto&& f) {
+      f(waiting);
+      f(at_once);
+    };
+    if (op < 60) {
+      // Mostly the next count in the same place; now and then another.
+      const auto* place = places[next(8) < 6 ? 0 : next(6)];
+      const uint32_t kind = next(40);
+      if (kind == 0) count = count * 10;
+      if (kind == 1) count = count > 3 ? count - 3 : 0;
+      if (kind == 2) count = 9999990;
+      if (kind == 3) count = 0.5f;
+      if (kind == 4) count = -7;
+      count += 1;
+      both([&](Console& c) { c.set_cursor(place[0], place[1]); });
+      waiting.write_count(count);
+      at_once.write_plain_item(NumberChars(count, NumberChars::kText));
+    } else if (op < 70) {
+      const int row = next(4) == 0 ? 24 : 2 + static_cast<int>(next(3));
+      const int column = 1 + static_cast<int>(next(80));
+      const std::string item(next(12), static_cast<char>('a' + next(26)));
+      both([&](Console& c) {
+        c.set_cursor(row, column);
+        c.write_item(item);
+      });
+    } else if (op < 78) {
+      both([](Console& c) { c.line_end(); });
+    } else if (op < 86) {
+      const int f = static_cast<int>(next(16));
+      const int b = static_cast<int>(next(8));
+      both([&](Console& c) { c.set_color(f, b); });
+    } else if (op < 87) {
+      both([](Console& c) { c.clear_screen(); });
+    } else if (op < 95) {
+      const int row = 1 + static_cast<int>(next(kRows));
+      const int column = 1 + static_cast<int>(next(kColumns));
+      ASSERT_EQ(waiting.cell(row, column), at_once.cell(row, column)) << n;
+      ASSERT_EQ(waiting.span_changed(row, 1, kColumns) == 0,
+                at_once.span_changed(row, 1, kColumns) == 0)
+          << n;
+    } else {
+      ASSERT_EQ(seen(waiting), seen(at_once)) << n;
+    }
+  }
+  ASSERT_EQ(seen(waiting), seen(at_once));
+}
+
+}  // namespace
+}  // namespace textrt::testing
+
+namespace textrt::testing {
+namespace {
+
+// A text holds where it was written in its colours, and not where one byte
+// or one cell's colours differ: for texts short of a word, of one to two
+// words and longer.
+TEST(ConsoleHoldsTest, TellsTheCellsThatHoldATextInItsColours) {
+  for (const std::string text :
+       {"A", "1: 12", "Reading  -", " 1200 Baud-", "exactly sixteen!", "seventeen bytes!!"}) {
+    Console c;
+    c.clear_screen();
+    c.set_color(15, 1);
+    c.set_cursor(9, 55);
+    c.write_item(text);
+    EXPECT_TRUE(c.holds(9, 55, text, 15, 1)) << text;
+    EXPECT_FALSE(c.holds(9, 55, text, 15, 0)) << text;
+    EXPECT_FALSE(c.holds(9, 56, text, 15, 1)) << text;
+    for (std::size_t k = 0; k < text.size(); ++k) {
+      Console other = c;
+      other.set_cursor(9, 55 + static_cast<int>(k));
+      other.write_item("#");
+      EXPECT_FALSE(other.holds(9, 55, text, 15, 1)) << text << " byte " << k;
+      Console recoloured = c;
+      recoloured.set_color(14, 1);
+      recoloured.set_cursor(9, 55 + static_cast<int>(k));
+      recoloured.write_item(text.substr(k, 1));
+      EXPECT_FALSE(recoloured.holds(9, 55, text, 15, 1)) << text << " colour " << k;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace textrt::testing
+
+namespace textrt::testing {
+namespace {
+
+// An item holds a line break exactly when a CR or LF stands in it, at any
+// place and any length, through every width the test reads at once.
+TEST(ItemBytesTest, LineBreakFoundAtEveryPlace) {
+  for (std::size_t n = 0; n <= 70; ++n) {
+    const std::string plain(n, 'x');
+    EXPECT_FALSE(item_bytes::holds_line_break(plain)) << n;
+    for (std::size_t at = 0; at < n; ++at) {
+      for (char c : {'\r', '\n'}) {
+        std::string item = plain;
+        item[at] = c;
+        EXPECT_TRUE(item_bytes::holds_line_break(item)) << n << " " << at;
+      }
+      std::string near = plain;
+      near[at] = static_cast<char>(at % 2 == 0 ? '\x0c' : '\x8d');  // neighbours of CR
+      EXPECT_FALSE(item_bytes::holds_line_break(near)) << n << " " << at;
+    }
+  }
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/draws.h"
 #include "textrt/error.h"
 
 namespace textrt::testing {
@@ -188,6 +189,27 @@ TEST(ParseNumberTest, ManyDigits) {
   EXPECT_EQ(parse_number(std::string(30, '0') + "7"), 7);
 }
 
+// The fast path for blanks and digits reads what the reader reads, on texts
+// of the bytes a number is made of and the bytes that stop one or are
+// skipped in one, with the sign of zero kept apart.
+TEST(ParseNumberTest, FastPathReadsWhatTheReaderReads) {
+  const std::string alphabet = std::string("0123456789     .EeDd&Hh+-\t\r\n:xA,)(") + '\0';
+  test_support::Draws draws(99);
+  std::vector<std::string> texts = {"",         " ",       "0",      "9999999", "10000000",
+                                    "12345678", "0000001", "  15  ", "1 2 3",   "120 ",
+                                    "12:30",    "5x",      "-0",     "7-"};
+  for (int n = 0; n < 50000; ++n) texts.push_back(draws.text(alphabet, 9));
+  for (const std::string& t : texts) {
+    Single fast = 0;
+    Single reader = 0;
+    const int fast_error = error_of([&] { fast = parse_number(t); });
+    const int reader_error = error_of([&] { reader = parse_number_general(t); });
+    ASSERT_EQ(fast_error, reader_error) << "[" << t << "]";
+    ASSERT_EQ(fast, reader) << "[" << t << "]";
+    ASSERT_EQ(std::signbit(fast), std::signbit(reader)) << "[" << t << "]";
+  }
+}
+
 TEST(ParseNumberTest, BeyondTheSingleRangeOverflows) {
   const std::string texts[] = {
       "1E39",
@@ -217,7 +239,9 @@ std::string formed(std::size_t (*form)(Single, char*), Single x) {
 
 // The integer paths give the general path's text for every value they take:
 // decimals of up to five digits at every scale, halves and quarters, powers
-// of two and of ten, the ends of the ranges, and random bit patterns.
+// of two and of ten, quotients of small counts (a rate's or a call's
+// average), neighbours of values just above and below a half, the ends of the
+// ranges, and random bit patterns.
 TEST(FormatNumberTest, FastPathsMatchTheGeneralPath) {
   std::vector<Single> values;
   for (int n = 0; n < 100000; n += 1 + n / 1000) {
@@ -231,6 +255,17 @@ TEST(FormatNumberTest, FastPathsMatchTheGeneralPath) {
     values.push_back(f / 1024.0f);
   }
   for (int e = -149; e <= 127; ++e) values.push_back(std::ldexp(1.0f, e));
+  for (int total = 1; total < 3000; total += 7) {
+    for (int count = 1; count < 400; count += 3) {
+      values.push_back(static_cast<Single>(total) / static_cast<Single>(count));
+    }
+  }
+  for (double half : {1.0000005, 2.5000005, 12.345675, 0.12345675, 1.2345675e-9, 9.9999995e5}) {
+    const auto near = static_cast<Single>(half);
+    values.push_back(near);
+    values.push_back(std::nextafter(near, 0.0f));
+    values.push_back(std::nextafter(near, 1e30f));
+  }
   for (Single v : {16777215.0f, 16777216.0f, 16777218.0f, 9999999.0f, 10000000.0f, 99999995.0f,
                    FLT_MAX, FLT_MIN, 9.223372e18f, 9.2233725e18f, 1.0e19f, 0.1f, 1.0e-7f}) {
     values.push_back(v);
@@ -261,6 +296,18 @@ TEST(CountTextTest, CountedTextIsTheNumberText) {
   for (Single x : {5.0f, 4.0f, 5.0f, 6.5f, 7.5f, 8.0f, 9.0f, -1.0f, 0.0f, 1.0f, -0.0f, 1.0f, 1e10f,
                    1e10f + 1, 0.0f, 1.0f}) {
     check(x);
+  }
+  // Steps of a few minutes, now and then of thousands, over every power of
+  // ten and past the last counted; steps too long to count up.
+  for (Single x : {9990.0f, 10001.0f, 20000.0f, 29999.0f, 9999990.0f, 10000005.0f, 99.0f, 10098.0f,
+                   9.0f, 10008.0f}) {
+    check(x);
+  }
+  test_support::Draws draws(3);
+  Single total = 0;
+  for (int n = 0; n < 30000; ++n) {
+    total += static_cast<Single>(draws.below(n % 7 == 0 ? 12000 : 60));
+    check(total);
   }
 }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/draws.h"
 #include "textrt/error.h"
 
 namespace textrt::testing {
@@ -112,6 +113,20 @@ TEST(TextFindTest, FirstOccurrence) {
 TEST(TextFindTest, BytesAreNotSpecial) {
   EXPECT_EQ(text_find("A\0B\xCD"s, "\0B"s), 2);
   EXPECT_EQ(text_find("\x80\x81\x82", "\x82"), 3);
+}
+
+// The first place of a text is the one a plain search finds, on texts of a
+// few bytes that repeat and overlap, NUL and high bytes among them.
+TEST(TextFindTest, FindsWhatAPlainSearchFinds) {
+  const std::string alphabet = std::string("AAB\x80 ") + '\0';
+  test_support::Draws draws(5);
+  for (int n = 0; n < 30000; ++n) {
+    const std::string t = draws.text(alphabet, 12);
+    const std::string p = draws.text(alphabet, 4);
+    const std::size_t at = t.find(p);
+    const int expected = t.empty() || at == std::string::npos ? 0 : static_cast<int>(at) + 1;
+    ASSERT_EQ(text_find(t, p), expected) << "[" << p << "] in [" << t << "]";
+  }
 }
 
 TEST(TextJoinTest, JoinsUpToTheLimit) {
