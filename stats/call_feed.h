@@ -53,9 +53,9 @@ class CallFeed {
   void drain();
 
  private:
-  static constexpr std::size_t kBatches = 4;
-  static constexpr std::size_t kLines = 2048;
-  static constexpr std::size_t kBytes = 128 * 1024;
+  static constexpr std::size_t kBatches = 8;
+  static constexpr std::size_t kLines = 4096;
+  static constexpr std::size_t kBytes = 256 * 1024;
   struct Batch {
     std::vector<char> bytes;
     std::array<uint32_t, kLines> ends{};
