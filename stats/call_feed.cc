@@ -1,17 +1,6 @@
 #include "stats/call_feed.h"
 
-#include <sched.h>
-
-#include <algorithm>
-
 namespace norvane {
-
-int processors_allowed() {
-  cpu_set_t set;
-  CPU_ZERO(&set);
-  if (sched_getaffinity(0, sizeof set, &set) != 0) return 1;
-  return std::max(1, CPU_COUNT(&set));
-}
 
 CallFeed::CallFeed(CallReader& reader) : reader_(reader) {
   for (Batch& b : batches_) b.bytes.resize(kBytes);

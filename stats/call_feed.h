@@ -22,9 +22,6 @@ namespace norvane {
 // use more than one processor.
 enum class CallThread { kAuto, kOff, kOn };
 
-// The processors this process may run on (its affinity), at least 1.
-int processors_allowed();
-
 class CallFeed {
  public:
   // Starts the reader's thread. `reader` is then read only through the feed

@@ -16,6 +16,7 @@
 #include "stats/call_feed.h"
 #include "stats/call_record.h"
 #include "stats/call_settings.h"
+#include "textrt/processors.h"
 
 namespace norvane {
 
@@ -141,7 +142,8 @@ struct CallRun {
   CallThread thread = CallThread::kAuto;
   // Whether the reader runs beside the scan (call_feed.h).
   bool on_own_thread() const {
-    return thread == CallThread::kOn || (thread == CallThread::kAuto && processors_allowed() > 1);
+    return thread == CallThread::kOn ||
+           (thread == CallThread::kAuto && textrt::processors_allowed() > 1);
   }
 
  private:
