@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <utility>
 
@@ -110,6 +111,30 @@ void drop_reading(CallReader& reader, Figures*& target, std::optional<std::strin
   held.reset();
 }
 
+// libzip converts the time of every entry with mktime while it opens an
+// archive, and with TZ unset the C library looks at /etc/localtime again on
+// each call: a stat of the file per entry. Naming that same file in TZ while
+// the archive opens has the zone loaded once. (The times are not used.)
+class LocalZoneNamed {
+ public:
+  LocalZoneNamed() : named_(std::getenv("TZ") == nullptr) {
+    if (named_) ::setenv("TZ", ":/etc/localtime", 1);
+  }
+  ~LocalZoneNamed() {
+    if (named_) ::unsetenv("TZ");
+  }
+  LocalZoneNamed(const LocalZoneNamed&) = delete;
+  LocalZoneNamed& operator=(const LocalZoneNamed&) = delete;
+
+ private:
+  bool named_;
+};
+
+zip_t* open_archive(const std::string& host, int& code) {
+  const LocalZoneNamed zone;
+  return zip_open(host.c_str(), ZIP_RDONLY, &code);
+}
+
 std::string zip_problem(int code) {
   zip_error_t error;
   zip_error_init_with_code(&error, code);
@@ -190,7 +215,7 @@ bool read_archive(StatsRun& run, History& history, int node, bool use_state, Fig
     return true;
   }
   int code = 0;
-  zip_t* archive = S_ISREG(st.st_mode) ? zip_open(host.c_str(), ZIP_RDONLY, &code) : nullptr;
+  zip_t* archive = S_ISREG(st.st_mode) ? open_archive(host, code) : nullptr;
   if (archive == nullptr) {
     history.told.push_back(dos + ": cannot be read as an archive (" +
                            (S_ISREG(st.st_mode) ? zip_problem(code) : std::string("not a file")) +
@@ -322,6 +347,10 @@ bool touches_closed(const Figures& kept, const Figures& fresh) {
 // does not fit the archives as they stand (a stored archive gone or changed,
 // or a new part with calls in a month or day it closed).
 bool read_archives(StatsRun& run, History& history, bool use_state) {
+  if (history.stored_figures_moved) {
+    history.stored->figures = std::move(history.archived);
+    history.stored_figures_moved = false;
+  }
   history.archives.clear();
   history.archived = Figures{};
   history.told.clear();
@@ -345,9 +374,15 @@ bool read_archives(StatsRun& run, History& history, bool use_state) {
     for (const ArchiveHistory& a : history.stored->archives) {
       if (!a.entries.empty() && stored_archive_read(history, a) == nullptr) return false;
     }
-    const Figures& kept = history.stored->figures;
+    Figures& kept = history.stored->figures;
     if (touches_closed(kept, fresh)) return false;
-    history.archived = kept;
+    if (history.entries_read == 0) {
+      // No part read anew: the stored figures are the archives'.
+      history.archived = std::move(kept);
+      history.stored_figures_moved = true;
+    } else {
+      history.archived = kept;
+    }
   }
   history.archived.merge(fresh);
   history.state.excluded = history.excluded;
@@ -392,9 +427,14 @@ void read_history_archives(StatsRun& run) {
     std::string bytes;
     const std::string error = read_whole_file(history.state_path, bytes, run.rt.host());
     HistoryState stored;
+    std::size_t parts_end = 0;
     if (error.empty()) {
-      if (read_history_state(bytes, stored)) {
-        if (stored.excluded == history.excluded) history.stored = std::move(stored);
+      if (read_history_state(bytes, stored, &parts_end)) {
+        if (stored.excluded == history.excluded) {
+          history.stored = std::move(stored);
+          bytes.resize(parts_end);
+          history.stored_text = std::move(bytes);
+        }
       } else {
         tell(run, "the state file " + history.state_path +
                       " is damaged or of another version; rebuilt from the archives");
@@ -632,17 +672,17 @@ bool history_state_unchanged(const History& history) {
   return true;
 }
 
-const HistoryState& history_state_left(History& history) {
+std::string history_state_left_text(History& history) {
   // The stored state is not needed any more: what stays is moved from it.
+  const bool stored_text = history.state_parts_stored && history.stored_figures_moved;
   if (history.state_parts_stored) {
     history.state.archives = std::move(history.stored->archives);
     history.state.figures = std::move(history.stored->figures);
     history.state_parts_stored = false;
   }
   history.state.live.clear();
-  if (!history.watch) return history.state;
-  LiveWatch& w = *history.watch;
-  for (std::size_t n = 0; n < 3; ++n) {
+  for (std::size_t n = 0; history.watch && n < 3; ++n) {
+    LiveWatch& w = *history.watch;
     if (w.made[n]) {
       history.state.live.push_back(std::move(*w.made[n]));
       w.made[n].reset();
@@ -651,7 +691,8 @@ const HistoryState& history_state_left(History& history) {
     }
   }
   history.stored.reset();
-  return history.state;
+  return stored_text ? history_state_text(history.stored_text, history.state.live)
+                     : history_state_text(history.state);
 }
 
 void watch_live_flush(History& history) {
@@ -663,8 +704,9 @@ void finish_history(StatsRun& run) {
   const std::vector<LivePart> parts = live_parts(run, history);
   bool touches = false;
   for (const LivePart& p : parts) {
-    touches =
-        touches || (history.state_used && touches_closed(history.stored->figures, *p.figures));
+    // The stored figures, moved into the archives' when no part was read anew.
+    const Figures& kept = history.stored_figures_moved ? history.archived : history.stored->figures;
+    touches = touches || (history.state_used && touches_closed(kept, *p.figures));
   }
   if (touches) {
     // A live log's calls fall in a month or on a day the state has closed

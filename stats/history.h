@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -85,7 +86,12 @@ struct History {
   std::array<std::optional<std::string>, 3> held;
   std::array<std::optional<std::string>, 3> live_first;  // each live log's first line
   bool state_parts_stored = false;  // this run leaves the stored parts and figures as they were
-  bool state_used = false;          // the figures of the parts read before come from the state file
+  // Then the stored figures are the archives' as they stand: they are moved
+  // into `archived`, not copied, and the state file's bytes before its live
+  // logs' records (stored_text) are written again as they were read.
+  bool stored_figures_moved = false;
+  std::string stored_text;
+  bool state_used = false;  // the figures of the parts read before come from the state file
   std::array<Figures*, 3> targets{};  // where each reader's calls go
   Figures archived;                   // the archives' calls
   Figures live;                       // the live logs' calls, but with the watch
@@ -104,7 +110,8 @@ struct History {
     const char* run_end = nullptr;
   } live_lines;
   std::array<Figures, 3> live_nodes;
-  Figures total;  // both, once finish_history has run
+  Figures total;                        // both, once finish_history has run
+  std::vector<std::string> table_rows;  // the monthly table's rows, made for the first copy
   // The call lists of ALL TIME, which take the archives' calls too: then
   // every part is read, and the calls of the part being read wait in
   // `pending` until it has been read to its end.
@@ -162,6 +169,32 @@ inline void give_call_line(StatsRun& run, std::string_view line, bool in_buffer)
   }
 }
 
+// The scan's lines `lines` for its call reader, as give_call_line gives
+// them, each standing in the log's buffer with its CR LF after it. The lines
+// the stored cache counts that follow each other there are only counted, in
+// one loop over them.
+inline void give_call_lines(StatsRun& run, std::span<const std::string_view> lines) {
+  if (run.history == nullptr || !run.history->watch) {
+    for (const std::string_view line : lines) run.calls->reader.read_line(line);
+    return;
+  }
+  History::LiveLines& l = run.history->live_lines;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    uint64_t skip = l.skip;
+    const char* end = l.run_end;
+    const std::size_t from = i;
+    while (i < lines.size() && skip > 1 && lines[i].data() == end) {
+      end = lines[i].data() + lines[i].size() + 2;
+      --skip;
+      ++i;
+    }
+    l.skip = skip;
+    l.run_end = end;
+    l.lines += i - from;
+    if (i < lines.size()) watch_live_line(run, lines[i], true);
+  }
+}
+
 // The first line of node `node`'s live log: a trim-point line the archive's
 // last part ended with is not given to the reader a second time.
 void history_live_first_line(History& history, int node, std::string_view line);
@@ -175,12 +208,18 @@ void finish_history(StatsRun& run);
 // Whether the state this run leaves is the one it read: then it is not
 // written again.
 bool history_state_unchanged(const History& history);
-// The state this run leaves, the live logs' lines counted put in.
-const HistoryState& history_state_left(History& history);
+// The text of the state this run leaves, the live logs' lines counted put
+// in; what it takes from the stored state is moved out of it.
+std::string history_state_left_text(History& history);
 
 // The state file's text (history_state.cc), and back; false for a text that
 // is no such state, of another version, or whose check does not match.
+// `parts_end`, when given, is set to the size of the text's records before
+// its live logs' (the header, the names kept off, the archives and their
+// figures), which the second form takes as they are.
 std::string history_state_text(const HistoryState& state);
-bool read_history_state(std::string_view text, HistoryState& state);
+std::string history_state_text(std::string_view parts_text, const std::vector<LiveCache>& live);
+bool read_history_state(std::string_view text, HistoryState& state,
+                        std::size_t* parts_end = nullptr);
 
 }  // namespace norvane

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "stats/history.h"
 #include "textrt/statements.h"
@@ -70,6 +71,22 @@ std::string row_text(std::string_view label, const MonthFigures& m, int hour,
   return row;
 }
 
+// The rows of the months and last the ALL TIME row, the same in both copies.
+std::vector<std::string> table_rows(const History& history) {
+  const Figures& f = history.total;
+  std::vector<std::string> rows;
+  rows.reserve(f.months.size() + 1);
+  MonthFigures all;
+  for (const auto& [key, m] : f.months) {
+    const MonthRow r = month_row(key, m, history.excluded);
+    rows.push_back(row_text(month_text(key), m, r.busiest_hour, r.top_caller));
+    all.add_counts(m);
+  }
+  const MonthRow total = month_row(0, all, history.excluded, &f.callers);
+  rows.push_back(row_text("ALL TIME", all, total.busiest_hour, total.top_caller));
+  return rows;
+}
+
 }  // namespace
 
 void write_history_body(StatsRun& run) {
@@ -86,19 +103,13 @@ void write_history_body(StatsRun& run) {
     st.write_file(kBulletinFile, s.yellow, " No calls on record.", line_end);
     return;
   }
-  MonthFigures all;
-  std::size_t i = 0;
-  for (const auto& [key, m] : f.months) {
-    const MonthRow r = month_row(key, m, run.history->excluded);
-    const Text& colour = i++ % 2 == 0 ? s.yellow : s.cyan;
-    st.write_file(kBulletinFile, colour, row_text(month_text(key), m, r.busiest_hour, r.top_caller),
-                  line_end);
-    all.add_counts(m);
+  std::vector<std::string>& rows = run.history->table_rows;
+  if (rows.empty()) rows = table_rows(*run.history);
+  for (std::size_t i = 0; i + 1 < rows.size(); ++i) {
+    st.write_file(kBulletinFile, i % 2 == 0 ? s.yellow : s.cyan, rows[i], line_end);
   }
   st.write_file(kBulletinFile, s.white, " ", std::string(77, '_'), line_end);
-  const MonthRow total = month_row(0, all, run.history->excluded, &f.callers);
-  st.write_file(kBulletinFile, s.green,
-                row_text("ALL TIME", all, total.busiest_hour, total.top_caller), line_end);
+  st.write_file(kBulletinFile, s.green, rows.back(), line_end);
   const auto [day, most] = busiest_day(f);
   st.write_file(kBulletinFile, s.white, " Most calls in a day:  ", std::to_string(most), " on ",
                 date_of_day(day), line_end);

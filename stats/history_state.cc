@@ -199,6 +199,13 @@ bool read_record(const Fields& f, HistoryState& state, ReadPlace& at) {
 
 }  // namespace
 
+namespace {
+
+// The live logs' records after those of the parts, and the check.
+std::string finish_text(StateWriter& w, const std::vector<LiveCache>& live);
+
+}  // namespace
+
 std::string history_state_text(const HistoryState& state) {
   StateWriter w;
   w.word(kHeader);
@@ -216,7 +223,19 @@ std::string history_state_text(const HistoryState& state) {
     }
   }
   write_figures(w, state.figures, true);
-  for (const LiveCache& c : state.live) {
+  return finish_text(w, state.live);
+}
+
+std::string history_state_text(std::string_view parts_text, const std::vector<LiveCache>& live) {
+  StateWriter w;
+  w.word(parts_text);
+  return finish_text(w, live);
+}
+
+namespace {
+
+std::string finish_text(StateWriter& w, const std::vector<LiveCache>& live) {
+  for (const LiveCache& c : live) {
     w.word("live").number(c.node).number(c.lines).number(c.first_hash).number(c.hash);
     w.end();
     write_figures(w, c.figures, false);
@@ -229,8 +248,6 @@ std::string history_state_text(const HistoryState& state) {
   w.word(kCheck).word(check);
   return std::move(w.text());
 }
-
-namespace {
 
 // `callers`: with the callers of all time, which a live log's figures do
 // not keep (LiveCache).
@@ -267,7 +284,7 @@ void write_figures(StateWriter& w, const Figures& f, bool callers) {
 
 }  // namespace
 
-bool read_history_state(std::string_view text, HistoryState& state) {
+bool read_history_state(std::string_view text, HistoryState& state, std::size_t* parts_end) {
   state = HistoryState{};
   // The check line ends the file: "check", a tab, 16 digits and a line end.
   constexpr std::size_t kDigits = 16;
@@ -286,14 +303,19 @@ bool read_history_state(std::string_view text, HistoryState& state) {
   }
   Fields f;
   ReadPlace at{&state.figures};
+  std::size_t parts = body.size();
   for (std::string_view rest = body.substr(kHeader.size()); !rest.empty();) {
     const std::size_t end = rest.find('\n');
     if (!f.split(rest.substr(0, end)) || !read_record(f, state, at)) {
       state = HistoryState{};
       return false;
     }
+    if (f.at[0] == "live" && parts == body.size()) {
+      parts = static_cast<std::size_t>(rest.data() - text.data());
+    }
     rest.remove_prefix(end + 1);
   }
+  if (parts_end != nullptr) *parts_end = parts;
   if (at.figures != &state.figures) state = HistoryState{};  // a live log's records not ended
   return at.figures == &state.figures;
 }

@@ -352,7 +352,7 @@ class PendingCallLines {
 
  private:
   void hand_over() {
-    for (std::size_t i = 0; i < count_; ++i) give_call_line(run_, lines_[i], true);
+    give_call_lines(run_, std::span(lines_.data(), count_));
     count_ = 0;
   }
 

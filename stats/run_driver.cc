@@ -74,8 +74,7 @@ int run_norvane(textrt::RuntimeOptions options, const RunOutputs& outputs, std::
     const std::string error =
         history_state_unchanged(*history)
             ? ""
-            : write_file_in_place(history->state_path,
-                                  history_state_text(history_state_left(*history)),
+            : write_file_in_place(history->state_path, history_state_left_text(*history),
                                   rt.file_maker());
     if (!error.empty()) {
       std::fprintf(messages, "norvane: history state: %s\n", error.c_str());
