@@ -13,12 +13,15 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
 
 #include "fuzz/fuzz_support.h"
 #include "stats/history.h"
 #include "stats/run_options.h"
+#include "textrt/host.h"
 
 namespace {
 
@@ -34,6 +37,11 @@ std::string lines(std::initializer_list<const char*> texts) {
 
 const char kTrimPoint[] = "01-01-00 (00:10) (1) JOHN SMITH (9600) (N) AKRON, OH";
 const char kLivePoint[] = "02-01-00 (09:00) (1) ANN LEE (2400) (G) DAYTON, OH";
+
+// Each input's scratch folder, the working folder of its runs' host.
+std::filesystem::path folder;
+
+std::filesystem::path at(const char* name) { return folder / name; }
 
 std::string valid_archive() {
   const std::string part1 = lines({
@@ -53,7 +61,7 @@ std::string valid_archive() {
       kLivePoint,
   });
   int error = 0;
-  zip_t* archive = zip_open("CALLER1.ZIP", ZIP_CREATE | ZIP_TRUNCATE, &error);
+  zip_t* archive = zip_open(at("CALLER1.ZIP").c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
   FUZZ_CHECK(archive != nullptr, "cannot make the archive: %d", error);
   const std::pair<const char*, const std::string*> entries[] = {{"0101-00.10", &part1},
                                                                 {"0201-09.00", &part2}};
@@ -63,7 +71,7 @@ std::string valid_archive() {
                name);
   }
   FUZZ_CHECK(zip_close(archive) == 0, "cannot write the archive");
-  return fuzzing::read_bytes("CALLER1.ZIP");
+  return fuzzing::read_bytes(at("CALLER1.ZIP"));
 }
 
 struct Result {
@@ -73,10 +81,10 @@ struct Result {
 
 // One run with the history settings `settings` (none: no history).
 Result run(const std::string& settings) {
-  fuzzing::write_bytes("LISTS.CFG", settings);
+  fuzzing::write_bytes(at("LISTS.CFG"), settings);
   std::vector<std::string> arguments = {"--json", "OUT.JSON", "CFG.TXT"};
   if (!settings.empty()) arguments.insert(arguments.begin(), {"--lists", "LISTS.CFG"});
-  std::filesystem::remove("HIST.TXT");
+  std::filesystem::remove(at("HIST.TXT"));
   std::string screen;
   // Messages about the inputs (a damaged archive, a rebuilt state) are
   // expected here; they go nowhere.
@@ -85,12 +93,13 @@ Result run(const std::string& settings) {
   textrt::RuntimeOptions options = fuzzing::quiet_options(arguments, {1993, 12, 21, 10, 30, 0, 0});
   options.output = [&screen](std::string_view text) { screen.append(text); };
   options.error_output = [&screen](std::string_view text) { screen.append(text); };
+  options.host = std::make_shared<textrt::PosixHost>(folder.string());
   const int status = norvane::run_command_line(std::move(options), messages);
   std::fclose(messages);
   FUZZ_CHECK(status == 0, "exit status %d: %s", status, screen.c_str());
   Result r;
-  if (std::filesystem::exists("HIST.TXT")) r.table = fuzzing::read_bytes("HIST.TXT");
-  r.json = nlohmann::json::parse(fuzzing::read_bytes("OUT.JSON"), nullptr, false);
+  if (std::filesystem::exists(at("HIST.TXT"))) r.table = fuzzing::read_bytes(at("HIST.TXT"));
+  r.json = nlohmann::json::parse(fuzzing::read_bytes(at("OUT.JSON")), nullptr, false);
   FUZZ_CHECK(r.json.is_object(), "the JSON report is not an object");
   return r;
 }
@@ -102,28 +111,28 @@ const char kSettings[] = "HISTORY = YES\r\nHISTORY_PLAIN = HIST.TXT\r\nHISTORY_A
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<std::string> parts = fuzzing::split_parts(data, size, "\n%%\n", 2);
   fuzzing::ScratchFolder dir("norvane-history-fuzz");
-  dir.enter();
+  folder = dir.path();
   std::string config = "10\r\nCALLER1\r\nNONE\r\nNONE\r\nDOORS.LST\r\nHIDDEN\r\n";
   for (const char* b :
        {"B1.TXT", "B1.ANS", "B2.TXT", "B2.ANS", "B3.TXT", "B3.ANS", "B4.TXT", "B4.ANS"})
     config += std::string(b) + "\r\n";
-  fuzzing::write_bytes("CFG.TXT", config);
-  fuzzing::write_bytes("DOORS.LST", "LORD,Legend\r\n");
-  fuzzing::write_bytes("CALLER1", lines({kLivePoint, "      Minutes Used: 7",
-                                         "02-01-00 (09:07) (1) ANN LEE Off Normally"}));
+  fuzzing::write_bytes(at("CFG.TXT"), config);
+  fuzzing::write_bytes(at("DOORS.LST"), "LORD,Legend\r\n");
+  fuzzing::write_bytes(at("CALLER1"), lines({kLivePoint, "      Minutes Used: 7",
+                                             "02-01-00 (09:07) (1) ANN LEE Off Normally"}));
   if (parts[1].empty()) {
     valid_archive();
   } else {
-    fuzzing::write_bytes("CALLER1.ZIP", parts[1]);
+    fuzzing::write_bytes(at("CALLER1.ZIP"), parts[1]);
   }
-  const std::string archive = fuzzing::read_bytes("CALLER1.ZIP");
+  const std::string archive = fuzzing::read_bytes(at("CALLER1.ZIP"));
 
   // The live log is the same in every input: its counts alone are taken once.
   static const nlohmann::json alone = run("").json["calls_per_node"];
   const Result rebuilt = run(kSettings);
-  fuzzing::write_bytes("STATE.JSN", parts[0]);
+  fuzzing::write_bytes(at("STATE.JSN"), parts[0]);
   const Result stated = run(std::string(kSettings) + "HISTORY_STATE = STATE.JSN\r\n");
-  FUZZ_CHECK(fuzzing::read_bytes("CALLER1.ZIP") == archive, "the archive was changed");
+  FUZZ_CHECK(fuzzing::read_bytes(at("CALLER1.ZIP")) == archive, "the archive was changed");
 
   for (const Result* r : {&rebuilt, &stated}) {
     FUZZ_CHECK(r->json["calls_per_node"] == alone, "the archive changed the live log's counts");
@@ -149,7 +158,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         "a state does not read back as itself");
   }
   // The state the run leaves always reads back.
-  FUZZ_CHECK(norvane::read_history_state(fuzzing::read_bytes("STATE.JSN"), state),
+  FUZZ_CHECK(norvane::read_history_state(fuzzing::read_bytes(at("STATE.JSN")), state),
              "the state file left behind does not read back");
   return 0;
 }

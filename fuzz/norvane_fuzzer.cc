@@ -15,12 +15,14 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
+#include <memory>
 #include <set>
 #include <string>
 
 #include "fuzz/fuzz_support.h"
 #include "stats/run_driver.h"
 #include "tests/support/fault_host.h"
+#include "textrt/host.h"
 
 namespace {
 
@@ -32,9 +34,12 @@ std::string folded(std::string_view name) {
   return out;
 }
 
-// The configuration lines as the run reads them, through the run time itself.
-std::vector<std::string> configuration_lines() {
-  textrt::Runtime rt(fuzzing::quiet_options({}, {1993, 12, 21, 10, 35, 0, 0}));
+// The configuration lines as the run reads them, through the run time itself
+// on `host`.
+std::vector<std::string> configuration_lines(const std::shared_ptr<textrt::Host>& host) {
+  textrt::RuntimeOptions options = fuzzing::quiet_options({}, {1993, 12, 21, 10, 35, 0, 0});
+  options.host = host;
+  textrt::Runtime rt(std::move(options));
   std::vector<std::string> lines;
   // A read that fails ends the lines there.
   textrt::error_of([&] {
@@ -55,19 +60,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (char& c : parts[0])
     if (c == '/' || c == '\\' || c == ':') c = '_';
 
+  // The run's names are taken in the scratch folder, its host's working
+  // folder.
   fuzzing::ScratchFolder dir("norvane-fuzz");
-  dir.enter();
-  for (size_t i = 0; i < 5; ++i) fuzzing::write_bytes(kInputs[i], parts[i]);
+  const auto in_folder = std::make_shared<textrt::PosixHost>(dir.path().string());
+  for (size_t i = 0; i < 5; ++i) fuzzing::write_bytes(dir.path() / kInputs[i], parts[i]);
 
   std::set<std::string> may_write = {"DOORS.ERR"};
-  std::vector<std::string> config = configuration_lines();
+  std::vector<std::string> config = configuration_lines(in_folder);
   for (size_t i = 6; i < config.size(); ++i) may_write.insert(folded(config[i]));
 
   std::string screen;
   textrt::RuntimeOptions options =
       fuzzing::quiet_options({"CONFIG.TXT"}, {1993, 12, 21, 10, 35, 0, 0});
   options.output = [&screen](std::string_view text) { screen.append(text); };
-  auto host = std::make_shared<test_support::FaultHost>();
+  auto host = std::make_shared<test_support::FaultHost>(test_support::FileFault(), *in_folder);
   host->limit_files(8 << 20);
   options.host = host;
   int status = norvane::run_norvane(std::move(options));
@@ -85,6 +92,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   for (size_t i = 2; i < 5; ++i)
     if (!may_write.count(kInputs[i]))
-      FUZZ_CHECK(fuzzing::read_bytes(kInputs[i]) == parts[i], "the run changed %s", kInputs[i]);
+      FUZZ_CHECK(fuzzing::read_bytes(dir.path() / kInputs[i]) == parts[i], "the run changed %s",
+                 kInputs[i]);
   return 0;
 }

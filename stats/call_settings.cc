@@ -31,11 +31,13 @@ std::string folded(std::string_view t) {
   return out;
 }
 
-// A DOS name as the run time would take it, or the reason it cannot be.
-std::string check_dos_name(std::string_view name, const textrt::EnvLookup& env) {
+// A DOS name as the run time would take it on `host`, or the reason it
+// cannot be.
+std::string check_dos_name(std::string_view name, const textrt::EnvLookup& env,
+                           textrt::Host& host) {
   // Refused before the run starts, as a bad setting, not as a run failure.
-  std::string host;
-  const int error = textrt::lookup_path(name, env, host);
+  std::string path;
+  const int error = textrt::lookup_path(name, env, path, host);
   return error == 0 ? "" : std::string(textrt::error_message(error));
 }
 
@@ -91,8 +93,8 @@ constexpr std::array<std::string_view, 4> kHistoryNames = {"HISTORY", "HISTORY_P
                                                            "HISTORY_ANSI", "HISTORY_STATE"};
 
 std::string parse_history_setting(const std::string& name, std::string_view value,
-                                  const textrt::EnvLookup& env, int number, Seen& seen,
-                                  CallSettings& settings) {
+                                  const textrt::EnvLookup& env, textrt::Host& host, int number,
+                                  Seen& seen, CallSettings& settings) {
   const auto at = std::find(kHistoryNames.begin(), kHistoryNames.end(), name);
   if (at == kHistoryNames.end()) return "unknown setting " + name;
   const auto part = static_cast<std::size_t>(at - kHistoryNames.begin());
@@ -105,7 +107,7 @@ std::string parse_history_setting(const std::string& name, std::string_view valu
     h.on = h.on || v == "YES";
     return "";
   }
-  if (std::string p = check_dos_name(value, env); !p.empty()) {
+  if (std::string p = check_dos_name(value, env, host); !p.empty()) {
     return name + ": \"" + std::string(value) + "\": " + p;
   }
   (part == 1 ? h.plain : part == 2 ? h.ansi : h.state) = value;
@@ -162,7 +164,7 @@ bool CallSettings::any_all_time_list() const {
 std::string_view list_setting_name(ListKind kind) { return kListNames[static_cast<int>(kind)]; }
 
 std::string parse_call_settings(std::string_view bytes, const textrt::EnvLookup& env,
-                                CallSettings& settings) {
+                                CallSettings& settings, textrt::Host& host) {
   settings = CallSettings{};
   if (const std::size_t eof = bytes.find('\x1a'); eof != std::string_view::npos) {
     bytes = bytes.substr(0, eof);
@@ -188,7 +190,7 @@ std::string parse_call_settings(std::string_view bytes, const textrt::EnvLookup&
       continue;
     }
     if (name.starts_with("HISTORY")) {
-      if (std::string p = parse_history_setting(name, value, env, number, seen, settings);
+      if (std::string p = parse_history_setting(name, value, env, host, number, seen, settings);
           !p.empty()) {
         return at_line(number, p);
       }
@@ -221,7 +223,7 @@ std::string parse_call_settings(std::string_view bytes, const textrt::EnvLookup&
     switch (part) {
       case 0:
       case 1:
-        if (std::string p = check_dos_name(value, env); !p.empty()) {
+        if (std::string p = check_dos_name(value, env, host); !p.empty()) {
           problem = name + ": \"" + std::string(value) + "\": " + p;
         }
         (part == 0 ? l.plain : l.ansi) = value;
@@ -270,7 +272,7 @@ std::string read_call_settings(const std::string& dos_name, const textrt::EnvLoo
   if (std::string error = read_whole_file(path, bytes, host); !error.empty()) {
     return dos_name + error.substr(path.size());
   }
-  const std::string problem = parse_call_settings(bytes, env, settings);
+  const std::string problem = parse_call_settings(bytes, env, settings, host);
   return problem.empty() ? "" : dos_name + ", " + problem;
 }
 

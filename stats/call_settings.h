@@ -73,9 +73,9 @@ std::string_view list_setting_name(ListKind kind);
 // Reads the settings from the bytes of the file; returns an empty text, or
 // the problem with the line it stands on ("line 4: TOP_CALLERS_COUNT must be
 // a number from 1 to 999"). Every file name is checked as a DOS name through
-// `env`'s drives.
+// `env`'s drives, its folders looked up on `host`.
 std::string parse_call_settings(std::string_view bytes, const textrt::EnvLookup& env,
-                                CallSettings& settings);
+                                CallSettings& settings, textrt::Host& host = textrt::Host::posix());
 
 // Reads the file `dos_name` (mapped through `env`'s drives) and parses it.
 // Returns an empty text, or the problem naming the file ("LISTS.CFG, line 4:

@@ -26,6 +26,7 @@
 #include "stats/run_driver.h"
 #include "textrt/error.h"
 #include "textrt/statements.h"
+#include "zipfile/archive_reader.h"
 
 namespace norvane {
 
@@ -130,9 +131,9 @@ class LocalZoneNamed {
   bool named_;
 };
 
-zip_t* open_archive(const std::string& host, int& code) {
+zip_t* open_archive(textrt::Host& host, const std::string& path, int& code) {
   const LocalZoneNamed zone;
-  return zip_open(host.c_str(), ZIP_RDONLY, &code);
+  return zipfile::open_archive(host, path, code);
 }
 
 std::string zip_problem(int code) {
@@ -215,7 +216,7 @@ bool read_archive(StatsRun& run, History& history, int node, bool use_state, Fig
     return true;
   }
   int code = 0;
-  zip_t* archive = S_ISREG(st.st_mode) ? open_archive(host, code) : nullptr;
+  zip_t* archive = S_ISREG(st.st_mode) ? open_archive(rt.host(), host, code) : nullptr;
   if (archive == nullptr) {
     history.told.push_back(dos + ": cannot be read as an archive (" +
                            (S_ISREG(st.st_mode) ? zip_problem(code) : std::string("not a file")) +

@@ -43,7 +43,8 @@ int run_norvane(textrt::RuntimeOptions options, const RunOutputs& outputs, std::
     history.emplace();
     if (settings != nullptr && !settings->history.state.empty()) {
       // Checked as a DOS name with the other settings.
-      history->state_path = textrt::resolve_path(settings->history.state, rt.environment());
+      history->state_path = textrt::resolve_path(settings->history.state, rt.environment(),
+                                                 /*wildcards=*/false, rt.host());
     }
     run.history = &*history;
     if (settings != nullptr) history->excluded = settings->excluded;

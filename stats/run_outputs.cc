@@ -30,7 +30,7 @@ std::vector<AnsiBulletin> bulletins_written(const StatsRun& run) {
     if (!bulletin_kind_row(b.kind).web_copies) continue;
     // A name the run opened resolves again; should it not, it gets no copy.
     std::string host;
-    if (textrt::lookup_path(b.path, run.rt.environment(), host) == 0) {
+    if (textrt::lookup_path(b.path, run.rt.environment(), host, run.rt.host()) == 0) {
       bulletins.push_back({std::move(host), last_part(b.path), b.copy != 1});
     }
   }

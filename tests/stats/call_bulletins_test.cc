@@ -170,7 +170,7 @@ TEST_F(CallBulletinsTest, CallsNeverReplaceAFileTheRunRead) {
             "norvane: --calls NODE2.LOG: a file this run reads or writes; no output written\n");
   EXPECT_EQ(read("NODE2.LOG"), log);
   std::size_t entries = 0;
-  for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(".")) ++entries;
+  for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(at("."))) ++entries;
   // The board's five files, DOORS.ERR and both copies of B1 to B4: no part file left.
   EXPECT_EQ(entries, 5u + 1u + 8u);
 }
@@ -225,7 +225,7 @@ TEST_F(CallBulletinsTest, CallsFailingAtAnyStepLeaveTheOldFile) {
     EXPECT_EQ(run_command({"--calls", "CALLS.JSONL", "CFG.TXT"}), kExitOutputFailed);
     EXPECT_EQ(messages_, "norvane: --calls CALLS.JSONL: No space left on device\n");
     EXPECT_EQ(read("CALLS.JSONL"), "old\n");
-    for (const auto& e : std::filesystem::directory_iterator(".")) {
+    for (const auto& e : std::filesystem::directory_iterator(at("."))) {
       EXPECT_FALSE(e.path().filename().string().starts_with("CALLS.JSONL.")) << e.path();
     }
   }
@@ -261,19 +261,19 @@ TEST_F(CallBulletinsTest, RunStoppedInsideALogWritesTheCallsReadUpToThere) {
 TEST_F(CallBulletinsTest, CallsReplaceALinkAndLeaveItsTargetAlone) {
   write_board();
   write("VICTIM", "not to be written\n");
-  std::filesystem::create_symlink("VICTIM", "CALLS.JSONL");
+  std::filesystem::create_symlink("VICTIM", at("CALLS.JSONL"));
   const mode_t mask = ::umask(027);
   const int status = run_command({"--calls", "CALLS.JSONL", "CFG.TXT"});
   ::umask(mask);
   ASSERT_EQ(status, 0);
   EXPECT_EQ(read("VICTIM"), "not to be written\n");
-  EXPECT_FALSE(std::filesystem::is_symlink("CALLS.JSONL"));
+  EXPECT_FALSE(std::filesystem::is_symlink(at("CALLS.JSONL")));
   const std::string calls = read("CALLS.JSONL");
   EXPECT_EQ(std::count(calls.begin(), calls.end(), '\n'), 9);
-  EXPECT_EQ(std::filesystem::status("CALLS.JSONL").permissions(),
+  EXPECT_EQ(std::filesystem::status(at("CALLS.JSONL")).permissions(),
             std::filesystem::perms::owner_read | std::filesystem::perms::owner_write |
                 std::filesystem::perms::group_read);
-  for (const auto& e : std::filesystem::directory_iterator(".")) {
+  for (const auto& e : std::filesystem::directory_iterator(at("."))) {
     EXPECT_FALSE(e.path().filename().string().starts_with("CALLS.JSONL.")) << e.path();
   }
 }

@@ -113,11 +113,12 @@ class CallThreadBoardTest : public BoardTest {
     std::fclose(messages);
     out.messages.assign(bytes, size);
     std::free(bytes);
-    for (const auto& entry : std::filesystem::directory_iterator(".")) {
+    for (const auto& entry : std::filesystem::directory_iterator(at("."))) {
       const std::string name = entry.path().filename().string();
       out.files[name] = read(name);
     }
-    for (const char* made : {"CALLS.JSONL", "RUN.JSON", "DOORS.ERR"}) std::filesystem::remove(made);
+    for (const char* made : {"CALLS.JSONL", "RUN.JSON", "DOORS.ERR"})
+      std::filesystem::remove(at(made));
     return out;
   }
 

@@ -9,7 +9,9 @@
 #include <zip.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -102,7 +104,7 @@ class HistoryTest : public BoardTest {
   // The stored bytes of the archive at `path` changed where `needle` first
   // stands, so that an entry's CRC no longer matches while the archive's
   // directory stays whole.
-  static void damage_entry(const std::string& path, const std::string& needle) {
+  void damage_entry(const std::string& path, const std::string& needle) const {
     std::string bytes = read(path);
     const std::size_t at = bytes.find(needle);
     ASSERT_NE(at, std::string::npos);
@@ -139,7 +141,7 @@ const nlohmann::json kMonths = nlohmann::json::parse(R"([
 
 TEST_F(HistoryTest, MonthlyTableAndJsonFromTheArchiveAndTheLiveLog) {
   write_board();
-  make_zip("CALLER1.ZIP", {{"1201-04.00", part1()}, {"0101-04.00", part2()}});
+  make_zip(at("CALLER1.ZIP"), {{"1201-04.00", part1()}, {"0101-04.00", part2()}});
   ASSERT_EQ(run_command({"CFG.TXT"}), 0);
   std::vector<std::string> plain_run;
   for (const char* name : kEightBulletins) plain_run.push_back(read(name));
@@ -161,7 +163,7 @@ TEST_F(HistoryTest, MonthlyTableAndJsonFromTheArchiveAndTheLiveLog) {
             nlohmann::json::parse(R"({"calls": 5, "minutes": 89, "first_date": "12-30-99"})"));
 
   // --history alone gives the JSON the same months, and no table.
-  fs::remove("HIST.TXT");
+  fs::remove(at("HIST.TXT"));
   ASSERT_EQ(run_command({"--history", "--json", "R2.JSON", "CFG.TXT"}), 0);
   EXPECT_EQ(json("R2.JSON")["months"], kMonths);
   EXPECT_FALSE(exists("HIST.TXT"));
@@ -183,11 +185,11 @@ TEST_F(HistoryTest, EntriesAndArchivesThatCannotBeUsedAreToldAndSkipped) {
   EXPECT_EQ(read("HIST.TXT").substr(0, live_only.size()), live_only);
 
   // A folder where the archive would be.
-  fs::create_directory("CALLER1.ZIP");
+  fs::create_directory(at("CALLER1.ZIP"));
   ASSERT_EQ(run_command({"--lists", "LISTS.CFG", "CFG.TXT"}), 0);
   EXPECT_EQ(error_lines_, "norvane: history: CALLER1.ZIP: a folder, not an archive, skipped\n");
   EXPECT_EQ(read("HIST.TXT").substr(0, live_only.size()), live_only);
-  fs::remove("CALLER1.ZIP");
+  fs::remove(at("CALLER1.ZIP"));
 
   // A file that is no archive.
   write("CALLER1.ZIP", "not a zip at all");
@@ -199,7 +201,7 @@ TEST_F(HistoryTest, EntriesAndArchivesThatCannotBeUsedAreToldAndSkipped) {
   EXPECT_EQ(read("HIST.TXT").substr(0, live_only.size()), live_only);
 
   // A foreign entry among the parts changes nothing.
-  make_zip("CALLER1.ZIP",
+  make_zip(at("CALLER1.ZIP"),
            {{"1201-04.00", part1()}, {"README.TXT", part2()}, {"0101-04.00", part2()}});
   error_lines_.clear();
   ASSERT_EQ(run_command({"--lists", "LISTS.CFG", "CFG.TXT"}), 0);
@@ -208,7 +210,7 @@ TEST_F(HistoryTest, EntriesAndArchivesThatCannotBeUsedAreToldAndSkipped) {
   EXPECT_EQ(read("HIST.TXT"), kTable);
 
   // A damaged part is told and left out; the parts around it still count.
-  make_zip("CALLER1.ZIP", {{"1201-04.00", part1()}, {"0101-04.00", part2()}});
+  make_zip(at("CALLER1.ZIP"), {{"1201-04.00", part1()}, {"0101-04.00", part2()}});
   damage_entry("CALLER1.ZIP", "UP.ZIP");
   error_lines_.clear();
   ASSERT_EQ(run_command({"--lists", "LISTS.CFG", "CFG.TXT"}), 0);
@@ -224,9 +226,47 @@ TEST_F(HistoryTest, EntriesAndArchivesThatCannotBeUsedAreToldAndSkipped) {
       << table;
 }
 
+// An archive the host cannot open, or opens and cannot read, is told on
+// standard error and skipped: the history is the live log's alone, and the
+// run's other outputs are as without the history.
+TEST_F(HistoryTest, ArchiveTheHostCannotReadIsToldAndSkipped) {
+  write_board();
+  write_settings();
+  make_zip(at("CALLER1.ZIP"), {{"1201-04.00", part1()}, {"0101-04.00", part2()}});
+  ASSERT_EQ(run_command({"CFG.TXT"}), 0);
+  std::vector<std::string> plain_run;
+  for (const char* name : kEightBulletins) plain_run.push_back(read(name));
+  const std::string live_only =
+      kTableHead + " 2000-02        1        7    7.0     0      0     0   09  ANN LEE\r\n";
+  const struct {
+    const char* name;
+    int open_error;
+    int read_error;
+    std::string problem;  // libzip's text for the failure
+  } cases[] = {
+      {"open", EACCES, 0, std::string("Can't open file: ") + std::strerror(EACCES)},
+      {"read", 0, EIO, std::string("Read error: ") + std::strerror(EIO)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    host_faults_ = [&](test_support::FaultHost& host) {
+      host.fail_reading(at("CALLER1.ZIP").string(), c.open_error, c.read_error);
+    };
+    fs::remove(at("HIST.TXT"));
+    error_lines_.clear();
+    ASSERT_EQ(run_command({"--lists", "LISTS.CFG", "CFG.TXT"}), 0);
+    EXPECT_EQ(error_lines_, "norvane: history: CALLER1.ZIP: cannot be read as an archive (" +
+                                c.problem + "), skipped\n");
+    EXPECT_EQ(read("HIST.TXT").substr(0, live_only.size()), live_only);
+    for (std::size_t i = 0; i < plain_run.size(); ++i) {
+      EXPECT_EQ(read(kEightBulletins[i]), plain_run[i]) << kEightBulletins[i];
+    }
+  }
+}
+
 TEST_F(HistoryTest, StateFileSparesTheReadPartsAndEqualsARebuild) {
   write_board();
-  make_zip("CALLER1.ZIP", {{"1201-04.00", part1()}});
+  make_zip(at("CALLER1.ZIP"), {{"1201-04.00", part1()}});
   write_settings("STATE.JSN");
   write("CALLER1", part2() + live_log().substr(record(kTrimPoint2).size() + 2));
   ASSERT_EQ(run_command({"--lists", "LISTS.CFG", "CFG.TXT"}), 0);
@@ -235,7 +275,7 @@ TEST_F(HistoryTest, StateFileSparesTheReadPartsAndEqualsARebuild) {
   // A month later kesti has added the second part and cut the live log.
   {
     int error = 0;
-    zip_t* archive = zip_open("CALLER1.ZIP", 0, &error);
+    zip_t* archive = zip_open(at("CALLER1.ZIP").c_str(), 0, &error);
     ASSERT_NE(archive, nullptr);
     const std::string data = part2();
     zip_source_t* source = zip_source_buffer(archive, data.data(), data.size(), 0);
@@ -265,13 +305,13 @@ TEST_F(HistoryTest, StateFileSparesTheReadPartsAndEqualsARebuild) {
   write_settings("STATE.JSN");
   error_lines_.clear();
   struct stat before;
-  ASSERT_EQ(stat("STATE.JSN", &before), 0);
+  ASSERT_EQ(stat(at("STATE.JSN").c_str(), &before), 0);
   ASSERT_EQ(run_command({"--lists", "LISTS.CFG", "CFG.TXT"}), 0);
   EXPECT_EQ(error_lines_, "");
   EXPECT_EQ(read("HIST.TXT"), kTable);
   // Nothing new: the state file is left as it was, not made again.
   struct stat after;
-  ASSERT_EQ(stat("STATE.JSN", &after), 0);
+  ASSERT_EQ(stat(at("STATE.JSN").c_str(), &after), 0);
   EXPECT_EQ(after.st_ino, before.st_ino);
   EXPECT_EQ(read("STATE.JSN"), kept);
 
@@ -321,7 +361,7 @@ TEST(HistoryState, TextsOfAnyByteReadBackAndForeignStatesAreRefused) {
 // busiest day, as if no state file were there.
 TEST_F(HistoryTest, LiveCallsInAMonthTheStateClosedCountWithAllItsCallers) {
   write_board();
-  make_zip("CALLER1.ZIP", {{"1201-04.00", part1()}, {"0101-04.00", part2()}});
+  make_zip(at("CALLER1.ZIP"), {{"1201-04.00", part1()}, {"0101-04.00", part2()}});
   write_settings("STATE.JSN");
   ASSERT_EQ(run_command({"--lists", "LISTS.CFG", "CFG.TXT"}), 0);
   ASSERT_EQ(read("HIST.TXT"), kTable);
@@ -360,7 +400,7 @@ TEST_F(HistoryTest, LiveCallsInAMonthTheStateClosedCountWithAllItsCallers) {
 // state gives a rebuild's figures.
 TEST_F(HistoryTest, LiveLinesCountedBeforeAreTakenOnlyWhenTheyAreTheSame) {
   write_board();
-  make_zip("CALLER1.ZIP", {{"1201-04.00", part1()}, {"0101-04.00", part2()}});
+  make_zip(at("CALLER1.ZIP"), {{"1201-04.00", part1()}, {"0101-04.00", part2()}});
   write_settings("STATE.JSN");
   ASSERT_EQ(run_command({"--lists", "LISTS.CFG", "CFG.TXT"}), 0);
   const std::string kept = read("STATE.JSN");
@@ -492,7 +532,7 @@ TEST_F(HistoryTest, LiveLinesCountedAcrossTheLogsBuffersAreMetAgain) {
 // again, and the state left is a rebuild's.
 TEST_F(HistoryTest, EditedStateFileIsRebuiltNeverTrusted) {
   write_board();
-  make_zip("CALLER1.ZIP", {{"1201-04.00", part1()}, {"0101-04.00", part2()}});
+  make_zip(at("CALLER1.ZIP"), {{"1201-04.00", part1()}, {"0101-04.00", part2()}});
   write("CALLER1", live_log());
   write_settings("STATE.JSN");
   ASSERT_EQ(run_command({"--lists", "LISTS.CFG", "CFG.TXT"}), 0);
@@ -530,7 +570,7 @@ TEST_F(HistoryTest, EditedStateFileIsRebuiltNeverTrusted) {
 
 TEST_F(HistoryTest, AllTimeListsTakeTheArchivesAndNamesKeptOffStayOffTheTopCallers) {
   write_board();
-  make_zip("CALLER1.ZIP", {{"1201-04.00", part1()}, {"0101-04.00", part2()}});
+  make_zip(at("CALLER1.ZIP"), {{"1201-04.00", part1()}, {"0101-04.00", part2()}});
   write("LISTS.CFG",
         "EXCLUDE = ann lee\r\n"
         "HISTORY_PLAIN = HIST.TXT\r\nHISTORY_ANSI = HIST.ANS\r\n"
@@ -623,10 +663,11 @@ TEST_F(KestiHistoryTest, TotalsOfTheTrimmedBoardAreThoseOfTheUnbrokenLogs) {
       o.error_output = [](std::string_view) {};
       o.terminal = false;
       o.real_pauses = false;
+      o.host = run_host();
       ASSERT_EQ(kesti::run_kesti(std::move(o)), 0);
       ASSERT_TRUE(exists(name + ".new")) << name << " on " << day;
       live[n] = read(name + ".new");
-      fs::remove(name + ".new");
+      fs::remove(at(name + ".new"));
       write(name + ".LOG", live[n]);
     }
     // The night's statistics, which keep the state of the parts read.
@@ -636,7 +677,7 @@ TEST_F(KestiHistoryTest, TotalsOfTheTrimmedBoardAreThoseOfTheUnbrokenLogs) {
   for (int n = 0; n < 2; ++n) {
     live[n] += unbroken[n].substr(taken[n]);
     write("CALLER" + std::to_string(n + 1) + ".LOG", live[n]);
-    EXPECT_EQ(pkzip::testing::read_zip("CALLER" + std::to_string(n + 1) + ".ZIP").size(), 5u);
+    EXPECT_EQ(pkzip::testing::read_zip(at("CALLER" + std::to_string(n + 1) + ".ZIP")).size(), 5u);
   }
   ASSERT_EQ(run_command({"--history", "--json", "TRIMMED.JSON", "CFG.TXT"}), 0);
   EXPECT_EQ(error_lines_, "");

@@ -153,17 +153,17 @@ TEST_F(JsonReportTest, ControlBytesAreEscapedAndOtherBytesAreGlyphs) {
 
 TEST_F(JsonReportTest, ReplacesTheFileWholeAndLeavesNoTemporaryFile) {
   write_board();
-  std::filesystem::create_directory("OUT");
+  std::filesystem::create_directory(at("OUT"));
   write("OUT/STATS.JSON", "the night before");
   ASSERT_EQ(run_command({"--json", "OUT/STATS.JSON", "CFG.TXT"}), 0) << messages_;
   EXPECT_EQ(json::parse(read("OUT/STATS.JSON"))["listing"]["total_calls"]["count"], 3);
   std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator("OUT")) {
+  for (const auto& entry : std::filesystem::directory_iterator(at("OUT"))) {
     names.push_back(entry.path().filename().string());
   }
   EXPECT_EQ(names, std::vector<std::string>{"STATS.JSON"});
   // Readable by others, as any file the umask allows.
-  const auto perms = std::filesystem::status("OUT/STATS.JSON").permissions();
+  const auto perms = std::filesystem::status(at("OUT/STATS.JSON")).permissions();
   EXPECT_NE(perms & std::filesystem::perms::others_read, std::filesystem::perms::none);
 }
 
@@ -220,7 +220,7 @@ TEST_F(JsonReportTest, TellsTheRunsTimeLastCallAndOutputs) {
     SCOPED_TRACE(zone.tz);
     const TimeZone tz(zone.tz);
     write_board();
-    std::filesystem::remove_all("WEB");
+    std::filesystem::remove_all(at("WEB"));
     ASSERT_EQ(run_command({"--json", "STATS.JSON", "--html", "WEB", "--png", "WEB", "CFG.TXT"}), 0)
         << messages_;
     const json doc = json::parse(read("STATS.JSON"));
@@ -232,7 +232,7 @@ TEST_F(JsonReportTest, TellsTheRunsTimeLastCallAndOutputs) {
     ASSERT_EQ(doc["outputs"].size(), 2u);
     std::vector<std::string> pictures;
     std::vector<std::string> pages;
-    for (const auto& e : std::filesystem::directory_iterator("WEB")) {
+    for (const auto& e : std::filesystem::directory_iterator(at("WEB"))) {
       const std::string name = e.path().filename().string();
       if (name.ends_with(".png")) pictures.push_back(name);
       if (name.ends_with(".html")) pages.push_back(name);

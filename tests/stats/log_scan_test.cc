@@ -126,7 +126,7 @@ class LogScanTest : public BoardTest {
 TEST_F(LogScanTest, NormalBoardCountsEveryMarkerKind) {
   std::filesystem::path fixtures = std::filesystem::path(TEST_SOURCE_DIR) / "stats/fixtures/scan";
   for (const char* name : {"NODE1.LOG", "NODE2.LOG", "NODE3.LOG", "DOORS.LST"}) {
-    std::filesystem::copy_file(fixtures / name, name);
+    std::filesystem::copy_file(fixtures / name, at(name));
   }
   write_lines("CFG.TXT", config_lines("NODE1.LOG", "NODE2.LOG", "NODE3.LOG"));
 

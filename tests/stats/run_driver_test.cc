@@ -103,7 +103,7 @@ TEST_P(FatalStartTest, EndsWithTheReportOfTheFailureItself) {
   if (!c.config.empty()) write_lines("CFG.TXT", c.config);
   if (c.door_list_exists) write("DOORS.LST", c.door_list);
   if (c.fifo != nullptr) {
-    ASSERT_EQ(mkfifo(c.fifo, 0600), 0);
+    ASSERT_EQ(mkfifo(at(c.fifo).c_str(), 0600), 0);
   }
   write_lines("A.LOG", {"09-06-93 (12:32) (1) RAY COOK (2400) (G) JACKSON, TN"});
 
@@ -145,7 +145,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(RunDriverTest, ErrorFileThatCannotBeCreatedIsFatal) {
   write_lines("CFG.TXT", config_lines("NONE", "NONE", "NONE"));
   write_lines("DOORS.LST", {"LORD,x"});
-  std::filesystem::create_directory("DOORS.ERR");
+  std::filesystem::create_directory(at("DOORS.ERR"));
   EXPECT_EQ(run_in_process(), 2);
   EXPECT_EQ(row(21), "Errors:  1");
   EXPECT_TRUE(row(23).starts_with("Path/File access error in line 0 of ")) << row(23);
@@ -183,8 +183,8 @@ TEST_F(RunDriverTest, MissingLogAbortsAtTheFortiethFailure) {
 // A log that is not a regular file, which could be read for ever or never,
 // fails to open with 75 and then goes as a missing log does.
 TEST_F(RunDriverTest, LogThatIsNotARegularFileIsRefusedAtOnce) {
-  ASSERT_EQ(mkfifo("FIFO.LOG", 0600), 0);
-  std::filesystem::create_directory("FOLDER.LOG");
+  ASSERT_EQ(mkfifo(at("FIFO.LOG").c_str(), 0600), 0);
+  std::filesystem::create_directory(at("FOLDER.LOG"));
   write_lines("DOORS.LST", {"LORD,x"});
   write_lines("NODE2.LOG", {"09-06-93 (12:32) (2) RAY COOK (2400) (G) JACKSON, TN"});
   for (const std::string log : {"FIFO.LOG", "FOLDER.LOG", "/dev/zero"}) {

@@ -26,47 +26,51 @@ struct RunResult {
 
 class RunOutputsTest : public BoardTest {
  protected:
-  void write_board(const std::string& node1 = "NODE1.LOG") {
-    write_lines("CFG.TXT", config_lines(node1, "NONE", "NONE"));
-    write_lines("DOORS.LST", {"LORD,x", "MAIL,x"});
-    write_lines("NODE1.LOG", {
-                                 "09-06-93 (12:32) (1) RAY COOK (2400) (G) JACKSON, TN",
-                                 "      Opened Door (LORD) at 12:40",
-                                 "      (D) GAME.ZIP  Completed using Z (B)  T/E=1  CPS=228",
-                                 "      Minutes Used: 21",
-                             });
+  // The board's files in the test's folder `folder`.
+  void write_board(const std::string& folder, const std::string& node1) {
+    write_lines(folder + "/CFG.TXT", config_lines(node1, "NONE", "NONE"));
+    write_lines(folder + "/DOORS.LST", {"LORD,x", "MAIL,x"});
+    write_lines(folder + "/NODE1.LOG",
+                {
+                    "09-06-93 (12:32) (1) RAY COOK (2400) (G) JACKSON, TN",
+                    "      Opened Door (LORD) at 12:40",
+                    "      (D) GAME.ZIP  Completed using Z (B)  T/E=1  CPS=228",
+                    "      Minutes Used: 21",
+                });
   }
 
-  // Runs the command line in a fresh copy of the board folder "BOARD" and
-  // returns what the run left there; the outputs go to ../OUT.
+  // Runs the command line in a fresh copy of the board folder "BOARD", the
+  // copy "RUN" its working folder, and returns what the run left there; the
+  // outputs go to ../OUT.
   RunResult run_board(std::vector<std::string> arguments) {
-    std::filesystem::remove_all("RUN");
-    std::filesystem::copy("BOARD", "RUN", std::filesystem::copy_options::recursive);
-    std::filesystem::current_path("RUN");
+    std::filesystem::remove_all(at("RUN"));
+    std::filesystem::copy(at("BOARD"), at("RUN"), std::filesystem::copy_options::recursive);
+    run_folder_ = "RUN";
     shown_.clear();
     RunResult result{run_command(std::move(arguments)), shown_, {}};
-    for (const auto& entry : std::filesystem::directory_iterator(".")) {
+    run_folder_.clear();
+    for (const auto& entry : std::filesystem::directory_iterator(at("RUN"))) {
       result.files[entry.path().filename().string()] = read(entry.path().string());
     }
-    std::filesystem::current_path("..");
     return result;
   }
 
   // The board written into BOARD, and a run of it without options.
   RunResult board_and_plain_run(const std::string& node1 = "NODE1.LOG") {
-    std::filesystem::create_directory("BOARD");
-    std::filesystem::current_path("BOARD");
-    write_board(node1);
-    std::filesystem::current_path("..");
+    std::filesystem::create_directory(at("BOARD"));
+    write_board("BOARD", node1);
     return run_board({"CFG.TXT"});
   }
+
+  // Every file below the test's folder `dir` with its bytes, a link as "-> "
+  // and its target, a folder as "<folder>": to show what an output changed.
+  std::map<std::string, std::string> snapshot(const std::string& dir) const;
 };
 
 namespace fs = std::filesystem;
 
-// Every file below `dir` with its bytes, a link as "-> " and its target, a
-// folder as "<folder>": to show what an output changed.
-std::map<std::string, std::string> snapshot(const std::string& dir) {
+std::map<std::string, std::string> RunOutputsTest::snapshot(const std::string& folder) const {
+  const fs::path dir = at(folder);
   std::map<std::string, std::string> files;
   if (!fs::exists(dir)) return files;
   for (const auto& e : fs::recursive_directory_iterator(dir)) {
@@ -101,7 +105,7 @@ TEST_P(OutputOptionTest, LeavesTheRunsOwnOutputsAsTheyAre) {
   ASSERT_EQ(plain.status, 0);
   ASSERT_EQ(plain.files.size(), 12u);  // 4 inputs, DOORS.ERR, 8 bulletins
   EXPECT_EQ(messages_, "");
-  std::filesystem::create_directory("OUT");
+  std::filesystem::create_directory(at("OUT"));
   write("OUT/A FILE", "x");
 
   std::vector<std::string> arguments = c.options;
@@ -148,7 +152,7 @@ TEST_F(RunOutputsTest, CopiesAreMadeOfEachAnsiBulletinWritten) {
   const RunResult run = run_board({"--html", "../OUT/WEB", "--png", "../OUT/WEB", "CFG.TXT"});
   ASSERT_EQ(run.status, 0) << messages_;
   std::vector<std::string> made;
-  for (const auto& entry : std::filesystem::directory_iterator("OUT/WEB")) {
+  for (const auto& entry : std::filesystem::directory_iterator(at("OUT/WEB"))) {
     made.push_back(entry.path().filename().string());
   }
   std::sort(made.begin(), made.end());
@@ -187,14 +191,14 @@ TEST_F(RunOutputsTest, JsonNeverReplacesAnInput) {
 
 TEST_F(RunOutputsTest, JsonThatCannotBeWrittenLeavesNoTemporaryFile) {
   board_and_plain_run();
-  std::filesystem::create_directories("OUT/S.JSON");
+  std::filesystem::create_directories(at("OUT/S.JSON"));
   EXPECT_EQ(run_board({"--json", "../OUT/S.JSON", "CFG.TXT"}).status, 4);
   std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator("OUT")) {
+  for (const auto& entry : std::filesystem::directory_iterator(at("OUT"))) {
     names.push_back(entry.path().filename().string());
   }
   EXPECT_EQ(names, std::vector<std::string>{"S.JSON"});
-  EXPECT_TRUE(std::filesystem::is_empty("OUT/S.JSON"));
+  EXPECT_TRUE(std::filesystem::is_empty(at("OUT/S.JSON")));
 }
 
 // The folders on the way to an output are made where missing, each through
@@ -202,7 +206,7 @@ TEST_F(RunOutputsTest, JsonThatCannotBeWrittenLeavesNoTemporaryFile) {
 // is written and the status is 4.
 TEST_F(RunOutputsTest, FoldersOnTheWayAreMadeWhereMissing) {
   board_and_plain_run();
-  std::filesystem::create_directory("OUT");
+  std::filesystem::create_directory(at("OUT"));
   const std::vector<std::string> html = {"--html", "../OUT/NEW/DEEP/WEB", "CFG.TXT"};
   std::vector<std::string> made;
   file_fault_ = [&](test_support::FileStep step, const std::string& path) {
@@ -218,7 +222,7 @@ TEST_F(RunOutputsTest, FoldersOnTheWayAreMadeWhereMissing) {
             (std::vector<std::string>{"../OUT/NEW", "../OUT/NEW/DEEP", "../OUT/NEW/DEEP/WEB"}));
   EXPECT_TRUE(exists("OUT/NEW/DEEP/WEB/index.html"));
 
-  std::filesystem::remove_all("OUT/NEW");
+  std::filesystem::remove_all(at("OUT/NEW"));
   file_fault_ = [](test_support::FileStep step, const std::string& path) {
     return step == test_support::FileStep::Create && path == "../OUT/NEW/DEEP" ? EACCES : 0;
   };
@@ -228,21 +232,21 @@ TEST_F(RunOutputsTest, FoldersOnTheWayAreMadeWhereMissing) {
   EXPECT_EQ(snapshot("OUT"), (std::map<std::string, std::string>{{"NEW", "<folder>"}}));
 }
 
-// A run on a host whose working folder is not the process's current folder
-// reads and writes there alone: the same outputs, byte for byte, as the run
-// whose folder is the current one, and nothing beside the current folder.
+// A run on a host whose working folder is another copy of the board reads
+// and writes there alone: the same outputs, byte for byte, as the run in
+// RUN, and nothing beside its folder.
 TEST_F(RunOutputsTest, EveryOutputIsInTheHostsWorkingFolder) {
   const std::vector<std::string> all = {"--json",     "../OUT/S.JSON",  "--html",
                                         "../OUT/WEB", "--png",          "../OUT/PICS",
                                         "--calls",    "../OUT/C.JSONL", "CFG.TXT"};
   board_and_plain_run();
-  std::filesystem::create_directory("OUT");
+  std::filesystem::create_directory(at("OUT"));
   const RunResult here = run_board(all);
   ASSERT_EQ(here.status, 0) << messages_;
-  std::filesystem::create_directories("THERE/OUT");
-  std::filesystem::copy("BOARD", "THERE/RUN", std::filesystem::copy_options::recursive);
+  std::filesystem::create_directories(at("THERE/OUT"));
+  std::filesystem::copy(at("BOARD"), at("THERE/RUN"), std::filesystem::copy_options::recursive);
   // Everything but THERE, before and after.
-  auto outside_there = [] {
+  auto outside_there = [this] {
     auto files = snapshot(".");
     std::erase_if(files, [](const auto& file) {
       return file.first == "THERE" || file.first.starts_with("THERE/");
@@ -252,8 +256,7 @@ TEST_F(RunOutputsTest, EveryOutputIsInTheHostsWorkingFolder) {
   const auto outside_before = outside_there();
 
   textrt::RuntimeOptions o = options(all);
-  o.host =
-      std::make_shared<textrt::PosixHost>((std::filesystem::current_path() / "THERE/RUN").string());
+  o.host = std::make_shared<textrt::PosixHost>(at("THERE/RUN").string());
   char* bytes = nullptr;
   std::size_t size = 0;
   std::FILE* messages = open_memstream(&bytes, &size);
@@ -267,7 +270,7 @@ TEST_F(RunOutputsTest, EveryOutputIsInTheHostsWorkingFolder) {
 
   EXPECT_EQ(shown_, here.screen);
   std::map<std::string, std::string> files;
-  for (const auto& entry : std::filesystem::directory_iterator("THERE/RUN")) {
+  for (const auto& entry : std::filesystem::directory_iterator(at("THERE/RUN"))) {
     files[entry.path().filename().string()] = read(entry.path().string());
   }
   EXPECT_EQ(files, here.files);
@@ -288,7 +291,7 @@ TEST_F(RunOutputsTest, StoppedRunKeepsItsStatus) {
   EXPECT_TRUE(messages_.starts_with("norvane: --html CFG.TXT/WEB: ")) << messages_;
   EXPECT_NE(messages_.find("\nnorvane: --json CFG.TXT/S.JSON: "), std::string::npos) << messages_;
 
-  std::filesystem::remove("BOARD/DOORS.LST");
+  std::filesystem::remove(at("BOARD/DOORS.LST"));
   const RunResult fatal = run_board({"CFG.TXT"});
   ASSERT_EQ(fatal.status, 2);
   with_options = run_board({"--json", "CFG.TXT/S.JSON", "CFG.TXT"});
@@ -305,7 +308,7 @@ TEST_F(RunOutputsTest, OutputAimedAtAFileOfTheRunWritesNothing) {
     const char* name;
     std::vector<std::string> options;
     std::string message;
-    void (*prepare)();  // in the folder above the run's, before the run
+    void (*prepare)(const fs::path& folder);  // in the test's folder, above the run's, before it
   } cases[] = {
       {"DOORS.ERR", {"--json", "DOORS.ERR"}, "norvane: --json DOORS.ERR" + refused, nullptr},
       {"a plain bulletin", {"--json", "B1.TXT"}, "norvane: --json B1.TXT" + refused, nullptr},
@@ -313,13 +316,15 @@ TEST_F(RunOutputsTest, OutputAimedAtAFileOfTheRunWritesNothing) {
       {"the JSON through a link at its name",
        {"--json", "../OUT/S.JSON"},
        "norvane: --json ../OUT/S.JSON" + refused,
-       [] { fs::create_symlink("../RUN/NODE1.LOG", "OUT/S.JSON"); }},
+       [](const fs::path& folder) {
+         fs::create_symlink("../RUN/NODE1.LOG", folder / "OUT/S.JSON");
+       }},
       {"a page through a link at its name",
        {"--html", "../OUT/WEB", "--png", "../OUT/PICS"},
        "norvane: --html ../OUT/WEB: ../OUT/WEB/B2.ANS.html" + refused,
-       [] {
-         fs::create_directory("OUT/WEB");
-         fs::create_symlink("../../RUN/CFG.TXT", "OUT/WEB/B2.ANS.html");
+       [](const fs::path& folder) {
+         fs::create_directory(folder / "OUT/WEB");
+         fs::create_symlink("../../RUN/CFG.TXT", folder / "OUT/WEB/B2.ANS.html");
        }},
       {"the JSON where a page goes",
        {"--html", "../OUT/WEB", "--json", "../OUT/WEB/index.html"},
@@ -329,9 +334,9 @@ TEST_F(RunOutputsTest, OutputAimedAtAFileOfTheRunWritesNothing) {
   };
   const RunResult plain = board_and_plain_run();
   for (const auto& c : cases) {
-    fs::remove_all("OUT");
-    fs::create_directory("OUT");
-    if (c.prepare) c.prepare();
+    fs::remove_all(at("OUT"));
+    fs::create_directory(at("OUT"));
+    if (c.prepare) c.prepare(at("."));
     const auto out_before = snapshot("OUT");
     std::vector<std::string> arguments = c.options;
     arguments.push_back("CFG.TXT");
@@ -347,14 +352,12 @@ TEST_F(RunOutputsTest, OutputAimedAtAFileOfTheRunWritesNothing) {
 // A picture whose name is the name of a log (letter case aside, as DOS names
 // go) is refused before anything is written.
 TEST_F(RunOutputsTest, PictureNamedAsALogIsRefused) {
-  fs::create_directory("BOARD");
-  fs::current_path("BOARD");
+  fs::create_directory(at("BOARD"));
   std::vector<std::string> config = config_lines("B2.PNG", "NONE", "NONE");
   config[9] = "B2";  // the ANSI hour graph: its picture is B2.png
-  write_lines("CFG.TXT", config);
-  write_lines("DOORS.LST", {"LORD,x"});
-  write_lines("B2.png", {"09-06-93 (12:32) (1) RAY COOK (2400) (G) JACKSON, TN"});
-  fs::current_path("..");
+  write_lines("BOARD/CFG.TXT", config);
+  write_lines("BOARD/DOORS.LST", {"LORD,x"});
+  write_lines("BOARD/B2.png", {"09-06-93 (12:32) (1) RAY COOK (2400) (G) JACKSON, TN"});
   const RunResult plain = run_board({"CFG.TXT"});
   ASSERT_EQ(plain.status, 0);
   const RunResult with_png = run_board({"--png", ".", "CFG.TXT"});
@@ -368,10 +371,10 @@ TEST_F(RunOutputsTest, PictureNamedAsALogIsRefused) {
 // (put there while the output was written) stays as it is: status 4.
 TEST_F(RunOutputsTest, FileOfTheRunFoundWhenWritingIsLeftAndGivesFour) {
   const RunResult plain = board_and_plain_run();
-  fs::create_directory("OUT");
-  file_fault_ = [](test_support::FileStep step, const std::string& path) {
+  fs::create_directory(at("OUT"));
+  file_fault_ = [this](test_support::FileStep step, const std::string& path) {
     if (step == test_support::FileStep::Write && path == "../OUT/S.JSON") {
-      fs::create_hard_link("NODE1.LOG", path);  // the run's folder is the current one
+      fs::create_hard_link(at("RUN/NODE1.LOG"), at("RUN/" + path));  // names in the run's folder
     }
     return 0;
   };
@@ -389,7 +392,7 @@ TEST_F(RunOutputsTest, FileOfTheRunFoundWhenWritingIsLeftAndGivesFour) {
 // name gets a file of its own; what is not the set's is carried over.
 TEST_F(RunOutputsTest, PlantedLinksAreNeverFollowed) {
   board_and_plain_run();
-  fs::create_directories("OUT/WEB");
+  fs::create_directories(at("OUT/WEB"));
   const std::string victim = "a file of someone else\r\n";
   write("VICTIM", victim);
   const std::vector<std::string> links = {"OUT/S.JSON.part",          "OUT/S.JSON",
@@ -397,14 +400,14 @@ TEST_F(RunOutputsTest, PlantedLinksAreNeverFollowed) {
                                           "OUT/WEB/index.html.part",  "OUT/WEB/index.html",
                                           "OUT/WEB/B3.ANS.png.part",  "OUT/WEB/B3.ANS.png"};
   for (const std::string& link : links) {
-    fs::create_symlink(fs::absolute("VICTIM"), link);
+    fs::create_symlink(at("VICTIM"), at(link));
   }
   const RunResult run = run_board(
       {"--json", "../OUT/S.JSON", "--html", "../OUT/WEB", "--png", "../OUT/WEB", "CFG.TXT"});
   EXPECT_EQ(run.status, 0) << messages_;
   EXPECT_EQ(read("VICTIM"), victim);
   for (const std::string& link : links) {
-    EXPECT_EQ(fs::is_symlink(link), link.ends_with(".part")) << link;
+    EXPECT_EQ(fs::is_symlink(at(link)), link.ends_with(".part")) << link;
   }
   EXPECT_TRUE(read("OUT/S.JSON").starts_with("{")) << read("OUT/S.JSON");
   std::vector<std::string> names;
@@ -454,11 +457,11 @@ TEST_F(RunOutputsTest, FailureAtEveryStepKeepsThePreviousNightWhole) {
   };
   for (std::size_t k = 0; k < steps.size(); ++k) {
     const auto& [failing_step, failing_path] = steps[k];
-    fs::remove_all("OUT");
-    fs::create_directories("OUT");
+    fs::remove_all(at("OUT"));
+    fs::create_directories(at("OUT"));
     for (const auto& [name, bytes] : previous) {
       if (bytes == "<folder>") {
-        fs::create_directories("OUT/" + name);
+        fs::create_directories(at("OUT/" + name));
       } else {
         write("OUT/" + name, bytes);
       }
@@ -518,7 +521,7 @@ TEST_F(RunOutputsTest, AnsiBulletinsAreThoseTheRunWrote) {
   write_lines("CFG.TXT", config);
   write_lines("DOORS.LST", {"LORD,x"});
   write_lines("NODE1.LOG", {"09-06-93 (12:32) (1) RAY COOK (2400) (G) JACKSON, TN"});
-  std::filesystem::create_directory("sub");
+  std::filesystem::create_directory(at("sub"));
   ASSERT_EQ(run_in_process(), 0);
   ASSERT_TRUE(exists("sub/b1.ans"));
 

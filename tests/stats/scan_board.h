@@ -1,6 +1,8 @@
 // A board in a fresh temporary directory: configuration, door list and node
 // logs written by the test, a statistics run over them with a fixed clock, and
 // the results read back: DOORS.ERR as bytes, the screen model, the records.
+// The test's names are taken in that folder, and each run's host has it as
+// its working folder: the process's current folder is never changed.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -11,7 +13,6 @@
 #include <functional>
 #include <iterator>
 #include <memory>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,6 +22,7 @@
 #include "stats/run_state.h"
 #include "tests/support/fault_host.h"
 #include "tests/support/scratch_folder.h"
+#include "textrt/host.h"
 #include "textrt/presenter.h"
 
 namespace norvane::testing {
@@ -49,28 +51,42 @@ inline textrt::ClockReading run_date() { return {1993, 12, 21, 10, 30, 0, 0}; }
 
 class BoardTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    scratch_.emplace("norvane-scan");
-    scratch_->enter();
-  }
-
   void TearDown() override {
     run_.reset();
     rt_.reset();
-    scratch_.reset();
   }
 
-  static void write(const std::string& name, const std::string& bytes) {
-    std::ofstream(name, std::ios::binary) << bytes;
+  // `name` in the test's folder (a full name stays as it is).
+  std::filesystem::path at(const std::string& name) const { return scratch_.path() / name; }
+
+  void write(const std::string& name, const std::string& bytes) const {
+    std::ofstream(at(name), std::ios::binary) << bytes;
   }
-  static void write_lines(const std::string& name, const std::vector<std::string>& lines) {
+  void write_lines(const std::string& name, const std::vector<std::string>& lines) const {
     write(name, crlf_lines(lines));
   }
-  static std::string read(const std::string& name) {
-    std::ifstream in(name, std::ios::binary);
+  std::string read(const std::string& name) const {
+    std::ifstream in(at(name), std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
   }
-  static bool exists(const std::string& name) { return std::filesystem::exists(name); }
+  bool exists(const std::string& name) const { return std::filesystem::exists(at(name)); }
+
+  // The host of a run: its working folder `run_folder_` in the test's
+  // folder, every call going through a FaultHost asking `file_fault_` and
+  // given to `host_faults_` when either is set.
+  std::shared_ptr<textrt::Host> run_host() const {
+    struct Hosts {
+      explicit Hosts(const std::string& folder, test_support::FileFault fault)
+          : in_folder(folder), faults(std::move(fault), in_folder) {}
+      textrt::PosixHost in_folder;
+      test_support::FaultHost faults;
+    };
+    const std::filesystem::path folder = run_folder_.empty() ? scratch_.path() : at(run_folder_);
+    auto hosts = std::make_shared<Hosts>(folder.string(), file_fault_);
+    if (!file_fault_ && !host_faults_) return {hosts, &hosts->in_folder};
+    if (host_faults_) host_faults_(hosts->faults);
+    return {hosts, &hosts->faults};
+  }
 
   textrt::RuntimeOptions options(std::vector<std::string> arguments) {
     textrt::RuntimeOptions o = test_support::quiet_options(std::move(arguments));
@@ -80,7 +96,7 @@ class BoardTest : public ::testing::Test {
     o.output = [this](std::string_view bytes) { shown_.append(bytes); };
     o.error_output = [this](std::string_view bytes) { error_lines_.append(bytes); };
     o.presenter = presenter_;
-    if (file_fault_) o.host = std::make_shared<test_support::FaultHost>(file_fault_);
+    o.host = run_host();
     return o;
   }
 
@@ -140,11 +156,14 @@ class BoardTest : public ::testing::Test {
   std::string error_lines_;  // the run's lines on standard error beside the screen
   std::vector<int> errors_;
   test_support::FileFault file_fault_;  // handed to every run
+  // When set, given every run's FaultHost to set its faults.
+  std::function<void(test_support::FaultHost&)> host_faults_;
+  std::string run_folder_;  // of the runs, in the test's folder; "" for itself
   // When set, makes every run's presenter.
   std::function<std::unique_ptr<textrt::ScreenPresenter>()> presenter_;
 
  private:
-  std::optional<test_support::ScratchFolder> scratch_;
+  test_support::ScratchFolder scratch_{"norvane-scan"};  // made before any run
   std::unique_ptr<textrt::Runtime> rt_;
   std::unique_ptr<StatsRun> run_;
 };

@@ -73,7 +73,7 @@ TEST_F(StatusScreenTest, LayoutWithNothingScanned) {
 TEST_F(StatusScreenTest, NormalBoardShowsEveryCountInItsPlace) {
   std::filesystem::path fixtures = std::filesystem::path(TEST_SOURCE_DIR) / "stats/fixtures/scan";
   for (const char* name : {"NODE1.LOG", "NODE2.LOG", "NODE3.LOG", "DOORS.LST"}) {
-    std::filesystem::copy_file(fixtures / name, name);
+    std::filesystem::copy_file(fixtures / name, at(name));
   }
   write_lines("CFG.TXT", config_lines("NODE1.LOG", "NODE2.LOG", "NODE3.LOG"));
   ASSERT_EQ(run_in_process(), 0);

@@ -47,15 +47,33 @@ class FaultHost : public textrt::HostWrapper {
   }
   // Every write fails with ENOSPC, nothing written.
   void fill_disk() { limit_files(0, ENOSPC); }
+  // From now on the file `path` (as the run names it to the host) cannot be
+  // read: opening it only to read fails with `open_error`, or, when that is
+  // 0, it opens and every read of it fails with `read_error`.
+  void fail_reading(std::string path, int open_error, int read_error = 0) {
+    unreadable_ = std::move(path);
+    open_error_ = open_error;
+    read_error_ = read_error;
+  }
 
   int open(const std::string& path, int flags, mode_t mode, int& fd) override {
     const bool made = (flags & O_CREAT) != 0 && (flags & O_EXCL) != 0;
     if (made) {
       if (const int e = ask(FileStep::Create, path)) return e;
     }
+    const bool unreadable = (flags & O_ACCMODE) == O_RDONLY && path == unreadable_;
+    if (unreadable && open_error_ != 0) return open_error_;
     const int error = HostWrapper::open(path, flags, mode, fd);
-    if (error == 0) files_[fd] = {made ? path : std::string(), 0};
+    if (error == 0) files_[fd] = {made ? path : std::string(), 0, unreadable};
     return error;
+  }
+  int read(int fd, void* buffer, std::size_t size, std::size_t& got) override {
+    const auto it = files_.find(fd);
+    if (it != files_.end() && it->second.unreadable) {
+      got = 0;
+      return read_error_;
+    }
+    return HostWrapper::read(fd, buffer, size, got);
   }
   int create_temporary(std::string& pattern, int suffix_length, int& fd) override {
     // "NAME.XXXXXX.part": the file it is to replace is NAME.
@@ -126,6 +144,7 @@ class FaultHost : public textrt::HostWrapper {
   struct OpenFile {
     std::string made;           // the file it makes; empty for any other
     std::int64_t position = 0;  // where the next write through this host goes
+    bool unreadable = false;    // its reads fail
   };
   int ask(FileStep step, const std::string& path) const { return fault_ ? fault_(step, path) : 0; }
 
@@ -133,6 +152,9 @@ class FaultHost : public textrt::HostWrapper {
   std::map<int, OpenFile> files_;
   std::int64_t limit_ = -1;  // none
   int limit_error_ = EFBIG;
+  std::string unreadable_;  // none when empty
+  int open_error_ = 0;
+  int read_error_ = 0;
 };
 
 // Run options for a test: the console shown nowhere, no terminal, pauses

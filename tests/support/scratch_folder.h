@@ -1,6 +1,7 @@
-// A scratch folder for a test, a fuzz run or a benchmark: made fresh,
-// entered on request, removed with everything in it when the object goes.
-// The one place a test makes a temporary folder.
+// A scratch folder for a test, a fuzz run or a benchmark: made fresh, removed
+// with everything in it when the object goes. The one place a test makes a
+// temporary folder. It is never entered: a run takes its names in it through
+// a host whose working folder it is (textrt::PosixHost(folder)).
 #pragma once
 
 #include <stdlib.h>
@@ -8,7 +9,6 @@
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -31,26 +31,18 @@ class ScratchFolder {
     }
     return pattern;
   }
-  // Leaves the folder if it was entered, then removes it; never throws.
+  // Removes the folder; never throws.
   ~ScratchFolder() {
     std::error_code ignored;
-    if (previous_) std::filesystem::current_path(*previous_, ignored);
     std::filesystem::remove_all(path_, ignored);
   }
   ScratchFolder(const ScratchFolder&) = delete;
   ScratchFolder& operator=(const ScratchFolder&) = delete;
 
-  // Makes the folder the current directory until the object goes.
-  void enter() {
-    if (!previous_) previous_ = std::filesystem::current_path();
-    std::filesystem::current_path(path_);
-  }
-
   const std::filesystem::path& path() const { return path_; }
 
  private:
   std::filesystem::path path_;
-  std::optional<std::filesystem::path> previous_;
 };
 
 }  // namespace test_support

@@ -760,19 +760,20 @@ TEST_F(ExampleBoardCopies, FailedNightLeavesThePreviousSetWhole) {
   options.terminal = false;
   options.real_pauses = false;
   options.output = [](std::string_view) {};
+  // The run's names are taken in the board's folder, its host's working
+  // folder.
+  textrt::PosixHost in_board((*root_ / "board").string());
   options.host = std::make_shared<test_support::FaultHost>(
       [&](test_support::FileStep step, const std::string& path) {
         return step == test_support::FileStep::Create && path.ends_with(".html") && ++creates == 3
                    ? ENOSPC
                    : 0;
-      });
+      },
+      in_board);
   char* bytes = nullptr;
   std::size_t size = 0;
   std::FILE* messages = open_memstream(&bytes, &size);
-  const fs::path here = fs::current_path();
-  fs::current_path(*root_ / "board");
   const int status = run_command_line(options, messages);
-  fs::current_path(here);
   std::fclose(messages);
   const std::string said(bytes, size);
   std::free(bytes);
