@@ -1,7 +1,6 @@
 #include "pkzip/parallel_deflate.h"
 
 #include <fcntl.h>
-#include <sched.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <zlib.h>
@@ -12,14 +11,11 @@
 #include <exception>
 #include <new>
 
+#include "textrt/processors.h"
+
 namespace pkzip {
 
-int processors_available() {
-  cpu_set_t set;
-  CPU_ZERO(&set);
-  if (sched_getaffinity(0, sizeof set, &set) != 0) return 1;
-  return std::max(1, CPU_COUNT(&set));
-}
+int processors_available() { return textrt::processors_allowed(); }
 
 struct ParallelDeflate::Chunk {
   enum State { Free, Waiting, Working, Done, Failed };

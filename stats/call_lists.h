@@ -13,8 +13,10 @@
 #include <vector>
 
 #include "outputs/part_file.h"
+#include "stats/call_feed.h"
 #include "stats/call_record.h"
 #include "stats/call_settings.h"
+#include "textrt/processors.h"
 
 namespace norvane {
 
@@ -137,6 +139,12 @@ struct CallRun {
   std::optional<CallLists> lists;
   uint64_t calls = 0;
   struct Figures* history = nullptr;  // the history's figures of the live logs, when asked for
+  CallThread thread = CallThread::kAuto;
+  // Whether the reader runs beside the scan (call_feed.h).
+  bool on_own_thread() const {
+    return thread == CallThread::kOn ||
+           (thread == CallThread::kAuto && textrt::processors_allowed() > 1);
+  }
 
  private:
   void take(const CallRecord& call);

@@ -8,6 +8,7 @@
 #include <optional>
 #include <utility>
 
+#include "stats/call_feed.h"
 #include "stats/call_lists.h"
 #include "stats/call_record.h"
 #include "stats/door_tally.h"
@@ -367,16 +368,20 @@ class PendingCallLines {
 // cannot fail with a plain line after it. Returns false when there was none,
 // and the loop reads its next line itself.
 // With `kCalls` each line also goes to the call reader, as the loop's own
-// read would send it; `first` is whether the log's first line is yet to come.
+// read would send it, through `feed` when the reader has a thread of its own;
+// `first` is whether the log's first line is yet to come.
 template <bool kCalls>
-bool take_plain_lines(StatsRun& run, [[maybe_unused]] bool& first) {
+bool take_plain_lines(StatsRun& run, [[maybe_unused]] bool& first,
+                      [[maybe_unused]] CallFeed* feed) {
   textrt::Runtime& rt = run.rt;
   textrt::BulkAccess bulk(rt);
   const std::string_view bytes = bulk.unread_bytes_if_any(kInputFile);
   std::size_t lines = 0;
   // The lines stand in the log's buffer until they are skipped, below.
   std::optional<PendingCallLines> call_lines;
-  if constexpr (kCalls) call_lines.emplace(run);
+  if constexpr (kCalls) {
+    if (feed == nullptr) call_lines.emplace(run);
+  }
   const std::size_t taken = textrt::visit_plain_lines(bytes, [&](std::string_view line) {
     rt.statements_left_out(lines == 0 ? 1 : 2, 0);  // the end test before, the read
     bulk.count_line_read();
@@ -387,7 +392,11 @@ bool take_plain_lines(StatsRun& run, [[maybe_unused]] bool& first) {
                                 run.scan.log_line);
       }
       first = false;
-      call_lines->add(line);
+      if (feed != nullptr) {
+        feed->add(line);
+      } else {
+        call_lines->add(line);
+      }
     }
     take_line(run);
     ++lines;
@@ -406,11 +415,11 @@ bool take_plain_lines(StatsRun& run, [[maybe_unused]] bool& first) {
 // read also goes to the call reader; the choice is made once per log, so the
 // plain scan has no cost for it.
 template <bool kCalls>
-void scan_log(StatsRun& run, textrt::Statements& st) {
+void scan_log(StatsRun& run, textrt::Statements& st, [[maybe_unused]] CallFeed* feed = nullptr) {
   ScanState& s = run.scan;
   bool first = true;
   do {
-    if (take_plain_lines<kCalls>(run, first)) continue;
+    if (take_plain_lines<kCalls>(run, first, feed)) continue;
     if constexpr (kCalls) {
       // One step, as the plain read is: a line the read did not replace is
       // not read again by the call reader.
@@ -423,7 +432,11 @@ void scan_log(StatsRun& run, textrt::Statements& st) {
         history_live_first_line(*run.history, static_cast<int>(s.current_node), s.log_line);
       }
       first = first && !read;
-      if (read) give_call_line(run, s.log_line, false);
+      if (read && feed != nullptr) {
+        feed->add(s.log_line);
+      } else if (read) {
+        give_call_line(run, s.log_line, false);
+      }
     } else {
       st.read_line(kInputFile, s.log_line);
     }
@@ -436,6 +449,14 @@ void scan_log(StatsRun& run, textrt::Statements& st) {
 void scan_node_logs(StatsRun& run) {
   textrt::Statements st(run.rt);
   ScanState& s = run.scan;
+  // The call reader on a thread of its own, unless the history watches the
+  // lines, which it hashes in the log's buffer. Between the logs, and when
+  // the run ends inside one, the reader has read every line given it.
+  std::optional<CallFeed> feed;
+  if (run.calls != nullptr && run.calls->on_own_thread() &&
+      !(run.history != nullptr && run.history->watch)) {
+    feed.emplace(run.calls->reader);
+  }
   for (s.current_node = 1; s.current_node <= 3; s.current_node += 1) {
     const Text& node_log = run.config.node_log[static_cast<int>(s.current_node) - 1];
     s.log_line = node_log;
@@ -443,7 +464,8 @@ void scan_node_logs(StatsRun& run) {
     st.open_file(node_log, kInputFile, FileMode::Input);
     if (run.calls != nullptr) {
       run.calls->reader.start_log(static_cast<int>(s.current_node));
-      scan_log<true>(run, st);
+      scan_log<true>(run, st, feed ? &*feed : nullptr);
+      if (feed) feed->drain();
       run.calls->reader.end_log();
     } else {
       scan_log<false>(run, st);

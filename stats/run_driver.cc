@@ -55,6 +55,7 @@ int run_norvane(textrt::RuntimeOptions options, const RunOutputs& outputs, std::
   if (!outputs.calls_file.empty() || (settings != nullptr && settings->any_list()) || history_on) {
     calls.emplace(outputs.calls_file, rt.file_maker(), settings,
                   day_number(textrt::short_date(rt.today_text())));
+    calls->thread = outputs.call_thread;
     if (history) {
       calls->history = &history->live;
       if (calls->lists && settings->any_all_time_list()) history->lists = &*calls->lists;

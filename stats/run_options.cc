@@ -76,7 +76,7 @@ std::string parse_command_line(const std::vector<std::string>& arguments, Comman
   return "";
 }
 
-int run_command_line(textrt::RuntimeOptions options, std::FILE* messages) {
+int run_command_line(textrt::RuntimeOptions options, std::FILE* messages, CallThread call_thread) {
   CommandLine line;
   std::string problem = parse_command_line(options.arguments, line);
   if (!problem.empty()) {
@@ -104,6 +104,7 @@ int run_command_line(textrt::RuntimeOptions options, std::FILE* messages) {
     }
   }
   options.arguments = std::move(line.run_arguments);
+  line.outputs.call_thread = call_thread;
   return run_norvane(std::move(options), line.outputs, messages,
                      line.outputs.lists_file.empty() ? nullptr : &settings);
 }

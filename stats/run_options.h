@@ -35,6 +35,8 @@ std::string parse_command_line(const std::vector<std::string>& arguments, Comman
 // --lists file that cannot be read or holds a bad setting, the problem
 // naming the file and the line. Otherwise runs
 // the statistics on the run's arguments and writes the requested outputs.
-int run_command_line(textrt::RuntimeOptions options, std::FILE* messages);
+// `call_thread` says where the call reader runs (a test chooses).
+int run_command_line(textrt::RuntimeOptions options, std::FILE* messages,
+                     CallThread call_thread = CallThread::kAuto);
 
 }  // namespace norvane

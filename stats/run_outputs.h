@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "outputs/bulletin_copies.h"
+#include "stats/call_feed.h"
 #include "stats/run_state.h"
 
 namespace norvane {
@@ -21,6 +22,9 @@ struct RunOutputs {
   std::string lists_file;  // --lists FILE, a DOS name: the call lists' settings
   std::string board_name;  // --board NAME, shown on the index
   bool history = false;    // --history: the board's history from kesti's archives
+  // The call reader beside the scan: by the processors allowed, or as a test
+  // asks.
+  CallThread call_thread = CallThread::kAuto;
 };
 
 // Exit statuses after a run that ended normally: an output named a file of

@@ -132,9 +132,12 @@ class Console {
   // The version of the last change to a cell of `row` in columns `column` to
   // `column + length - 1` (tracked in bands of sixteen columns, so a change near
   // them may count too): while it stays, those cells hold what they held.
+  // A span that runs past the row's end (a text that wraps) counts up to the
+  // row's last band.
   uint64_t span_changed(int row, int column, int length) const {
     uint64_t last = 0;
-    for (int b = (column - 1) / kBand; b <= (column + length - 2) / kBand; ++b) {
+    const int last_band = std::min((column + length - 2) / kBand, kColumns / kBand - 1);
+    for (int b = (column - 1) / kBand; b <= last_band; ++b) {
       last = std::max(last, band_changes_[row - 1][b]);
     }
     return last;

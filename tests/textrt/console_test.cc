@@ -340,6 +340,21 @@ TEST(ConsoleHoldsTest, TellsTheCellsThatHoldATextInItsColours) {
   }
 }
 
+// A text that wraps past the row's end (a long path on the status screen)
+// is noted over the cells it reaches in its row; a change at the row's end
+// shows, and nothing outside the row is looked at.
+TEST(ConsoleSpanTest, SpanPastTheRowsEndCountsToItsLastColumn) {
+  Console c;
+  c.clear_screen();
+  c.set_cursor(3, 60);
+  c.write_item(std::string(200, 'N'));
+  const uint64_t noted = c.span_changed(3, 60, 200);
+  EXPECT_EQ(noted, c.span_changed(3, 60, kColumns + 1 - 60));
+  c.set_cursor(3, kColumns);
+  c.write_item("#");
+  EXPECT_GT(c.span_changed(3, 60, 200), noted);
+}
+
 }  // namespace
 }  // namespace textrt::testing
 
