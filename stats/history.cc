@@ -736,7 +736,7 @@ void finish_history(StatsRun& run) {
   for (const LivePart& p : parts) {
     history.total.merge(*p.figures);
     if (!p.callers_in_months) continue;
-    for (const auto& [key, m] : p.figures->months) add_callers(history.total.callers, m.callers);
+    for (const auto& [key, m] : p.figures->months) history.total.callers.merge(m.callers);
   }
   if (history.watch) fill_made_caches(history);
 }

@@ -15,18 +15,56 @@ bool earlier(const CallMark& a, int32_t day, const std::string& time) {
 
 }  // namespace
 
-void add_callers(std::map<std::string, uint64_t>& to, const std::map<std::string, uint64_t>& from) {
-  // Both in name order: one walk through `to`, each new name put in place
-  // without a search.
-  auto at = to.begin();
-  for (const auto& [name, calls] : from) {
-    while (at != to.end() && at->first < name) ++at;
-    if (at != to.end() && at->first == name) {
+void CallerTable::add(std::string_view name, uint64_t calls) {
+  const auto at = std::lower_bound(entries_.begin(), entries_.end(), name,
+                                   [](const Entry& e, std::string_view n) { return e.first < n; });
+  if (at != entries_.end() && at->first == name) {
+    at->second += calls;
+  } else {
+    entries_.emplace(at, std::string(name), calls);
+  }
+}
+
+bool CallerTable::append(std::string name, uint64_t calls) {
+  if (!entries_.empty() && !(entries_.back().first < name)) return false;
+  entries_.emplace_back(std::move(name), calls);
+  return true;
+}
+
+void CallerTable::merge(const CallerTable& other) {
+  // First the names both hold, in place; then, when `other` has names of its
+  // own, the table grows and is filled from its end, each of its entries
+  // moved once.
+  std::size_t missing = 0;
+  auto at = entries_.begin();
+  for (const auto& [name, calls] : other.entries_) {
+    while (at != entries_.end() && at->first < name) ++at;
+    if (at != entries_.end() && at->first == name) {
       at->second += calls;
+      ++at;
     } else {
-      at = to.emplace_hint(at, name, calls);
+      ++missing;
     }
-    ++at;
+  }
+  if (missing == 0) return;
+  std::size_t i = entries_.size();
+  std::size_t j = other.entries_.size();
+  std::size_t k = i + missing;
+  entries_.resize(k);
+  // Once every name of its own is in, the rest stands where it was.
+  while (k > i) {
+    const Entry& o = other.entries_[j - 1];
+    if (i > 0 && o.first < entries_[i - 1].first) {
+      entries_[--k] = std::move(entries_[--i]);
+      continue;
+    }
+    if (i > 0 && o.first == entries_[i - 1].first) {
+      // Summed in the first walk.
+      entries_[--k] = std::move(entries_[--i]);
+    } else {
+      entries_[--k] = o;
+    }
+    --j;
   }
 }
 
@@ -44,8 +82,8 @@ void Figures::add(const CallRecord& call) {
     const int hour = (t[0] - '0') * 10 + (t[1] - '0');
     if (hour < 24) m.hours[static_cast<std::size_t>(hour)] += 1;
   }
-  m.callers[call.name] += 1;
-  callers[call.name] += 1;
+  m.callers.add(call.name);
+  callers.add(call.name);
   days[day] += 1;
   if (call.minutes > longest.minutes) {
     longest = {day, call.date, call.time, call.name, call.minutes};
@@ -68,7 +106,7 @@ void Figures::merge(const Figures& other) {
   for (const auto& [key, o] : other.months) {
     MonthFigures& m = months[key];
     m.add_counts(o);
-    add_callers(m.callers, o.callers);
+    m.callers.merge(o.callers);
     // A closed month met again keeps the top caller it had, unless the
     // other's is ahead of it.
     if (o.closed && (!m.closed || o.top_calls > m.top_calls)) {
@@ -78,7 +116,7 @@ void Figures::merge(const Figures& other) {
     m.closed = m.closed || o.closed;
   }
   for (const auto& [day, calls] : other.days) days[day] += calls;
-  add_callers(callers, other.callers);
+  callers.merge(other.callers);
   if (other.closed_day_calls > closed_day_calls ||
       (other.closed_day_calls == closed_day_calls && other.closed_day < closed_day)) {
     closed_day = other.closed_day;
@@ -92,8 +130,7 @@ void Figures::merge(const Figures& other) {
 }
 
 MonthRow month_row(int32_t month, const MonthFigures& figures,
-                   const std::vector<std::string>& excluded,
-                   const std::map<std::string, uint64_t>* callers) {
+                   const std::vector<std::string>& excluded, const CallerTable* callers) {
   MonthRow row;
   row.month = month;
   row.figures = &figures;
@@ -107,7 +144,7 @@ MonthRow month_row(int32_t month, const MonthFigures& figures,
       row.busiest_hour = static_cast<int>(h);
     }
   }
-  // The map is in name order: the first of the most calls wins a tie.
+  // The table is in name order: the first of the most calls wins a tie.
   std::string folded;
   for (const auto& [name, calls] : callers != nullptr ? *callers : figures.callers) {
     if (calls <= row.top_calls) continue;

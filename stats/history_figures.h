@@ -8,11 +8,37 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "stats/call_record.h"
 
 namespace norvane {
+
+// Calls by the caller's name as logged, in name order: one flat array, so
+// that a state's names go in at the end as read and two tables are summed by
+// one walk of both.
+class CallerTable {
+ public:
+  using Entry = std::pair<std::string, uint64_t>;
+  // Adds `calls` to those of `name`.
+  void add(std::string_view name, uint64_t calls = 1);
+  // Puts `name` at the end; false, with nothing put, when it does not come
+  // after the last name there.
+  bool append(std::string name, uint64_t calls);
+  // Adds the calls of `other` to those of the same names here.
+  void merge(const CallerTable& other);
+
+  void clear() { entries_.clear(); }
+  bool empty() const { return entries_.empty(); }
+  std::size_t size() const { return entries_.size(); }
+  std::vector<Entry>::const_iterator begin() const { return entries_.begin(); }
+  std::vector<Entry>::const_iterator end() const { return entries_.end(); }
+  bool operator==(const CallerTable&) const = default;
+
+ private:
+  std::vector<Entry> entries_;
+};
 
 struct MonthFigures {
   uint64_t calls = 0;
@@ -20,8 +46,8 @@ struct MonthFigures {
   uint64_t new_users = 0;
   uint64_t downloads = 0;  // completed download lines
   uint64_t uploads = 0;
-  std::array<uint64_t, 24> hours{};         // calls by the hour of their logon
-  std::map<std::string, uint64_t> callers;  // calls by the caller's name as logged
+  std::array<uint64_t, 24> hours{};  // calls by the hour of their logon
+  CallerTable callers;
   // A month closed by close_figures keeps its top caller in place of the
   // callers.
   bool closed = false;
@@ -49,9 +75,10 @@ struct Figures {
   // The day of most calls among those close_figures took out of `days`.
   int32_t closed_day = 0;
   uint64_t closed_day_calls = 0;
-  std::map<std::string, uint64_t> callers;  // calls of all time by the caller's name
-  CallMark longest;                         // the first call of the most minutes
-  CallMark first;                           // the earliest call (minutes -1 while none)
+  CallerTable callers;  // calls of all time
+
+  CallMark longest;  // the first call of the most minutes
+  CallMark first;    // the earliest call (minutes -1 while none)
   bool any_call() const { return first.minutes != -1 || !months.empty(); }
 
   // Adds a call; one whose date is no "MM-DD-YY" date counts nowhere.
@@ -60,9 +87,6 @@ struct Figures {
   void merge(const Figures& other);
   bool operator==(const Figures&) const = default;
 };
-
-// Adds the calls of `from` to those of the same names in `to`.
-void add_callers(std::map<std::string, uint64_t>& to, const std::map<std::string, uint64_t>& from);
 
 // Closes the months before `month` (year * 100 + month) and the days before
 // `day`: a closed month keeps its top caller (names of `excluded` left out)
@@ -87,7 +111,7 @@ struct MonthRow {
 // it is of `callers` when given, else of the month's.
 MonthRow month_row(int32_t month, const MonthFigures& figures,
                    const std::vector<std::string>& excluded = {},
-                   const std::map<std::string, uint64_t>* callers = nullptr);
+                   const CallerTable* callers = nullptr);
 
 // "YYYY-MM" of year * 100 + month.
 std::string month_text(int32_t month);

@@ -110,13 +110,13 @@ bool mark_of(const Fields& f, CallMark& m) {
          unescaped_text(f.at[5], m.name);
 }
 
-bool counted_name(const Fields& f, std::map<std::string, uint64_t>& to) {
+bool counted_name(const Fields& f, CallerTable& to) {
   std::string name;
   uint64_t calls = 0;
   if (f.count != 3 || !unescaped_text(f.at[1], name) || !number_of(f.at[2], calls)) return false;
-  // Written in name order: each goes in at the end, without a search.
-  to.insert_or_assign(to.end(), std::move(name), calls);
-  return true;
+  // Written in name order: each goes in at the end; a name out of order is
+  // a damaged state.
+  return to.append(std::move(name), calls);
 }
 
 uint64_t text_hash(std::string_view text) { return XXH3_64bits(text.data(), text.size()); }

@@ -337,6 +337,46 @@ TEST(HistoryNames, ArchivePartsAndArchiveNames) {
   EXPECT_EQ(archive_name(".LOG"), ".LOG.ZIP");
 }
 
+// Caller tables summed: every name once, in name order, its calls the sum
+// of both tables'; names only one table holds at either end or between.
+TEST(HistoryFigures, CallerTablesSumByNameInNameOrder) {
+  using Calls = std::vector<std::pair<std::string, uint64_t>>;
+  const auto table = [](const Calls& calls) {
+    CallerTable t;
+    for (const auto& [name, n] : calls) t.add(name, n);
+    return t;
+  };
+  struct Case {
+    Calls to, from, sum;
+  };
+  const Case cases[] = {
+      {{}, {{"B", 2}, {"A", 1}}, {{"A", 1}, {"B", 2}}},
+      {{{"B", 2}}, {}, {{"B", 2}}},
+      {{{"A", 1}, {"C", 3}}, {{"A", 4}, {"C", 1}}, {{"A", 5}, {"C", 4}}},
+      {{{"B", 1}, {"D", 1}},
+       {{"A", 2}, {"C", 2}, {"E", 2}},
+       {{"A", 2}, {"B", 1}, {"C", 2}, {"D", 1}, {"E", 2}}},
+      {{{"B", 1}, {"C", 1}},
+       {{"A", 1}, {"B", 1}, {"C", 1}, {"D", 1}},
+       {{"A", 1}, {"B", 2}, {"C", 2}, {"D", 1}}},
+      {{{"JOHN SMITH", 1}, {"MARY JONES", 2}},
+       {{"JOHN", 1}, {"MARY JONES", 1}, {"Mary", 1}},
+       {{"JOHN", 1}, {"JOHN SMITH", 1}, {"MARY JONES", 3}, {"Mary", 1}}},
+  };
+  for (const Case& c : cases) {
+    CallerTable sum = table(c.to);
+    sum.merge(table(c.from));
+    EXPECT_EQ(Calls(sum.begin(), sum.end()), c.sum);
+  }
+  // A state's names come in name order; one that does not is refused.
+  CallerTable read;
+  EXPECT_TRUE(read.append("A", 1));
+  EXPECT_TRUE(read.append("B", 1));
+  EXPECT_FALSE(read.append("B", 1));
+  EXPECT_FALSE(read.append("AB", 1));
+  EXPECT_EQ(Calls(read.begin(), read.end()), (Calls{{"A", 1}, {"B", 1}}));
+}
+
 TEST(HistoryState, TextsOfAnyByteReadBackAndForeignStatesAreRefused) {
   std::string all;
   for (int b = 0; b < 256; ++b) all += static_cast<char>(b);
