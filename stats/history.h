@@ -7,6 +7,7 @@
 // reads only the parts it has not seen.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -194,6 +195,48 @@ inline void give_call_lines(StatsRun& run, std::span<const std::string_view> lin
     if (i < lines.size()) watch_live_line(run, lines[i], true);
   }
 }
+
+// The lines a stored LiveCache counts that the scan takes straight from the
+// log's buffer, right after a line it gave the call reader there through
+// give_call_line: they are only counted, and hashed with that line's run,
+// the cache's last line excepted, which give_call_line takes again. The
+// scan numbers the lines of its buffer from 0; the count reaches the watch
+// by commit, before the scan gives the reader another line or moves on.
+class CountedLines {
+ public:
+  // `history` null, or one without the watch: no line is ever counted here.
+  explicit CountedLines(History* history)
+      : lines_(history != nullptr && history->watch ? &history->live_lines : nullptr) {}
+
+  // Whether the next line should go to give_call_line by itself (after the
+  // lines before it), so that the lines after it may be counted here.
+  bool may_count() const { return lines_ != nullptr && lines_->skip > 1; }
+  // `line`, number `k`, was just given through give_call_line: the lines
+  // after it that are to be counted here, if any (commit first).
+  void start_after(std::string_view line, std::size_t k) {
+    const bool in_run = lines_->run_end == line.data() + line.size() + 2;
+    if (!in_run || lines_->skip <= 1) return;
+    from_ = k + 1;
+    until_ = k + lines_->skip;
+  }
+  // Whether line number `k` is one to count here.
+  bool counts(std::size_t k) const { return k < until_; }
+  // The lines counted before line number `k`, which begins at `next` (or
+  // the buffer's lines end there), reach the watch.
+  void commit(std::size_t k, const char* next) {
+    const std::size_t n = std::min(k, until_) - from_;
+    from_ = until_ = 0;
+    if (n == 0) return;
+    lines_->skip -= n;
+    lines_->lines += n;
+    lines_->run_end = next;
+  }
+
+ private:
+  History::LiveLines* lines_;
+  std::size_t from_ = 0;
+  std::size_t until_ = 0;
+};
 
 // The first line of node `node`'s live log: a trim-point line the archive's
 // last part ended with is not given to the reader a second time.

@@ -350,12 +350,13 @@ class PendingCallLines {
     if (count_ == kLines) hand_over();
   }
 
- private:
   void hand_over() {
+    if (count_ == 0) return;
     give_call_lines(run_, std::span(lines_.data(), count_));
     count_ = 0;
   }
 
+ private:
   static constexpr std::size_t kLines = 128;
   StatsRun& run_;
   std::array<std::string_view, kLines> lines_;
@@ -379,6 +380,9 @@ bool take_plain_lines(StatsRun& run, [[maybe_unused]] bool& first,
   std::size_t lines = 0;
   // The lines stand in the log's buffer until they are skipped, below.
   std::optional<PendingCallLines> call_lines;
+  // The lines the history's stored cache counts, after one it was given
+  // here, go through the plain scan's steps alone.
+  CountedLines counted(kCalls ? run.history : nullptr);
   if constexpr (kCalls) {
     if (feed == nullptr) call_lines.emplace(run);
   }
@@ -387,21 +391,31 @@ bool take_plain_lines(StatsRun& run, [[maybe_unused]] bool& first,
     bulk.count_line_read();
     run.scan.log_line.assign(line);
     if constexpr (kCalls) {
-      if (first && run.history != nullptr) {
-        history_live_first_line(*run.history, static_cast<int>(run.scan.current_node),
-                                run.scan.log_line);
-      }
-      first = false;
-      if (feed != nullptr) {
-        feed->add(line);
-      } else {
-        call_lines->add(line);
+      if (!counted.counts(lines)) {
+        if (first && run.history != nullptr) {
+          history_live_first_line(*run.history, static_cast<int>(run.scan.current_node),
+                                  run.scan.log_line);
+        }
+        first = false;
+        if (feed != nullptr) {
+          feed->add(line);
+        } else if (counted.may_count()) {
+          counted.commit(lines, line.data());
+          call_lines->hand_over();
+          give_call_line(run, line, true);
+          counted.start_after(line, lines);
+        } else {
+          call_lines->add(line);
+        }
       }
     }
     take_line(run);
     ++lines;
     return true;
   });
+  if constexpr (kCalls) {
+    counted.commit(lines, bytes.data() + taken);
+  }
   call_lines.reset();
   if (lines == 0) return false;
   if constexpr (kCalls) {

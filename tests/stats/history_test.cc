@@ -567,6 +567,59 @@ TEST_F(HistoryTest, LiveLinesCountedAcrossTheLogsBuffersAreMetAgain) {
   EXPECT_NE(read("HIST.TXT"), rebuilt);
 }
 
+// Live logs of 64-byte lines, 4096 of which fill the log's buffer of 256 KiB:
+// the lines the state counted end before, at and after the buffer's end, in
+// its first lines and two buffers on; each time they are met again and the
+// stored figures are taken, and the figures are those of a rebuild.
+TEST_F(HistoryTest, LiveLinesCountedEndingAnywhereInTheBufferAreMetAgain) {
+  write_lines("CFG.TXT", config_lines("CALLER1", "NONE", "NONE"));
+  write_lines("DOORS.LST", {"LORD,Legend"});
+  // `count` lines: a note or two, then three-line calls on `date`.
+  const auto log_of = [](uint64_t count, const std::string& date) {
+    std::string log;
+    for (uint64_t k = 0; k < count % 3; ++k)
+      log += record("      Note " + std::to_string(k)) + "\r\n";
+    for (uint64_t k = 0; k < count / 3; ++k) {
+      log += record(date + " (10:00) (1) ANN LEE (2400) (G) DAYTON, OH") + "\r\n";
+      log += record("      Minutes Used: 5") + "\r\n";
+      log += record(date + " (10:05) (1) ANN LEE Off Normally") + "\r\n";
+    }
+    return log;
+  };
+  const std::string next_day = log_of(30, "03-02-95");
+  for (const uint64_t counted : {3u, 4u, 5u, 4094u, 4095u, 4096u, 4097u, 4098u, 9000u}) {
+    SCOPED_TRACE(counted);
+    const std::string yesterday = log_of(counted, "03-01-95");
+    ASSERT_EQ(yesterday.size(), counted * 64);
+    write("CALLER1", yesterday);
+    write_settings("STATE.JSN");
+    fs::remove(at("STATE.JSN"));
+    ASSERT_EQ(run_command({"--lists", "LISTS.CFG", "CFG.TXT"}), 0);
+    HistoryState stored;
+    ASSERT_TRUE(read_history_state(read("STATE.JSN"), stored));
+    ASSERT_EQ(stored.live.size(), 1u);
+    EXPECT_EQ(stored.live[0].lines, counted);
+
+    write("CALLER1", yesterday + next_day);
+    write_settings();
+    ASSERT_EQ(run_command({"--lists", "LISTS.CFG", "CFG.TXT"}), 0);
+    const std::string rebuilt = read("HIST.TXT");
+    write_settings("STATE.JSN");
+    ASSERT_EQ(run_command({"--lists", "LISTS.CFG", "CFG.TXT"}), 0);
+    EXPECT_EQ(read("HIST.TXT"), rebuilt);
+    HistoryState left;
+    ASSERT_TRUE(read_history_state(read("STATE.JSN"), left));
+    ASSERT_EQ(left.live.size(), 1u);
+    EXPECT_EQ(left.live[0].lines, counted + 30);
+    // Other figures under a matching check show that the stored ones are taken.
+    HistoryState forged = stored;
+    forged.live[0].figures.months.at(199503).minutes += 100;
+    write("STATE.JSN", history_state_text(forged));
+    ASSERT_EQ(run_command({"--lists", "LISTS.CFG", "CFG.TXT"}), 0);
+    EXPECT_NE(read("HIST.TXT"), rebuilt);
+  }
+}
+
 // A state file edited or cut short keeps its names, sizes and CRCs, but its
 // check no longer matches: it is told, the figures come from the archive
 // again, and the state left is a rebuild's.
