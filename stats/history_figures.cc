@@ -1,6 +1,7 @@
 #include "stats/history_figures.h"
 
 #include <algorithm>
+#include <cstring>
 #include <tuple>
 
 #include "textrt/text.h"
@@ -25,9 +26,9 @@ void CallerTable::add(std::string_view name, uint64_t calls) {
   }
 }
 
-bool CallerTable::append(std::string name, uint64_t calls) {
-  if (!entries_.empty() && !(entries_.back().first < name)) return false;
-  entries_.emplace_back(std::move(name), calls);
+bool CallerTable::append(std::string_view name, uint64_t calls) {
+  if (!entries_.empty() && !(std::string_view(entries_.back().first) < name)) return false;
+  entries_.emplace_back(name, calls);
   return true;
 }
 
@@ -228,17 +229,37 @@ void append_escaped(std::string& out, std::string_view bytes) {
   }
 }
 
+bool plain_escaped_text(std::string_view text) {
+  const std::size_t n = text.size();
+  if (n < 8) {
+    unsigned other = 0;
+    for (const unsigned char c : text)
+      other |= static_cast<unsigned>(c == '%' || c < 32 || c > 126);
+    return other == 0;
+  }
+  // Eight bytes at a time, the last eight too, which may overlap the word
+  // before: whether any is below 32, above 126 or "%".
+  constexpr uint64_t kOnes = 0x0101010101010101;
+  uint64_t found = 0;
+  const auto look = [&](std::size_t at) {
+    uint64_t w;
+    std::memcpy(&w, text.data() + at, sizeof w);
+    const uint64_t percent = w ^ (kOnes * '%');
+    found |= ((w - kOnes * 32) & ~w) | (w + kOnes) | w | ((percent - kOnes) & ~percent);
+  };
+  for (std::size_t at = 0; at + 8 < n; at += 8) look(at);
+  look(n - 8);
+  return (found & (kOnes * 0x80)) == 0;
+}
+
 bool unescaped_text(std::string_view text, std::string& bytes) {
   const auto hex = [](char c) {
     if (c >= '0' && c <= '9') return c - '0';
     if (c >= 'A' && c <= 'F') return c - 'A' + 10;
     return -1;
   };
-  // Most texts are of bytes that stand for themselves (a loop without a
-  // branch, which the compiler can widen).
-  unsigned other = 0;
-  for (const unsigned char c : text) other |= static_cast<unsigned>(c == '%' || c < 32 || c > 126);
-  if (other == 0) {
+  // Most texts are of bytes that stand for themselves.
+  if (plain_escaped_text(text)) {
     bytes.assign(text);
     return true;
   }

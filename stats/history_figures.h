@@ -25,7 +25,7 @@ class CallerTable {
   void add(std::string_view name, uint64_t calls = 1);
   // Puts `name` at the end; false, with nothing put, when it does not come
   // after the last name there.
-  bool append(std::string name, uint64_t calls);
+  bool append(std::string_view name, uint64_t calls);
   // Adds the calls of `other` to those of the same names here.
   void merge(const CallerTable& other);
 
@@ -127,5 +127,8 @@ std::string escaped_text(std::string_view bytes);
 void append_escaped(std::string& out, std::string_view bytes);
 // False when `text` is not such a text.
 bool unescaped_text(std::string_view text, std::string& bytes);
+// Whether every byte of `text` stands for itself in such a text (none is
+// "%" or outside 32 to 126): then it is its own unescaped text.
+bool plain_escaped_text(std::string_view text);
 
 }  // namespace norvane

@@ -28,6 +28,7 @@
 #include <array>
 #include <charconv>
 #include <cstdio>
+#include <optional>
 
 #include "stats/history.h"
 
@@ -110,13 +111,15 @@ bool mark_of(const Fields& f, CallMark& m) {
          unescaped_text(f.at[5], m.name);
 }
 
-bool counted_name(const Fields& f, CallerTable& to) {
-  std::string name;
+// NAME and CALLS of a caller record into `to`.
+bool counted_name(std::string_view escaped, std::string_view count, CallerTable& to) {
   uint64_t calls = 0;
-  if (f.count != 3 || !unescaped_text(f.at[1], name) || !number_of(f.at[2], calls)) return false;
+  if (!number_of(count, calls)) return false;
   // Written in name order: each goes in at the end; a name out of order is
   // a damaged state.
-  return to.append(std::move(name), calls);
+  if (plain_escaped_text(escaped)) return to.append(escaped, calls);
+  std::string name;
+  return unescaped_text(escaped, name) && to.append(name, calls);
 }
 
 uint64_t text_hash(std::string_view text) { return XXH3_64bits(text.data(), text.size()); }
@@ -127,12 +130,37 @@ struct ReadPlace {
   MonthFigures* month = nullptr;  // of the last month record
 };
 
-// One record of the state; false for a line out of shape or out of place.
+// The records of callers, most of a state, are read straight from their
+// line, as read_record would read them: empty when `line` is none of them.
+std::optional<bool> read_caller_record(std::string_view line, const HistoryState& state,
+                                       ReadPlace& at) {
+  constexpr std::string_view kMonthCaller = "month-caller\t";
+  constexpr std::string_view kCaller = "caller\t";
+  CallerTable* to = nullptr;
+  if (line.starts_with(kMonthCaller)) {
+    if (at.month == nullptr) return false;
+    to = &at.month->callers;
+    line.remove_prefix(kMonthCaller.size());
+  } else if (line.starts_with(kCaller)) {
+    at.month = nullptr;
+    if (at.figures != &state.figures) return false;
+    to = &at.figures->callers;
+    line.remove_prefix(kCaller.size());
+  } else {
+    return std::nullopt;
+  }
+  // NAME, a tab and CALLS: a tab in the name (more fields) is no text.
+  const std::size_t tab = line.rfind('\t');
+  if (tab == std::string_view::npos) return false;
+  return counted_name(line.substr(0, tab), line.substr(tab + 1), *to);
+}
+
+// One record of the state but those of callers; false for a line out of
+// shape or out of place.
 bool read_record(const Fields& f, HistoryState& state, ReadPlace& at) {
   const std::string_view r = f.at[0];
   Figures& fig = *at.figures;
   MonthFigures*& month = at.month;
-  if (r == "month-caller") return month != nullptr && counted_name(f, month->callers);
   month = nullptr;
   if (r == "live") {
     if (at.figures != &state.figures || f.count != 5) return false;
@@ -150,7 +178,6 @@ bool read_record(const Fields& f, HistoryState& state, ReadPlace& at) {
     at.figures = &state.figures;
     return true;
   }
-  if (r == "caller" && at.figures != &state.figures) return false;
   if (r == "excluded") {
     return f.count == 2 && unescaped_text(f.at[1], state.excluded.emplace_back());
   }
@@ -183,7 +210,6 @@ bool read_record(const Fields& f, HistoryState& state, ReadPlace& at) {
            number_of(f.at[6], month->uploads) && hours_of(f.at[7], month->hours) &&
            number_of(f.at[9], month->top_calls) && unescaped_text(f.at[10], month->top_name);
   }
-  if (r == "caller") return counted_name(f, fig.callers);
   if (r == "day") {
     int32_t day = 0;
     return f.count == 3 && number_of(f.at[1], day) && number_of(f.at[2], fig.days[day]);
@@ -306,14 +332,20 @@ bool read_history_state(std::string_view text, HistoryState& state, std::size_t*
   std::size_t parts = body.size();
   for (std::string_view rest = body.substr(kHeader.size()); !rest.empty();) {
     const std::size_t end = rest.find('\n');
-    if (!f.split(rest.substr(0, end)) || !read_record(f, state, at)) {
+    const std::string_view line = rest.substr(0, end);
+    rest.remove_prefix(end + 1);
+    if (const std::optional<bool> read = read_caller_record(line, state, at)) {
+      if (*read) continue;
+      state = HistoryState{};
+      return false;
+    }
+    if (!f.split(line) || !read_record(f, state, at)) {
       state = HistoryState{};
       return false;
     }
     if (f.at[0] == "live" && parts == body.size()) {
-      parts = static_cast<std::size_t>(rest.data() - text.data());
+      parts = static_cast<std::size_t>(line.data() - text.data());
     }
-    rest.remove_prefix(end + 1);
   }
   if (parts_end != nullptr) *parts_end = parts;
   if (at.figures != &state.figures) state = HistoryState{};  // a live log's records not ended

@@ -399,6 +399,39 @@ TEST(HistoryState, TextsOfAnyByteReadBackAndForeignStatesAreRefused) {
 // board's clock set back): the month's callers count as a whole again, so
 // MARY JONES's second call makes her the month's top caller and 12-31-99 the
 // busiest day, as if no state file were there.
+// A byte that does not stand for itself anywhere in a text of any length
+// makes it no plain text; read as one it is refused. Names of callers that
+// need escapes read back from a state as they were.
+TEST(HistoryState, BytesThatNeedAnEscapeAreFoundAnywhereInAText) {
+  for (std::size_t n = 1; n <= 24; ++n) {
+    const std::string plain(n, 'M');
+    EXPECT_TRUE(plain_escaped_text(plain)) << n;
+    for (std::size_t at = 0; at < n; ++at) {
+      std::string ends = plain;
+      ends[at] = ' ';
+      ends[n - 1 - at] = '~';
+      EXPECT_TRUE(plain_escaped_text(ends)) << n << " " << at;
+      for (const int b : {0, 9, 31, int{'%'}, 127, 128, 255}) {
+        std::string text = plain;
+        text[at] = static_cast<char>(b);
+        std::string back;
+        EXPECT_FALSE(plain_escaped_text(text)) << n << " " << at << " " << b;
+        EXPECT_FALSE(unescaped_text(text, back)) << n << " " << at << " " << b;
+      }
+    }
+  }
+  HistoryState state;
+  MonthFigures& month = state.figures.months[202601];
+  month.calls = 4;
+  for (const char* name : {"%", "A\tB", "ANN LEE", "\x90RIC", "\xFF"}) {
+    state.figures.callers.add(name, 2);
+    month.callers.add(name, 1);
+  }
+  HistoryState back;
+  ASSERT_TRUE(read_history_state(history_state_text(state), back));
+  EXPECT_EQ(back, state);
+}
+
 TEST_F(HistoryTest, LiveCallsInAMonthTheStateClosedCountWithAllItsCallers) {
   write_board();
   make_zip(at("CALLER1.ZIP"), {{"1201-04.00", part1()}, {"0101-04.00", part2()}});
