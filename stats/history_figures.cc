@@ -1,6 +1,7 @@
 #include "stats/history_figures.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <tuple>
 
@@ -14,11 +15,39 @@ bool earlier(const CallMark& a, int32_t day, const std::string& time) {
   return std::tie(a.day, a.time) < std::tie(day, time);
 }
 
+// Up to the first eight bytes of a name as one number, the first byte
+// highest, the missing bytes 0: names of other such numbers are in the
+// order of their numbers.
+[[gnu::always_inline]] inline uint64_t name_key(std::string_view name) {
+  uint64_t key = 0;
+  if (name.size() >= 8) {
+    std::memcpy(&key, name.data(), sizeof key);
+    return std::endian::native == std::endian::little ? __builtin_bswap64(key) : key;
+  }
+  for (std::size_t k = 0; k < name.size(); ++k) {
+    key |= uint64_t{static_cast<unsigned char>(name[k])} << (56 - 8 * k);
+  }
+  return key;
+}
+
+// The order of std::string's operator<, most names told apart by their
+// first eight bytes in one comparison.
+[[gnu::always_inline]] inline int name_order(std::string_view a, std::string_view b) {
+  const uint64_t ka = name_key(a);
+  const uint64_t kb = name_key(b);
+  if (ka != kb) return ka < kb ? -1 : 1;
+  // The same first bytes, as far as the shorter goes when it has fewer
+  // than eight: the rest decides.
+  if (a.size() <= 8 || b.size() <= 8) return a.size() < b.size() ? -1 : a.size() > b.size();
+  return a.substr(8).compare(b.substr(8));
+}
+
 }  // namespace
 
 void CallerTable::add(std::string_view name, uint64_t calls) {
-  const auto at = std::lower_bound(entries_.begin(), entries_.end(), name,
-                                   [](const Entry& e, std::string_view n) { return e.first < n; });
+  const auto at = std::lower_bound(
+      entries_.begin(), entries_.end(), name,
+      [](const Entry& e, std::string_view n) { return name_order(e.first, n) < 0; });
   if (at != entries_.end() && at->first == name) {
     at->second += calls;
   } else {
@@ -27,7 +56,7 @@ void CallerTable::add(std::string_view name, uint64_t calls) {
 }
 
 bool CallerTable::append(std::string_view name, uint64_t calls) {
-  if (!entries_.empty() && !(std::string_view(entries_.back().first) < name)) return false;
+  if (!entries_.empty() && name_order(entries_.back().first, name) >= 0) return false;
   entries_.emplace_back(name, calls);
   return true;
 }
@@ -39,8 +68,9 @@ void CallerTable::merge(const CallerTable& other) {
   std::size_t missing = 0;
   auto at = entries_.begin();
   for (const auto& [name, calls] : other.entries_) {
-    while (at != entries_.end() && at->first < name) ++at;
-    if (at != entries_.end() && at->first == name) {
+    int order = -1;
+    while (at != entries_.end() && (order = name_order(at->first, name)) < 0) ++at;
+    if (at != entries_.end() && order == 0) {
       at->second += calls;
       ++at;
     } else {
@@ -55,11 +85,12 @@ void CallerTable::merge(const CallerTable& other) {
   // Once every name of its own is in, the rest stands where it was.
   while (k > i) {
     const Entry& o = other.entries_[j - 1];
-    if (i > 0 && o.first < entries_[i - 1].first) {
+    const int order = i > 0 ? name_order(o.first, entries_[i - 1].first) : 1;
+    if (order < 0) {
       entries_[--k] = std::move(entries_[--i]);
       continue;
     }
-    if (i > 0 && o.first == entries_[i - 1].first) {
+    if (order == 0) {
       // Summed in the first walk.
       entries_[--k] = std::move(entries_[--i]);
     } else {

@@ -362,6 +362,17 @@ TEST(HistoryFigures, CallerTablesSumByNameInNameOrder) {
       {{{"JOHN SMITH", 1}, {"MARY JONES", 2}},
        {{"JOHN", 1}, {"MARY JONES", 1}, {"Mary", 1}},
        {{"JOHN", 1}, {"JOHN SMITH", 1}, {"MARY JONES", 3}, {"Mary", 1}}},
+      // Names alike in their first eight bytes and beyond; bytes above 127
+      // after all others.
+      {{{"JOHN SMITHERS", 1}, {"JOHN SMI", 1}, {"JOHN SMITH", 2}},
+       {{"JOHN SMITH", 1}, {"\x90RIC", 1}, {"JOHN SMIT", 1}, {"ZED", 1}, {"JOHN SM", 1}},
+       {{"JOHN SM", 1},
+        {"JOHN SMI", 1},
+        {"JOHN SMIT", 1},
+        {"JOHN SMITH", 3},
+        {"JOHN SMITHERS", 1},
+        {"ZED", 1},
+        {"\x90RIC", 1}}},
   };
   for (const Case& c : cases) {
     CallerTable sum = table(c.to);
@@ -374,7 +385,12 @@ TEST(HistoryFigures, CallerTablesSumByNameInNameOrder) {
   EXPECT_TRUE(read.append("B", 1));
   EXPECT_FALSE(read.append("B", 1));
   EXPECT_FALSE(read.append("AB", 1));
-  EXPECT_EQ(Calls(read.begin(), read.end()), (Calls{{"A", 1}, {"B", 1}}));
+  EXPECT_TRUE(read.append("JOHN SMITH", 1));
+  EXPECT_TRUE(read.append("JOHN SMITHERS", 1));
+  EXPECT_FALSE(read.append("JOHN SMITH", 1));
+  EXPECT_FALSE(read.append("JOHN SMIT", 1));
+  EXPECT_EQ(Calls(read.begin(), read.end()),
+            (Calls{{"A", 1}, {"B", 1}, {"JOHN SMITH", 1}, {"JOHN SMITHERS", 1}}));
 }
 
 TEST(HistoryState, TextsOfAnyByteReadBackAndForeignStatesAreRefused) {
