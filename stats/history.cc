@@ -426,6 +426,11 @@ void read_history_archives(StatsRun& run) {
   // The lists need every call: the state file is written but not read.
   if (!history.state_path.empty() && history.lists == nullptr) {
     std::string bytes;
+    // Room for the state as it stands, so that it is read without regrowing.
+    struct stat st;
+    if (run.rt.host().stat(history.state_path, st, true) == 0 && S_ISREG(st.st_mode)) {
+      bytes.reserve(static_cast<std::size_t>(st.st_size));
+    }
     const std::string error = read_whole_file(history.state_path, bytes, run.rt.host());
     HistoryState stored;
     std::size_t parts_end = 0;

@@ -28,6 +28,7 @@
 #include <array>
 #include <charconv>
 #include <cstdio>
+#include <cstring>
 #include <optional>
 
 #include "stats/history.h"
@@ -136,12 +137,16 @@ std::optional<bool> read_caller_record(std::string_view line, const HistoryState
                                        ReadPlace& at) {
   constexpr std::string_view kMonthCaller = "month-caller\t";
   constexpr std::string_view kCaller = "caller\t";
+  // (A comparison of known length, which the compiler does in place.)
+  const auto starts_with = [line](std::string_view word) {
+    return line.size() >= word.size() && std::memcmp(line.data(), word.data(), word.size()) == 0;
+  };
   CallerTable* to = nullptr;
-  if (line.starts_with(kMonthCaller)) {
+  if (starts_with(kMonthCaller)) {
     if (at.month == nullptr) return false;
     to = &at.month->callers;
     line.remove_prefix(kMonthCaller.size());
-  } else if (line.starts_with(kCaller)) {
+  } else if (starts_with(kCaller)) {
     at.month = nullptr;
     if (at.figures != &state.figures) return false;
     to = &at.figures->callers;
