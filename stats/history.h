@@ -7,7 +7,6 @@
 // reads only the parts it has not seen.
 #pragma once
 
-#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -200,8 +199,8 @@ inline void give_call_lines(StatsRun& run, std::span<const std::string_view> lin
 // log's buffer, right after a line it gave the call reader there through
 // give_call_line: they are only counted, and hashed with that line's run,
 // the cache's last line excepted, which give_call_line takes again. The
-// scan numbers the lines of its buffer from 0; the count reaches the watch
-// by commit, before the scan gives the reader another line or moves on.
+// count reaches the watch by commit, before the scan gives the reader
+// another line or moves on.
 class CountedLines {
  public:
   // `history` null, or one without the watch: no line is ever counted here.
@@ -211,31 +210,21 @@ class CountedLines {
   // Whether the next line should go to give_call_line by itself (after the
   // lines before it), so that the lines after it may be counted here.
   bool may_count() const { return lines_ != nullptr && lines_->skip > 1; }
-  // `line`, number `k`, was just given through give_call_line: the lines
-  // after it that are to be counted here, if any (commit first).
-  void start_after(std::string_view line, std::size_t k) {
+  // How many of the lines right after `line`, just given through
+  // give_call_line in the buffer, are to be counted here.
+  uint64_t after(std::string_view line) const {
     const bool in_run = lines_->run_end == line.data() + line.size() + 2;
-    if (!in_run || lines_->skip <= 1) return;
-    from_ = k + 1;
-    until_ = k + lines_->skip;
+    return in_run && lines_->skip > 1 ? lines_->skip - 1 : 0;
   }
-  // Whether line number `k` is one to count here.
-  bool counts(std::size_t k) const { return k < until_; }
-  // The lines counted before line number `k`, which begins at `next` (or
-  // the buffer's lines end there), reach the watch.
-  void commit(std::size_t k, const char* next) {
-    const std::size_t n = std::min(k, until_) - from_;
-    from_ = until_ = 0;
-    if (n == 0) return;
+  // `n` of them were counted, the last one's line end before `end`.
+  void commit(uint64_t n, const char* end) {
     lines_->skip -= n;
     lines_->lines += n;
-    lines_->run_end = next;
+    lines_->run_end = end;
   }
 
  private:
   History::LiveLines* lines_;
-  std::size_t from_ = 0;
-  std::size_t until_ = 0;
 };
 
 // The first line of node `node`'s live log: a trim-point line the archive's

@@ -378,43 +378,55 @@ bool take_plain_lines(StatsRun& run, [[maybe_unused]] bool& first,
   textrt::BulkAccess bulk(rt);
   const std::string_view bytes = bulk.unread_bytes_if_any(kInputFile);
   std::size_t lines = 0;
-  // The lines stand in the log's buffer until they are skipped, below.
-  std::optional<PendingCallLines> call_lines;
-  // The lines the history's stored cache counts, after one it was given
-  // here, go through the plain scan's steps alone.
-  CountedLines counted(kCalls ? run.history : nullptr);
-  if constexpr (kCalls) {
-    if (feed == nullptr) call_lines.emplace(run);
-  }
-  const std::size_t taken = textrt::visit_plain_lines(bytes, [&](std::string_view line) {
+  // The read statement's and the end test's steps of a line and the scan's.
+  const auto take = [&](std::string_view line) {
     rt.statements_left_out(lines == 0 ? 1 : 2, 0);  // the end test before, the read
     bulk.count_line_read();
     run.scan.log_line.assign(line);
-    if constexpr (kCalls) {
-      if (!counted.counts(lines)) {
+    take_line(run);
+    ++lines;
+  };
+  std::size_t taken = 0;
+  // The lines stand in the log's buffer until they are skipped, below.
+  std::optional<PendingCallLines> call_lines;
+  if constexpr (!kCalls) {
+    taken = textrt::visit_plain_lines(bytes, [&](std::string_view line) {
+      take(line);
+      return true;
+    });
+  } else {
+    if (feed == nullptr) call_lines.emplace(run);
+    // The lines the history's stored cache counts, after one it was given
+    // here, go through the plain scan's steps alone, in a loop of their own.
+    CountedLines counted(run.history);
+    for (;;) {
+      uint64_t to_count = 0;
+      taken += textrt::visit_plain_lines(bytes.substr(taken), [&](std::string_view line) {
         if (first && run.history != nullptr) {
-          history_live_first_line(*run.history, static_cast<int>(run.scan.current_node),
-                                  run.scan.log_line);
+          history_live_first_line(*run.history, static_cast<int>(run.scan.current_node), line);
         }
         first = false;
         if (feed != nullptr) {
           feed->add(line);
         } else if (counted.may_count()) {
-          counted.commit(lines, line.data());
           call_lines->hand_over();
           give_call_line(run, line, true);
-          counted.start_after(line, lines);
+          to_count = counted.after(line);
         } else {
           call_lines->add(line);
         }
-      }
+        take(line);
+        return to_count == 0;
+      });
+      if (to_count == 0) break;  // no line is left
+      uint64_t left = to_count;
+      taken += textrt::visit_plain_lines(bytes.substr(taken), [&](std::string_view line) {
+        take(line);
+        return --left > 0;
+      });
+      counted.commit(to_count - left, bytes.data() + taken);
+      if (left > 0) break;
     }
-    take_line(run);
-    ++lines;
-    return true;
-  });
-  if constexpr (kCalls) {
-    counted.commit(lines, bytes.data() + taken);
   }
   call_lines.reset();
   if (lines == 0) return false;
