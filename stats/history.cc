@@ -5,12 +5,14 @@
 
 #define XXH_INLINE_ALL
 #if defined(__x86_64__)
-// The AVX2 form of the hash beside the portable one, chosen at run time; both
-// give the same hash.
+// The AVX-512 and AVX2 forms of the hash beside the portable one, chosen at
+// run time; all give the same hash.
 #include <immintrin.h>
 #define XXH_DISPATCH_AVX2 1
-#define XXH_ACC_ALIGN 64  // the AVX2 form's aligned loads
+#define XXH_DISPATCH_AVX512 1
+#define XXH_ACC_ALIGN 64  // the wide forms' aligned loads
 #define XXH_TARGET_AVX2 __attribute__((__target__("avx2")))
+#define XXH_TARGET_AVX512 __attribute__((__target__("avx512f")))
 #endif
 #include <xxhash.h>
 
@@ -468,6 +470,12 @@ using LiveWatch = History::LiveWatch;
 using HashUpdate = XXH_errorcode (*)(XXH3_state_t*, const void*, std::size_t);
 
 #if defined(__x86_64__)
+XXH_TARGET_AVX512 XXH_errorcode hash_update_avx512(XXH3_state_t* state, const void* bytes,
+                                                   std::size_t n) {
+  return XXH3_update(state, static_cast<const xxh_u8*>(bytes), n, XXH3_accumulate_512_avx512,
+                     XXH3_scrambleAcc_avx512);
+}
+
 XXH_TARGET_AVX2 XXH_errorcode hash_update_avx2(XXH3_state_t* state, const void* bytes,
                                                std::size_t n) {
   return XXH3_update(state, static_cast<const xxh_u8*>(bytes), n, XXH3_accumulate_512_avx2,
@@ -477,6 +485,7 @@ XXH_TARGET_AVX2 XXH_errorcode hash_update_avx2(XXH3_state_t* state, const void* 
 
 HashUpdate choose_hash_update() {
 #if defined(__x86_64__)
+  if (__builtin_cpu_supports("avx512f")) return hash_update_avx512;
   if (__builtin_cpu_supports("avx2")) return hash_update_avx2;
 #endif
   return XXH3_64bits_update;
