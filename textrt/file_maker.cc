@@ -123,6 +123,9 @@ int PendingFiles::add(const std::string& path, std::string_view bytes) {
     host.unlink(temporary);
     return error;
   }
+  // Only a start, so that the set's syncs find the bytes on their way: the
+  // sync is what makes the file durable and tells a failure of the writing.
+  if (!bytes.empty()) host.start_writing_out(fd, 0, static_cast<off_t>(bytes.size()));
   pending_.push_back({path, std::move(temporary), fd});
   return 0;
 }
