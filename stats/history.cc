@@ -755,4 +755,22 @@ void finish_history(StatsRun& run) {
   if (history.watch) fill_made_caches(history);
 }
 
+std::vector<uint64_t> live_hash_by_each_form(std::string_view bytes, std::size_t piece) {
+  std::vector<HashUpdate> forms{XXH3_64bits_update};
+#if defined(__x86_64__)
+  if (__builtin_cpu_supports("avx2")) forms.push_back(hash_update_avx2);
+  if (__builtin_cpu_supports("avx512f")) forms.push_back(hash_update_avx512);
+#endif
+  std::vector<uint64_t> hashes;
+  for (const HashUpdate update : forms) {
+    XXH3_state_t state;
+    XXH3_64bits_reset(&state);
+    for (std::size_t at = 0; at < bytes.size(); at += piece) {
+      update(&state, bytes.data() + at, std::min(piece, bytes.size() - at));
+    }
+    hashes.push_back(XXH3_64bits_digest(&state));
+  }
+  return hashes;
+}
+
 }  // namespace norvane

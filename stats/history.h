@@ -13,6 +13,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "stats/call_lists.h"
@@ -243,6 +244,11 @@ bool history_state_unchanged(const History& history);
 // The text of the state this run leaves, the live logs' lines counted put
 // in; what it takes from the stored state is moved out of it.
 std::string history_state_left_text(History& history);
+
+// The hash of the live lines `bytes`, given in pieces of `piece` bytes, by
+// each form the processor has, the portable one first: all must agree, for a
+// state written on one machine is read on another.
+std::vector<uint64_t> live_hash_by_each_form(std::string_view bytes, std::size_t piece);
 
 // The state file's text (history_state.cc), and back; false for a text that
 // is no such state, of another version, or whose check does not match.

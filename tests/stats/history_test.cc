@@ -18,6 +18,9 @@
 #include <utility>
 #include <vector>
 
+#define XXH_INLINE_ALL
+#include <xxhash.h>
+
 #include "scan_board.h"
 #include "tests/pkzip/zip_test_support.h"
 #include "tools/gen-callers/call_generator.h"
@@ -835,6 +838,32 @@ TEST_F(KestiHistoryTest, TotalsOfTheTrimmedBoardAreThoseOfTheUnbrokenLogs) {
   EXPECT_EQ(read("FRESH.JSN"), read("NIGHT.JSN"));
   // The live logs alone hold only the last month and a half.
   EXPECT_LT(trimmed["calls_per_node"][0].get<int>(), whole["calls_per_node"][0].get<int>());
+}
+
+// The live lines' hash, by every vector form this processor has, in pieces
+// that cut across the forms' 64-byte stripes and 1,024-byte blocks: each
+// equals the library's portable hash of the whole.
+TEST(LiveHashTest, EveryFormGivesThePortableHash) {
+  std::string bytes(70000, '\0');
+  uint32_t x = 12345;
+  for (char& c : bytes) {
+    x = x * 1103515245u + 12345u;
+    c = static_cast<char>(x >> 24);
+  }
+  for (const std::size_t size :
+       {0, 1, 15, 16, 17, 63, 64, 65, 128, 129, 240, 241, 1023, 1024, 1025, 4095, 70000}) {
+    const std::string_view text(bytes.data(), size);
+    const uint64_t expected = XXH3_64bits(text.data(), text.size());
+    for (const std::size_t piece : {std::size_t{1}, std::size_t{3}, std::size_t{64},
+                                    std::size_t{257}, std::size_t{4096}, size + 1}) {
+      const std::vector<uint64_t> hashes = live_hash_by_each_form(text, piece);
+      ASSERT_FALSE(hashes.empty());
+      for (std::size_t form = 0; form < hashes.size(); ++form) {
+        EXPECT_EQ(hashes[form], expected)
+            << "form " << form << ", " << size << " bytes in pieces of " << piece;
+      }
+    }
+  }
 }
 
 }  // namespace
