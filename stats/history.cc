@@ -483,16 +483,19 @@ XXH_TARGET_AVX2 XXH_errorcode hash_update_avx2(XXH3_state_t* state, const void* 
 }
 #endif
 
-HashUpdate choose_hash_update() {
+// The forms of the hash the processor has, the portable one first and the
+// widest last.
+std::vector<HashUpdate> hash_forms() {
+  std::vector<HashUpdate> forms{XXH3_64bits_update};
 #if defined(__x86_64__)
-  if (__builtin_cpu_supports("avx512f")) return hash_update_avx512;
-  if (__builtin_cpu_supports("avx2")) return hash_update_avx2;
+  if (__builtin_cpu_supports("avx2")) forms.push_back(hash_update_avx2);
+  if (__builtin_cpu_supports("avx512f")) forms.push_back(hash_update_avx512);
 #endif
-  return XXH3_64bits_update;
+  return forms;
 }
 
 void hash_update(XXH3_state_t* state, const void* bytes, std::size_t n) {
-  static const HashUpdate update = choose_hash_update();
+  static const HashUpdate update = hash_forms().back();
   update(state, bytes, n);
 }
 
@@ -756,13 +759,8 @@ void finish_history(StatsRun& run) {
 }
 
 std::vector<uint64_t> live_hash_by_each_form(std::string_view bytes, std::size_t piece) {
-  std::vector<HashUpdate> forms{XXH3_64bits_update};
-#if defined(__x86_64__)
-  if (__builtin_cpu_supports("avx2")) forms.push_back(hash_update_avx2);
-  if (__builtin_cpu_supports("avx512f")) forms.push_back(hash_update_avx512);
-#endif
   std::vector<uint64_t> hashes;
-  for (const HashUpdate update : forms) {
+  for (const HashUpdate update : hash_forms()) {
     XXH3_state_t state;
     XXH3_64bits_reset(&state);
     for (std::size_t at = 0; at < bytes.size(); at += piece) {

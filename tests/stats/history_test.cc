@@ -104,6 +104,29 @@ class HistoryTest : public BoardTest {
     write("LISTS.CFG", text);
   }
   nlohmann::json json(const std::string& name) { return nlohmann::json::parse(read(name)); }
+  // The live log `log` in CALLER1, which begins with the lines the state
+  // `stored` (in STATE.JSN) counted: the night with the state gives the
+  // rebuild's table and leaves `lines` counted, and other figures for the
+  // counted lines under a matching check are taken.
+  void expect_counted_lines_taken(const HistoryState& stored, const std::string& log,
+                                  uint64_t lines) {
+    write("CALLER1", log);
+    write_settings();
+    ASSERT_EQ(run_command({"--lists", "LISTS.CFG", "CFG.TXT"}), 0);
+    const std::string rebuilt = read("HIST.TXT");
+    write_settings("STATE.JSN");
+    ASSERT_EQ(run_command({"--lists", "LISTS.CFG", "CFG.TXT"}), 0);
+    EXPECT_EQ(read("HIST.TXT"), rebuilt);
+    HistoryState left;
+    ASSERT_TRUE(read_history_state(read("STATE.JSN"), left));
+    ASSERT_EQ(left.live.size(), 1u);
+    EXPECT_EQ(left.live[0].lines, lines);
+    HistoryState forged = stored;
+    forged.live[0].figures.months.at(199503).minutes += 100;
+    write("STATE.JSN", history_state_text(forged));
+    ASSERT_EQ(run_command({"--lists", "LISTS.CFG", "CFG.TXT"}), 0);
+    EXPECT_NE(read("HIST.TXT"), rebuilt);
+  }
   // The stored bytes of the archive at `path` changed where `needle` first
   // stands, so that an entry's CRC no longer matches while the archive's
   // directory stays whole.
@@ -599,24 +622,7 @@ TEST_F(HistoryTest, LiveLinesCountedAcrossTheLogsBuffersAreMetAgain) {
   };
   EXPECT_EQ(stored.live[0].lines, lines_of(yesterday));
 
-  write("CALLER1", log);
-  write_settings();
-  ASSERT_EQ(run_command({"--lists", "LISTS.CFG", "CFG.TXT"}), 0);
-  const std::string rebuilt = read("HIST.TXT");
-  write_settings("STATE.JSN");
-  const std::string state = read("STATE.JSN");
-  ASSERT_EQ(run_command({"--lists", "LISTS.CFG", "CFG.TXT"}), 0);
-  EXPECT_EQ(read("HIST.TXT"), rebuilt);
-  HistoryState left;
-  ASSERT_TRUE(read_history_state(read("STATE.JSN"), left));
-  ASSERT_EQ(left.live.size(), 1u);
-  EXPECT_EQ(left.live[0].lines, lines_of(log));
-  // Other figures under a matching check show that the stored ones are taken.
-  HistoryState forged = stored;
-  forged.live[0].figures.months.at(199503).minutes += 100;
-  write("STATE.JSN", history_state_text(forged));
-  ASSERT_EQ(run_command({"--lists", "LISTS.CFG", "CFG.TXT"}), 0);
-  EXPECT_NE(read("HIST.TXT"), rebuilt);
+  expect_counted_lines_taken(stored, log, lines_of(log));
 }
 
 // Live logs of 64-byte lines, 4096 of which fill the log's buffer of 256 KiB:
@@ -652,23 +658,7 @@ TEST_F(HistoryTest, LiveLinesCountedEndingAnywhereInTheBufferAreMetAgain) {
     ASSERT_EQ(stored.live.size(), 1u);
     EXPECT_EQ(stored.live[0].lines, counted);
 
-    write("CALLER1", yesterday + next_day);
-    write_settings();
-    ASSERT_EQ(run_command({"--lists", "LISTS.CFG", "CFG.TXT"}), 0);
-    const std::string rebuilt = read("HIST.TXT");
-    write_settings("STATE.JSN");
-    ASSERT_EQ(run_command({"--lists", "LISTS.CFG", "CFG.TXT"}), 0);
-    EXPECT_EQ(read("HIST.TXT"), rebuilt);
-    HistoryState left;
-    ASSERT_TRUE(read_history_state(read("STATE.JSN"), left));
-    ASSERT_EQ(left.live.size(), 1u);
-    EXPECT_EQ(left.live[0].lines, counted + 30);
-    // Other figures under a matching check show that the stored ones are taken.
-    HistoryState forged = stored;
-    forged.live[0].figures.months.at(199503).minutes += 100;
-    write("STATE.JSN", history_state_text(forged));
-    ASSERT_EQ(run_command({"--lists", "LISTS.CFG", "CFG.TXT"}), 0);
-    EXPECT_NE(read("HIST.TXT"), rebuilt);
+    ASSERT_NO_FATAL_FAILURE(expect_counted_lines_taken(stored, yesterday + next_day, counted + 30));
   }
 }
 
